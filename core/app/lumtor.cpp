@@ -1,0 +1,133 @@
+#include "core/app/lumtor.h"
+
+#include "core/device/monitor_grid.h"
+#include "core/ports/com_db.h"
+#include "core/serial/link.h"
+#include "core/settings/program_settings.h"
+
+namespace lumtor {
+
+Lumtor::Lumtor(Platform& platform)
+    : platform_(platform),
+      dispatcher_(platform.dialogs),
+      form_(platform.loop),
+      port_(platform.serial),
+      ctx_{form_, vars_, port_, platform_},
+      locate(ctx_),
+      configuration(ctx_),
+      testMode(ctx_),
+      messages(ctx_),
+      terminal(ctx_),
+      portList(ctx_),
+      networkFile(ctx_),
+      tools(ctx_) {
+  wire();
+}
+
+Lumtor::~Lumtor() {
+  hiddenSettings_.reset();
+  port_.OnBeforeClose = nullptr;
+  port_.ClosePort();
+}
+
+void Lumtor::wire() {
+  MainForm& f = form_;
+  // Timer ticks come from the loop: what escapes them goes to the error report.
+  auto fromLoop = [this](auto handler) {
+    return [this, handler] { dispatcher_.run(handler); };
+  };
+
+  f.ToolButton1.onClick = [this] { tools.ToolButton1Click(); };
+  f.ToolButton2.onClick = [this] { tools.ToolButton2Click(); };
+  f.ToolButton3.onClick = [this] { networkFile.ToolButton3Click(); };
+  f.ToolButton4.onClick = [this] { networkFile.ToolButton4Click(); };
+  f.ToolButton6.onClick = [this] { tools.ToolButton6Click(); };
+  f.Manual.onClick = [this] { tools.ManualClick(); };
+  f.ToolButton7.onClick = [this] { tools.ToolButton7Click(); };
+
+  f.btnIniciar.onClick = [this] { locate.btnIniciarClick(); };
+  f.btnCancelar.onClick = [this] { locate.btnCancelarClick(); };
+  f.btnParar.onClick = [this] { locate.btnPararClick(); };
+  f.tmLocaliza.onTimer = fromLoop([this] { locate.tmLocalizaTimer(); });
+
+  f.btSTBAUD.onClick = [this] { configuration.btSTBAUDClick(); };
+  f.btSTVEL485.onClick = [this] { configuration.btSTVEL485Click(); };
+  f.btESC.onClick = [this] { configuration.btESCClick(); };
+  f.btnGravar.onClick = [this] { configuration.btnGravarClick(); };
+  f.btnRestStatus.onClick = [this] { configuration.btnRestStatusClick(); };
+  f.tmConfig.onTimer = fromLoop([this] { configuration.tmConfigTimer(); });
+
+  f.btnIniciaModoTeste.onClick = [this] { testMode.btnIniciaModoTesteClick(); };
+  f.btnPararModoTeste.onClick = [this] { testMode.btnPararModoTesteClick(); };
+  f.tmPrograma.onTimer = fromLoop([this] { testMode.tmProgramaTimer(); });
+  f.sgMonitor.onClick = [this] { testMode.sgMonitorClick(); };
+
+  f.btnMsg.onClick = [this] { messages.btnMsgClick(); };
+  f.btnLimpa.onClick = [this] { messages.btnLimpaClick(); };
+  f.edTM.onChange = [this] { messages.edTMChange(); };
+  f.edMsg.onChange = [this] { messages.edMsgChange(); };
+
+  f.PageControl1.onChange = [this] { terminal.PageControl1Change(); };
+  f.cbAdd.onClick = [this] { terminal.cbAddClick(); };
+  f.cbHexa.onClick = [this] { terminal.cbAddClick(); };
+  f.cbNLinhas.onClick = [this] { terminal.cbAddClick(); };
+  f.sbClear.onClick = [this] { terminal.sbClearClick(); };
+  f.CheckBox1.onClick = [this] { terminal.CheckBox1Click(); };
+
+  f.lbListaCOM.onClick = [this] { portList.lbListaCOMClick(); };
+  f.Atualiza1.onClick = [this] { portList.Atualiza1Click(); };
+  f.tmLocalizaCOM.onTimer = fromLoop([this] { portList.tmLocalizaCOMTimer(); });
+
+  port_.OnAfterOpen = [this] { ComPort1AfterOpen(ctx_); };
+  port_.OnBeforeClose = [this] { ComPort1BeforeClose(ctx_); };
+  port_.OnRxChar = [this](std::size_t count) { ComPort1RxChar(count); };
+}
+
+void Lumtor::start() {
+  FormCreate();
+  hiddenSettings_ = std::make_unique<SettingsDialog>(ctx_);
+  dispatcher_.run([this] { hiddenSettings_->FormCreate(); });
+}
+
+void Lumtor::FormCreate() {
+  // Whatever fails here ends the start-up silently; the window opens with what was done.
+  try {
+    loadSettings(ctx_);
+    form_.lbListaCOM.setItemIndex(ListSerialPorts(ctx_));
+    ResetMonitorGrid(form_.sgMonitor);
+    if (networkFile.installedFileExists()) {
+      networkFile.takePortName();
+    } else {
+      form_.lbListaCOM.click();
+    }
+    messages.edTMChange();
+    form_.tmLocalizaCOM.setEnabled(true);
+  } catch (...) {
+  }
+}
+
+void Lumtor::FormClose() {
+  if (!networkFile.installedFileExists() && vars_.ClearComDb) ResetComDb(ctx_);
+  port_.ClosePort();
+}
+
+bool Lumtor::requestClose() {
+  bool closed = false;
+  dispatcher_.run([this, &closed] {
+    FormClose();
+    closed = true;
+  });
+  return closed;
+}
+
+void Lumtor::ComPort1RxChar(std::size_t count) {
+  Bytes chunk = port_.ReadBytes(count);
+  vars_.RxBuffer += chunk;
+  if (form_.PageControl1.activePage() == MainForm::kPageComunicacao) {
+    terminal.showReceived(chunk);
+  } else {
+    configuration.takeQueryReply();
+  }
+}
+
+}  // namespace lumtor

@@ -1,0 +1,66 @@
+#pragma once
+// The program: the main window's state and every handler, wired to the controls and timers.
+#include <memory>
+
+#include "core/app/context.h"
+#include "core/app/tool_actions.h"
+#include "core/device/configuration.h"
+#include "core/device/locate.h"
+#include "core/device/terminal.h"
+#include "core/device/test_messages.h"
+#include "core/device/test_mode.h"
+#include "core/events/dispatcher.h"
+#include "core/ports/port_list.h"
+#include "core/settings/settings_dialog.h"
+#include "core/settings/terminal_network_file.h"
+
+namespace lumtor {
+
+class Lumtor {
+  // Declared first: the handlers below keep a reference to the context.
+  Platform& platform_;
+  Dispatcher dispatcher_;
+  ProgramState vars_;
+  MainForm form_;
+  ComPort port_;
+  Context ctx_;
+
+ public:
+  explicit Lumtor(Platform& platform);
+  Lumtor(const Lumtor&) = delete;
+  Lumtor& operator=(const Lumtor&) = delete;
+  ~Lumtor();
+
+  // Program start: the main window's creation, then the hidden settings dialog.
+  void start();
+  // The user closes the main window; false when the close was abandoned by an error.
+  bool requestClose();
+
+  void FormCreate();
+  void FormClose();
+  void ComPort1RxChar(std::size_t count);
+
+  MainForm& form() { return form_; }
+  ProgramState& vars() { return vars_; }
+  ComPort& port() { return port_; }
+  Context& context() { return ctx_; }
+  Dispatcher& dispatcher() { return dispatcher_; }
+  Platform& platform() { return platform_; }
+  SettingsDialog* hiddenSettingsDialog() { return hiddenSettings_.get(); }
+
+  // Handlers, reachable for tests that call one directly.
+  DeviceLocate locate;
+  DeviceConfiguration configuration;
+  TestMode testMode;
+  TestMessages messages;
+  CommunicationTerminal terminal;
+  PortList portList;
+  TerminalNetworkFile networkFile;
+  ToolActions tools;
+
+ private:
+  void wire();
+  std::unique_ptr<SettingsDialog> hiddenSettings_;
+};
+
+}  // namespace lumtor

@@ -1,0 +1,10 @@
+#include "core/device/test_messages.h"
+
+namespace lumtor {
+
+void TestMessages::edTMChange() {}
+void TestMessages::edMsgChange() {}
+void TestMessages::btnMsgClick() {}
+void TestMessages::btnLimpaClick() {}
+
+}  // namespace lumtor

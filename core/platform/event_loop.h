@@ -1,0 +1,36 @@
+#pragma once
+// The message loop as the program needs it: timers, the clock, the pending-event pump and the
+// watch of a file descriptor whose events must be handled on the user-interface thread.
+#include <cstdint>
+#include <functional>
+
+namespace lumtor {
+
+class Timer;
+
+struct TimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+};
+
+class EventLoop {
+ public:
+  virtual ~EventLoop() = default;
+  // Starts a fresh count of `intervalMs` for the timer (cancelling any count in progress);
+  // when it runs out the loop calls timer.fire() through the dispatcher.
+  virtual void startTimer(Timer& timer, int intervalMs) = 0;
+  virtual void stopTimer(Timer& timer) = 0;
+  // Runs every handler whose event is due, then returns.
+  virtual void processPendingEvents() = 0;
+  // Monotonic milliseconds, for waits.
+  virtual std::int64_t nowMs() = 0;
+  // Wall-clock time of day, for the log's time stamps.
+  virtual TimeOfDay timeOfDay() = 0;
+  // Calls `onReadable` on the loop's thread while `fd` has something to read or has hung up.
+  virtual void watchReadable(int fd, std::function<void()> onReadable) = 0;
+  virtual void unwatch(int fd) = 0;
+};
+
+}  // namespace lumtor

@@ -1,0 +1,36 @@
+#pragma once
+// Everything the program reaches of the world, bundled for the handlers.
+#include <string>
+
+#include "core/platform/com_database.h"
+#include "core/platform/dialogs.h"
+#include "core/platform/event_loop.h"
+#include "core/platform/file_system.h"
+#include "core/platform/launcher.h"
+#include "core/platform/port_source.h"
+#include "core/platform/serial_device.h"
+#include "core/platform/windows.h"
+
+namespace lumtor {
+
+struct Locations {
+  std::string executableFolder;  // ends with '/'
+  std::string installedNetworkFile;  // <prefix>/drive_c/Ostrane/CSerial.ini
+  std::string manualAddress;     // scheme and host of the maker's server + "/MorvaneHTML/manuais/Lumtor.pdf"
+  std::string deviceView;        // folder the device view opens (/dev/serial/by-id, else /dev)
+  std::string textEditor;        // "" = the desktop's opener
+};
+
+struct Platform {
+  EventLoop& loop;
+  SerialDevice& serial;
+  Dialogs& dialogs;
+  Launcher& launcher;
+  FileSystem& files;
+  SerialPortSource& ports;
+  ComDatabase& comDb;
+  WindowFactory& windows;
+  Locations locations;
+};
+
+}  // namespace lumtor

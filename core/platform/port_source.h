@@ -1,0 +1,21 @@
+#pragma once
+// Where the serial ports come from: one (device name, port name) pair per port, in a stable order.
+#include <string>
+#include <vector>
+
+namespace lumtor {
+
+struct SerialPortEntry {
+  std::string deviceName;  // the device behind the port, e.g. /dev/ttyUSB0
+  std::string portName;    // the name it is opened by, e.g. COM33
+  bool usb = false;        // a device on the USB bus
+};
+
+class SerialPortSource {
+ public:
+  virtual ~SerialPortSource() = default;
+  // Throws when the list cannot be read.
+  virtual std::vector<SerialPortEntry> listPorts() = 0;
+};
+
+}  // namespace lumtor

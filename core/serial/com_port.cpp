@@ -1,0 +1,93 @@
+#include "core/serial/com_port.h"
+
+#include <cerrno>
+#include <chrono>
+
+namespace lumtor {
+
+EComPort::EComPort(const std::string& step, int errorCode)
+    : std::runtime_error(step + " (win error code: " + std::to_string(errorCode) + ")"),
+      errorCode_(errorCode) {}
+
+int bitsPerSecond(BaudRate rate, int customBaudRate) {
+  switch (rate) {
+    case BaudRate::br110: return 110;
+    case BaudRate::br300: return 300;
+    case BaudRate::br600: return 600;
+    case BaudRate::br1200: return 1200;
+    case BaudRate::br2400: return 2400;
+    case BaudRate::br4800: return 4800;
+    case BaudRate::br9600: return 9600;
+    case BaudRate::br14400: return 14400;
+    case BaudRate::br19200: return 19200;
+    case BaudRate::br38400: return 38400;
+    case BaudRate::br56000: return 56000;
+    case BaudRate::br57600: return 57600;
+    case BaudRate::br115200: return 115200;
+    case BaudRate::br128000: return 128000;
+    case BaudRate::br256000: return 256000;
+    case BaudRate::brCustom: return customBaudRate;
+  }
+  return customBaudRate;
+}
+
+void ComPort::setBaudRate(BaudRate rate) {
+  if (rate == baudRate_) return;
+  baudRate_ = rate;
+  if (connected_) device_.applyLineSettings(lineSpeed());
+}
+
+void ComPort::setCustomBaudRate(int speed) {
+  if (speed == customBaudRate_) return;
+  customBaudRate_ = speed;
+  if (connected_) device_.applyLineSettings(lineSpeed());
+}
+
+void ComPort::OpenPort() {
+  if (connected_) return;
+  device_.open(Port);
+  connected_ = true;
+  try {
+    device_.applyLineSettings(lineSpeed());
+  } catch (...) {
+    device_.close();
+    connected_ = false;
+    throw;
+  }
+  notificationsDead_ = false;
+  device_.watch([this] { lineEvent(); });
+  if (OnAfterOpen) OnAfterOpen();
+}
+
+void ComPort::ClosePort() {
+  if (!connected_) return;
+  if (OnBeforeClose) OnBeforeClose();
+  device_.stopWatching();
+  device_.close();
+  connected_ = false;
+}
+
+std::size_t ComPort::SendBytes(const Bytes& bytes) {
+  if (!connected_) throw EComPort("Unable to write to the port: port not open", EBADF);
+  auto timeout = std::chrono::milliseconds(1000 + 100 * static_cast<long long>(bytes.size()));
+  return device_.write(bytes, timeout);
+}
+
+Bytes ComPort::ReadBytes(std::size_t count) {
+  if (!connected_) throw EComPort("Unable to read from the port: port not open", EBADF);
+  return device_.read(count);
+}
+
+void ComPort::lineEvent() {
+  if (!connected_ || notificationsDead_) return;
+  try {
+    std::size_t waiting = device_.bytesWaiting();
+    if (waiting > 0 && OnRxChar) OnRxChar(waiting);
+  } catch (...) {
+    // Never shown to the user: the port stays open but announces nothing more until reopened.
+    notificationsDead_ = true;
+    device_.stopWatching();
+  }
+}
+
+}  // namespace lumtor

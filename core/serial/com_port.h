@@ -1,0 +1,52 @@
+#pragma once
+// The serial port object ComPort1: a named port with a speed choice, opened exclusively with a
+// fixed framing, whose received bytes are announced on the user-interface thread.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "core/platform/serial_device.h"
+
+namespace lumtor {
+
+enum class BaudRate {
+  br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200, br38400,
+  br56000, br57600, br115200, br128000, br256000, brCustom
+};
+
+int bitsPerSecond(BaudRate rate, int customBaudRate);
+
+class ComPort {
+ public:
+  explicit ComPort(SerialDevice& device) : device_(device) {}
+  ComPort(const ComPort&) = delete;
+  ComPort& operator=(const ComPort&) = delete;
+
+  std::string Port = "COM1";
+
+  BaudRate baudRate() const { return baudRate_; }
+  void setBaudRate(BaudRate rate);
+  int customBaudRate() const { return customBaudRate_; }
+  void setCustomBaudRate(int bitsPerSecond);
+  int lineSpeed() const { return bitsPerSecond(baudRate_, customBaudRate_); }
+
+  bool Connected() const { return connected_; }
+  void OpenPort();
+  void ClosePort();
+  std::size_t SendBytes(const Bytes& bytes);
+  Bytes ReadBytes(std::size_t count);
+
+  std::function<void()> OnAfterOpen;
+  std::function<void()> OnBeforeClose;
+  std::function<void(std::size_t)> OnRxChar;
+
+ private:
+  void lineEvent();
+  SerialDevice& device_;
+  BaudRate baudRate_ = BaudRate::br9600;
+  int customBaudRate_ = 9600;
+  bool connected_ = false;
+  bool notificationsDead_ = false;
+};
+
+}  // namespace lumtor

@@ -1,0 +1,33 @@
+#include "core/serial/link.h"
+
+namespace lumtor {
+
+void SetStandardBaud(ComPort& port, BaudRate rate) { port.setBaudRate(rate); }
+
+void SetCustomBaud(ComPort& port, int bitsPerSecond) {
+  port.setCustomBaudRate(bitsPerSecond);
+  port.setBaudRate(BaudRate::brCustom);
+}
+
+void ShowConnectedStatus(Context& ctx) {
+  const char* suffix = " : 230.400]";
+  switch (ctx.port.baudRate()) {
+    case BaudRate::br38400: suffix = " : 38.400]"; break;
+    case BaudRate::br57600: suffix = " : 57.600]"; break;
+    case BaudRate::br115200: suffix = " : 115.200]"; break;
+    default: break;
+  }
+  ctx.form.StatusBar1.setPanel(1, "Conectado [" + ctx.form.edPorta.text() + suffix);
+}
+
+void ComPort1AfterOpen(Context& ctx) {
+  ctx.form.StatusBar1.setPanel(1, "Conectado...");
+  ctx.form.tmLocalizaCOM.setEnabled(false);
+}
+
+void ComPort1BeforeClose(Context& ctx) {
+  ctx.form.StatusBar1.setPanel(1, "Deconectado");
+  ctx.form.tmLocalizaCOM.setEnabled(true);
+}
+
+}  // namespace lumtor

@@ -1,0 +1,62 @@
+#include "core/ui/main_form.h"
+
+namespace lumtor {
+
+MainForm::MainForm(EventLoop& loop)
+    : caption("Morvane Tecnologia - Lumtor V 3.1.0.0"),
+      ToolButton1("ToolButton1", {}, "Explorar"),
+      ToolButton2("ToolButton2", {}, "Gerenciador de Dispositivos"),
+      ToolButton3("ToolButton3", {}, "Arquivo de configuração"_cp),
+      ToolButton4("ToolButton4", {}, "Gerar arquivo de configuração"_cp),
+      ToolButton6("ToolButton6", {}, "Configuração do programa."_cp),
+      Manual("Manual", {}, "Ajuda"),
+      ToolButton7("ToolButton7", {}, "Ver imagem da Comutadora USB"),
+      PageControl1("PageControl1", {"Porta", "Configuração"_cp, "Modo Teste", "Comunicação"_cp}),
+      Label6("Label6", "TERM:"),
+      lbTERM("lbTERM", "00"),
+      CheckBox1("CheckBox1", "Log de entrada"),
+      edPorta("edPorta"),
+      btnIniciar("btnIniciar", "Iniciar", "Inicia a comunicação"_cp),
+      btnParar("btnParar", "Parar", "Finaliza a comunicação"_cp),
+      btnCancelar("btnCancelar", "Cancela Busca", "Cancela busca automática"_cp),
+      lbListaCOM("lbListaCOM"),
+      Atualiza1("Atualiza1", "Atualiza"),
+      lbBaud("Label1", "Baud"),
+      lbVelocidade("Label2", "Velocidade"),
+      lbRetornoEsc("Label3", "Retorno ESC"),
+      cbSTBAUD("cbSTBAUD", {"57600", "115200", "38400", "230400"}),
+      cbSTVEL485("cbSTVEL485", {"177 kbps", "345 kbps"}),
+      cbESC("cbESC", {"ESC - V3.0", "ESC - V2.0"}),
+      btSTBAUD("btSTBAUD", "Velocidade Baud", "Velocidade da comunicação serial"_cp),
+      btSTVEL485("btSTVEL485", "Velocidade 485", "Velocidade da comunicação RS485"_cp),
+      btESC("btESC", "Retorno ESC", "Versão do retorno ESC"_cp),
+      btnGravar("btnGravar", "Gravar", "Grava configuração"_cp),
+      btnRestStatus("btnRestStatus", "Reset", "Limpa Grid do pragrama."),
+      btnIniciaModoTeste("btnIniciaModoTeste", "Iniciar", "Inicia modo teste"),
+      btnPararModoTeste("btnPararModoTeste", "Parar", "Finaliza modo teste"),
+      lbTM("Label4", "TM"),
+      lbMSG("Label5", "MSG:"),
+      lbBytes("lbBytes", {}),
+      edTM("edTM", "10"),
+      edMsg("edMsg", {"Teste de Escrita", "12345678901234567890", "ABCDEFGHIJKLMNOPQRSTUVXWYZ0123456789012", ""}),
+      btnMsg("btnMsg", "Envia Msg"),
+      btnLimpa("btnLimpa", "Limpa"),
+      cbAdd("cbAdd", "Add", true),
+      cbHexa("cbHexa", "Hexa", false),
+      cbNLinhas("cbNLinhas", "Exibir Nº Linha"_cp, true),
+      sbClear("sbClear", {}, "Limpa"),
+      mmComunicacao("mmComunicacao"),
+      mmLog("mmLog"),
+      sgMonitor("sgMonitor", 3, 12),
+      StatusBar1("StatusBar1", {"STATUS", "Desconectado"}),
+      tmLocaliza("tmLocaliza", loop, 1000),
+      tmPrograma("tmPrograma", loop, 50),
+      tmConfig("tmConfig", loop, 1000),
+      tmLocalizaCOM("tmLocalizaCOM", loop, 1000) {
+  CheckBox1.setVisible(false);
+  btnParar.setEnabled(false);
+  btnPararModoTeste.setEnabled(false);
+  lbListaCOM.setHint("Portas COM");
+}
+
+}  // namespace lumtor

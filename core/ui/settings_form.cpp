@@ -1,0 +1,16 @@
+#include "core/ui/settings_form.h"
+
+namespace lumtor {
+
+SettingsForm::SettingsForm()
+    : caption("Configuração"_cp),
+      sbLimpaLista("sbLimpaLista", {}, "Limpa lista de porta COM em uso."),
+      cbAutoGrava("cbAutoGrava", "Envia gravação padrão"_cp),
+      cbLimpaLista("cbLimpaLista", "Limpa lista de COM em uso"),
+      cbIniciarModoTeste("cbIniciarModoTeste", "Inciar Modo Teste automático"_cp),
+      cbBaudRate("cbBaudRate", "Velocidade COM"),
+      cmbBaud("cmbBaud", {"115200", "57600", "38400", "230400"}) {
+  cmbBaud.setVisible(false);
+}
+
+}  // namespace lumtor

@@ -1,0 +1,15 @@
+#pragma once
+// The settings dialog fmConfiguracao: its controls and their initial state.
+#include "core/ui/controls.h"
+
+namespace lumtor {
+
+struct SettingsForm {
+  SettingsForm();
+  Bytes caption;
+  Button sbLimpaLista;
+  CheckBox cbAutoGrava, cbLimpaLista, cbIniciarModoTeste, cbBaudRate;
+  ComboBox cmbBaud;
+};
+
+}  // namespace lumtor

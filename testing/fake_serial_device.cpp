@@ -1,0 +1,84 @@
+#include "testing/fake_serial_device.h"
+
+#include <cerrno>
+
+namespace lumtor::testing {
+
+void FakeSerialDevice::open(const std::string& portName) {
+  if (openError) throw EComPort("Unable to open com port", openError);
+  if (!existingPorts.empty() && !existingPorts.count(portName)) throw EComPort("Unable to open com port", ENOENT);
+  open_ = true;
+  ++openingId_;
+  ++openCount_;
+  openedName_ = portName;
+  input_.clear();
+}
+
+void FakeSerialDevice::applyLineSettings(int bitsPerSecond) {
+  if (settingsError) throw EComPort("Unable to apply the line settings", settingsError);
+  speed_ = bitsPerSecond;
+  speedHistory_.push_back(bitsPerSecond);
+}
+
+void FakeSerialDevice::watch(std::function<void()> onEvent) {
+  watching_ = true;
+  std::uint64_t opening = openingId_;
+  // Deliver through the loop so a notification never runs inside a handler that does not pump.
+  auto deliver = [this, opening, onEvent] {
+    notificationPending_ = false;
+    if (watching_ && open_ && opening == openingId_) onEvent();
+  };
+  onEvent_ = deliver;
+  if (!input_.empty()) arrive({}, 0);
+}
+
+void FakeSerialDevice::stopWatching() {
+  watching_ = false;
+  input_.clear();
+}
+
+void FakeSerialDevice::close() noexcept {
+  open_ = false;
+  watching_ = false;
+  input_.clear();
+}
+
+std::size_t FakeSerialDevice::write(const Bytes& bytes, std::chrono::milliseconds) {
+  if (!open_) throw EComPort("Unable to write to com port", EBADF);
+  if (writeError) throw EComPort("Unable to write to com port", writeError);
+  writes_.push_back(bytes);
+  if (farSide_) farSide_->received(bytes, speed_);
+  return bytes.size();
+}
+
+std::size_t FakeSerialDevice::bytesWaiting() {
+  if (countError) throw EComPort("Unable to count the waiting bytes", countError);
+  return input_.size();
+}
+
+Bytes FakeSerialDevice::read(std::size_t maxCount) {
+  if (readError) throw EComPort("Unable to read from com port", readError);
+  Bytes taken = input_.substr(0, maxCount);
+  input_.erase(0, taken.size());
+  return taken;
+}
+
+void FakeSerialDevice::arrive(const Bytes& bytes, std::int64_t delayMs) {
+  std::uint64_t opening = openingId_;
+  loop_.post(delayMs, [this, bytes, opening] {
+    if (!open_ || opening != openingId_) return;  // the line was closed meanwhile
+    input_ += bytes;
+    if (watching_ && !notificationPending_ && !input_.empty()) {
+      notificationPending_ = true;
+      loop_.post(0, onEvent_);
+    }
+  });
+}
+
+Bytes FakeSerialDevice::written() const {
+  Bytes all;
+  for (const auto& w : writes_) all += w;
+  return all;
+}
+
+}  // namespace lumtor::testing

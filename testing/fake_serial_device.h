@@ -1,0 +1,76 @@
+#pragma once
+// A serial device on virtual time. What the program writes goes to an attached far side; what the
+// far side sends reaches the input queue after a delay and is announced as one line event, however
+// many arrivals came before the program took its pending events.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/platform/serial_device.h"
+#include "testing/virtual_event_loop.h"
+
+namespace lumtor::testing {
+
+class FakeSerialDevice : public SerialDevice {
+ public:
+  // The device on the other end of the line.
+  class FarSide {
+   public:
+    virtual ~FarSide() = default;
+    // Bytes the program wrote, at the line speed the program has set.
+    virtual void received(const Bytes& bytes, int bitsPerSecond) = 0;
+  };
+
+  explicit FakeSerialDevice(VirtualEventLoop& loop) : loop_(loop) {}
+
+  void open(const std::string& portName) override;
+  void applyLineSettings(int bitsPerSecond) override;
+  void watch(std::function<void()> onEvent) override;
+  void stopWatching() override;
+  void close() noexcept override;
+  std::size_t write(const Bytes& bytes, std::chrono::milliseconds timeout) override;
+  std::size_t bytesWaiting() override;
+  Bytes read(std::size_t maxCount) override;
+
+  // The far side sends `bytes`; they arrive `delayMs` from now.
+  void arrive(const Bytes& bytes, std::int64_t delayMs = 0);
+  void attach(FarSide* farSide) { farSide_ = farSide; }
+
+  bool isOpen() const { return open_; }
+  const std::string& openedName() const { return openedName_; }
+  int speed() const { return speed_; }
+  // Every speed applied, in order.
+  const std::vector<int>& speedHistory() const { return speedHistory_; }
+  // Each write, in order, and all written bytes run together.
+  const std::vector<Bytes>& writes() const { return writes_; }
+  Bytes written() const;
+  void clearWrites() { writes_.clear(); }
+  int openCount() const { return openCount_; }
+
+  // Names that exist; empty means every name opens.
+  std::set<std::string> existingPorts;
+  // errno to fail with (0 = succeed).
+  int openError = 0;
+  int settingsError = 0;
+  int writeError = 0;
+  int readError = 0;
+  int countError = 0;
+
+ private:
+  VirtualEventLoop& loop_;
+  FarSide* farSide_ = nullptr;
+  bool open_ = false;
+  bool watching_ = false;
+  bool notificationPending_ = false;
+  std::uint64_t openingId_ = 0;
+  std::string openedName_;
+  int speed_ = 0;
+  std::vector<int> speedHistory_;
+  Bytes input_;
+  std::vector<Bytes> writes_;
+  int openCount_ = 0;
+  std::function<void()> onEvent_;
+};
+
+}  // namespace lumtor::testing

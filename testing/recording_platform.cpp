@@ -1,0 +1,67 @@
+#include "testing/recording_platform.h"
+
+#include <stdexcept>
+
+namespace lumtor::testing {
+
+void RecordingDialogs::messageBox(const Bytes& text, const Bytes& caption, MessageIcon icon) {
+  boxes.push_back({text, caption, icon});
+  if (whileModal) whileModal();
+}
+
+void RecordingDialogs::errorReport(const std::string& text) {
+  errorReports.push_back(text);
+  if (whileModal) whileModal();
+}
+
+namespace {
+std::optional<std::string> nextAnswer(std::deque<std::optional<std::string>>& answers) {
+  if (answers.empty()) return std::nullopt;
+  auto answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+}  // namespace
+
+std::optional<std::string> RecordingDialogs::saveFile(const FileDialogOptions& options) {
+  saveRuns.push_back(options);
+  if (whileModal) whileModal();
+  return nextAnswer(saveAnswers);
+}
+
+std::optional<std::string> RecordingDialogs::openFile(const FileDialogOptions& options) {
+  openRuns.push_back(options);
+  if (whileModal) whileModal();
+  return nextAnswer(openAnswers);
+}
+
+bool RecordingLauncher::startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                                      const std::string& workingDir) {
+  starts.push_back({program, arguments, workingDir});
+  return succeed;
+}
+
+bool RecordingLauncher::openWithDesktop(const std::string& target, const std::string& workingDir) {
+  opens.push_back({target, workingDir});
+  return succeed;
+}
+
+void RecordingWindows::showSettingsModal(SettingsForm& form) {
+  ++settingsShown;
+  if (whileSettingsOpen) whileSettingsOpen(form);
+}
+
+void RecordingWindows::showPictureModal() { ++picturesShown; }
+
+std::vector<SerialPortEntry> FakePortSource::listPorts() {
+  ++calls;
+  if (fail) throw std::runtime_error("Invalid data type for 'port'");
+  return entries;
+}
+
+void RecordingComDatabase::write(const std::array<std::uint8_t, 32>& image) {
+  if (fail) throw std::runtime_error("Failed to set data for 'ComDB'");
+  writesMade.push_back(image);
+}
+
+}  // namespace lumtor::testing

@@ -1,0 +1,88 @@
+#pragma once
+// Platform doubles that record what the program asked of them.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform/com_database.h"
+#include "core/platform/dialogs.h"
+#include "core/platform/launcher.h"
+#include "core/platform/port_source.h"
+#include "core/platform/windows.h"
+
+namespace lumtor::testing {
+
+class RecordingDialogs : public Dialogs {
+ public:
+  struct Box {
+    Bytes text;
+    Bytes caption;
+    MessageIcon icon;
+  };
+  void messageBox(const Bytes& text, const Bytes& caption, MessageIcon icon) override;
+  void errorReport(const std::string& text) override;
+  std::optional<std::string> saveFile(const FileDialogOptions& options) override;
+  std::optional<std::string> openFile(const FileDialogOptions& options) override;
+
+  std::vector<Box> boxes;
+  std::vector<std::string> errorReports;
+  // Answers for the next file dialogs, in order; an empty queue answers "cancelled".
+  std::deque<std::optional<std::string>> saveAnswers;
+  std::deque<std::optional<std::string>> openAnswers;
+  std::vector<FileDialogOptions> saveRuns;
+  std::vector<FileDialogOptions> openRuns;
+  // Runs while a dialog is "open", as the user's other windows and timers would.
+  std::function<void()> whileModal;
+};
+
+class RecordingLauncher : public Launcher {
+ public:
+  struct Start {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string workingDir;
+  };
+  struct Open {
+    std::string target;
+    std::string workingDir;
+  };
+  bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& workingDir) override;
+  bool openWithDesktop(const std::string& target, const std::string& workingDir) override;
+
+  std::vector<Start> starts;
+  std::vector<Open> opens;
+  bool succeed = true;
+};
+
+class RecordingWindows : public WindowFactory {
+ public:
+  void showSettingsModal(SettingsForm& form) override;
+  void showPictureModal() override;
+
+  int settingsShown = 0;
+  int picturesShown = 0;
+  // What the user does while the settings dialog is open.
+  std::function<void(SettingsForm&)> whileSettingsOpen;
+};
+
+class FakePortSource : public SerialPortSource {
+ public:
+  std::vector<SerialPortEntry> listPorts() override;
+  std::vector<SerialPortEntry> entries;
+  bool fail = false;
+  int calls = 0;
+};
+
+class RecordingComDatabase : public ComDatabase {
+ public:
+  void write(const std::array<std::uint8_t, 32>& image) override;
+  std::vector<std::array<std::uint8_t, 32>> writesMade;
+  bool fail = false;
+};
+
+}  // namespace lumtor::testing

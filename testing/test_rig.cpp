@@ -1,0 +1,25 @@
+#include "testing/test_rig.h"
+
+#include <filesystem>
+
+namespace lumtor::testing {
+
+TestRig::TestRig()
+    : platform{loop, serial, dialogs, launcher, files, ports, comDb, windows,
+               Locations{folder / "exe/", folder / "prefix/drive_c/Ostrane/CSerial.ini",
+                         "http://www.morvane.com.br/MorvaneHTML/manuais/Lumtor.pdf", "/dev", ""}} {
+  std::filesystem::create_directories(folder / "exe");
+}
+
+Lumtor& TestRig::create() {
+  app = std::make_unique<Lumtor>(platform);
+  return *app;
+}
+
+Lumtor& TestRig::start() {
+  create();
+  app->start();
+  return *app;
+}
+
+}  // namespace lumtor::testing

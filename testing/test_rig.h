@@ -1,0 +1,38 @@
+#pragma once
+// The whole program on virtual time with recording platform doubles, in a temporary folder
+// that holds the executable's folder ("exe/") and the Windows side ("prefix/").
+#include <memory>
+
+#include "core/app/lumtor.h"
+#include "linux/posix_file_system.h"
+#include "testing/fake_serial_device.h"
+#include "testing/recording_platform.h"
+#include "testing/temp_folder.h"
+#include "testing/virtual_event_loop.h"
+
+namespace lumtor::testing {
+
+class TestRig {
+ public:
+  TestRig();
+  // Creates the program; start() also runs the start-up sequence.
+  Lumtor& create();
+  Lumtor& start();
+
+  TempFolder folder;
+  VirtualEventLoop loop;
+  FakeSerialDevice serial{loop};
+  RecordingDialogs dialogs;
+  RecordingLauncher launcher;
+  linux_platform::PosixFileSystem files;
+  FakePortSource ports;
+  RecordingComDatabase comDb;
+  RecordingWindows windows;
+  Platform platform;
+  std::unique_ptr<Lumtor> app;
+
+  std::string exeFolder() const { return folder / "exe/"; }
+  std::string prefix() const { return folder / "prefix"; }
+};
+
+}  // namespace lumtor::testing

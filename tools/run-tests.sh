@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds Lumtor and runs every test. LUMTOR_SANITIZE=1 builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-sanitize/ instead of build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${LUMTOR_SANITIZE:-0}" = 1 ]; then
+  build=build-sanitize
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DLUMTOR_SANITIZE=ON)
+fi
+cmake -S . -B "$build" "${flags[@]}" >/dev/null
+cmake --build "$build" -j2
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --output-on-failure -j2 --timeout 120
