@@ -1,0 +1,32 @@
+#pragma once
+// COM names on Linux, numbered as Wine numbers them: a link <prefix>/dosdevices/comN (any case)
+// to a device fixes COMn; every other device takes the next free number from COM1 up, in the
+// order /dev/ttyS0, ttyS1, ... then ttyUSB0, ... then ttyACM0, ... (each family from 0 up to its
+// first missing node).
+#include <string>
+#include <vector>
+
+namespace lumtor::linux_platform {
+
+struct DeviceRoots {
+  std::string dev = "/dev";
+  std::string sys = "/sys";
+};
+
+struct ComAssignment {
+  int number = 0;           // n of COMn
+  std::string devicePath;   // what the name opens (the link's target, or /dev/ttyXXX)
+  bool fromLink = false;    // fixed by a dosdevices link
+};
+
+// The Windows side of the machine: $WINEPREFIX, else ~/.wine.
+std::string winePrefix();
+
+// Every COM name in use, sorted by number.
+std::vector<ComAssignment> assignComNames(const std::string& prefix, const DeviceRoots& roots);
+
+// The device path that a port name opens: "COMn" in any case, or a bare number n.
+// Empty when the name maps to nothing.
+std::string resolveComName(const std::string& portName, const std::string& prefix, const DeviceRoots& roots);
+
+}  // namespace lumtor::linux_platform
