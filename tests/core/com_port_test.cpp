@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "core/serial/link.h"
+#include "testing/test_rig.h"
+
+namespace lumtor::testing {
+namespace {
+
+class ComPortTest : public ::testing::Test {
+ protected:
+  TestRig rig;
+  Lumtor& app = rig.start();
+  MainForm& form = app.form();
+  ComPort& port = app.port();
+};
+
+TEST_F(ComPortTest, OpenShowsConnectedAndStopsThePortListRefreshCloseUndoesIt) {
+  EXPECT_EQ(form.StatusBar1.panel(1), "Desconectado");
+  port.Port = "COM3";
+  port.OpenPort();
+  EXPECT_TRUE(port.Connected());
+  EXPECT_EQ(form.StatusBar1.panel(1), "Conectado...");
+  EXPECT_FALSE(form.tmLocalizaCOM.enabled());
+  EXPECT_EQ(rig.serial.openedName(), "COM3");
+  EXPECT_EQ(rig.serial.speed(), 9600);
+
+  port.ClosePort();
+  EXPECT_FALSE(port.Connected());
+  EXPECT_EQ(form.StatusBar1.panel(1), "Deconectado");
+  EXPECT_TRUE(form.tmLocalizaCOM.enabled());
+}
+
+TEST_F(ComPortTest, OpeningAnOpenPortOrClosingAClosedOneChangesNothing) {
+  port.ClosePort();
+  EXPECT_EQ(form.StatusBar1.panel(1), "Desconectado");
+  port.OpenPort();
+  form.StatusBar1.setPanel(1, "marker");
+  form.tmLocalizaCOM.setEnabled(false);
+  port.OpenPort();
+  EXPECT_EQ(form.StatusBar1.panel(1), "marker");
+  EXPECT_EQ(rig.serial.openCount(), 1);
+}
+
+TEST_F(ComPortTest, AFailedOpenLeavesThePortClosedAndThePanelAsItWas) {
+  rig.serial.openError = ENOENT;
+  EXPECT_THROW(port.OpenPort(), EComPort);
+  EXPECT_FALSE(port.Connected());
+  EXPECT_EQ(form.StatusBar1.panel(1), "Desconectado");
+
+  rig.serial.openError = 0;
+  rig.serial.settingsError = EINVAL;
+  EXPECT_THROW(port.OpenPort(), EComPort);
+  EXPECT_FALSE(port.Connected());
+  EXPECT_FALSE(rig.serial.isOpen());
+}
+
+TEST_F(ComPortTest, ErrorsCarryTheStepAndTheErrorNumber) {
+  EXPECT_THROW(
+      {
+        try {
+          port.SendBytes("V");
+        } catch (const EComPort& error) {
+          EXPECT_NE(std::string(error.what()).find(" (win error code: "), std::string::npos);
+          throw;
+        }
+      },
+      EComPort);
+}
+
+TEST_F(ComPortTest, SpeedChangesApplyAtOnceOnAnOpenPortAndOnlyWhenTheyChange) {
+  port.OpenPort();
+  SetStandardBaud(port, BaudRate::br38400);
+  SetStandardBaud(port, BaudRate::br38400);
+  SetCustomBaud(port, 230400);
+  EXPECT_EQ(port.baudRate(), BaudRate::brCustom);
+  EXPECT_EQ(rig.serial.speed(), 230400);
+  // 9600 at open, 38400, then the custom value applied at 38400 first, then the switch.
+  EXPECT_EQ(rig.serial.speedHistory(), (std::vector<int>{9600, 38400, 38400, 230400}));
+}
+
+TEST_F(ComPortTest, SpeedChosenWhileClosedTakesEffectAtTheNextOpen) {
+  SetStandardBaud(port, BaudRate::br57600);
+  EXPECT_TRUE(rig.serial.speedHistory().empty());
+  port.OpenPort();
+  EXPECT_EQ(rig.serial.speed(), 57600);
+}
+
+struct StatusCase {
+  BaudRate rate;
+  const char* panel;
+};
+
+class ShowConnectedStatusTest : public ComPortTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ShowConnectedStatusTest, PanelNamesEdPortaAndTheSpeed) {
+  form.edPorta.setText("COM3");
+  if (GetParam().rate == BaudRate::brCustom) {
+    SetCustomBaud(port, 230400);
+  } else {
+    SetStandardBaud(port, GetParam().rate);
+  }
+  ShowConnectedStatus(app.context());
+  EXPECT_EQ(form.StatusBar1.panel(1), GetParam().panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ShowConnectedStatusTest,
+                         ::testing::Values(StatusCase{BaudRate::br38400, "Conectado [COM3 : 38.400]"},
+                                           StatusCase{BaudRate::br57600, "Conectado [COM3 : 57.600]"},
+                                           StatusCase{BaudRate::br115200, "Conectado [COM3 : 115.200]"},
+                                           StatusCase{BaudRate::brCustom, "Conectado [COM3 : 230.400]"},
+                                           StatusCase{BaudRate::br9600, "Conectado [COM3 : 230.400]"}));
+
+TEST_F(ComPortTest, BytesThatArriveTogetherAreOneNotificationAndNulBytesSurvive) {
+  std::vector<std::size_t> counts;
+  port.OnRxChar = [&](std::size_t count) {
+    counts.push_back(count);
+    app.vars().RxBuffer += port.ReadBytes(count);
+  };
+  port.OpenPort();
+  rig.serial.arrive(std::string("A\0", 2));
+  rig.serial.arrive("B");
+  rig.loop.advance(1);
+  EXPECT_EQ(counts, std::vector<std::size_t>{3});
+  EXPECT_EQ(app.vars().RxBuffer, std::string("A\0B", 3));
+}
+
+TEST_F(ComPortTest, AfterAnErrorInAReceiveNotificationNothingMoreIsAnnouncedUntilReopened) {
+  port.OpenPort();
+  rig.serial.readError = EIO;
+  rig.serial.arrive("x");
+  rig.loop.advance(1);
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  EXPECT_TRUE(port.Connected());
+  rig.serial.readError = 0;
+  rig.serial.arrive("y");
+  rig.loop.advance(1);
+  EXPECT_EQ(app.vars().RxBuffer, "");
+
+  port.ClosePort();
+  port.OpenPort();
+  rig.serial.arrive("z");
+  rig.loop.advance(1);
+  EXPECT_EQ(app.vars().RxBuffer, "z");
+}
+
+TEST_F(ComPortTest, ReceivedBytesReachRxBufferOnlyWhenTheLoopRunsNotInsideAHandler) {
+  port.OpenPort();
+  rig.serial.arrive("V");
+  EXPECT_EQ(app.vars().RxBuffer, "");
+  rig.loop.advance(1);
+  EXPECT_EQ(app.vars().RxBuffer, "V");
+}
+
+}  // namespace
+}  // namespace lumtor::testing

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/events/dispatcher.h"
+#include "core/events/timer.h"
+#include "testing/recording_platform.h"
+#include "testing/virtual_event_loop.h"
+
+namespace lumtor::testing {
+namespace {
+
+TEST(VirtualEventLoopTest, FiresDueTimersInDeadlineOrderIncludingOnesEnabledByAHandler) {
+  VirtualEventLoop loop;
+  Timer slow("slow", loop, 300), fast("fast", loop, 100), late("late", loop, 50);
+  std::vector<std::string> fired;
+  slow.onTimer = [&] {
+    slow.setEnabled(false);
+    fired.push_back("slow@" + std::to_string(loop.nowMs()));
+  };
+  fast.onTimer = [&] {
+    fast.setEnabled(false);
+    fired.push_back("fast@" + std::to_string(loop.nowMs()));
+    late.setEnabled(true);  // due at 150, before slow
+  };
+  late.onTimer = [&] {
+    late.setEnabled(false);
+    fired.push_back("late@" + std::to_string(loop.nowMs()));
+  };
+  slow.setEnabled(true);
+  fast.setEnabled(true);
+  loop.advance(1000);
+  EXPECT_EQ(fired, (std::vector<std::string>{"fast@100", "late@150", "slow@300"}));
+  EXPECT_EQ(loop.nowMs(), 1000);
+}
+
+TEST(VirtualEventLoopTest, ATimerTicksPeriodicallyUntilDisabledAndANewIntervalRestartsTheCount) {
+  VirtualEventLoop loop;
+  Timer timer("t", loop, 100);
+  std::vector<std::int64_t> at;
+  timer.onTimer = [&] { at.push_back(loop.nowMs()); };
+  timer.setEnabled(true);
+  loop.advance(250);
+  timer.setInterval(1000);  // fresh count from 250
+  loop.advance(1000);
+  timer.setEnabled(false);
+  loop.advance(5000);
+  EXPECT_EQ(at, (std::vector<std::int64_t>{100, 200, 1250}));
+  EXPECT_EQ(loop.deadlineOf(timer), -1);
+}
+
+TEST(VirtualEventLoopTest, SameIntervalOrEnabledStateDoesNotRestartTheCount) {
+  VirtualEventLoop loop;
+  Timer timer("t", loop, 100);
+  int ticks = 0;
+  timer.onTimer = [&] { ++ticks; };
+  timer.setEnabled(true);
+  loop.advance(60);
+  timer.setEnabled(true);
+  timer.setInterval(100);
+  loop.advance(40);
+  EXPECT_EQ(ticks, 1);
+}
+
+TEST(VirtualEventLoopTest, PendingEventPumpMovesTimeOnAndRunsWhatBecameDue) {
+  VirtualEventLoop loop;
+  int ran = 0;
+  loop.post(5, [&] { ++ran; });
+  std::int64_t start = loop.nowMs();
+  while (ran == 0 && loop.nowMs() - start < 3000) loop.processPendingEvents();
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(loop.nowMs(), 5);
+}
+
+TEST(DispatcherTest, AnEscapedErrorBecomesTheErrorReportAndLaterEventsStillRun) {
+  VirtualEventLoop loop;
+  RecordingDialogs dialogs;
+  Dispatcher dispatcher(dialogs);
+  Timer timer("t", loop, 10);
+  int ticks = 0;
+  timer.onTimer = [&] {
+    dispatcher.run([&] {
+      ++ticks;
+      if (ticks == 1) throw std::runtime_error("Unable to open com port (win error code: 2)");
+    });
+  };
+  timer.setEnabled(true);
+  loop.advance(20);
+  ASSERT_EQ(dialogs.errorReports.size(), 1u);
+  EXPECT_EQ(dialogs.errorReports[0], "Unable to open com port (win error code: 2)");
+  EXPECT_EQ(ticks, 2);
+}
+
+TEST(TimeOfDayTest, VirtualClockGivesTheTimeOfDayFromItsStart) {
+  VirtualEventLoop loop;
+  loop.setStartOfDay({23, 59, 59, 999});
+  loop.advance(2);
+  TimeOfDay t = loop.timeOfDay();
+  EXPECT_EQ(t.hour, 0);
+  EXPECT_EQ(t.minute, 0);
+  EXPECT_EQ(t.second, 0);
+  EXPECT_EQ(t.millisecond, 1);
+}
+
+}  // namespace
+}  // namespace lumtor::testing
