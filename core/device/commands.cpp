@@ -1,17 +1,76 @@
 #include "core/device/commands.h"
 
-namespace lumtor {
+#include <string>
 
-Bytes IdentifyCommand() { return {}; }
-Bytes QueryBaudCommand() { return {}; }
-Bytes Query485Command() { return {}; }
-Bytes QueryEscCommand() { return {}; }
-Bytes WriteConfigCommand(int, int, int) { return {}; }
-Bytes StatusPollCommand(int) { return {}; }
-Bytes DisplayCharCommand(int, char, const Bytes&) { return {}; }
-Bytes ClearDisplayCommand(int, const Bytes&) { return {}; }
-Bytes CursorBackCommand(int, const Bytes&) { return {}; }
-bool IsIdentifyReply(const Bytes&) { return false; }
-int QueryReplyIndex(const Bytes&) { return -1; }
+namespace lumtor {
+namespace {
+
+constexpr const char* kBanners[] = {"T.Vorn Comut", "Comutadora Morvane"};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+Bytes address(int value) { return zeroPadded(value, 2); }
+
+void addField(Bytes& out, char letter, int index) {
+  if (index < 0) return;
+  out += letter;
+  out += std::to_string(index);
+}
+
+}  // namespace
+
+Bytes IdentifyCommand() { return "V"; }
+Bytes QueryBaudCommand() { return "XYZVF"; }
+Bytes Query485Command() { return "XYZCF"; }
+Bytes QueryEscCommand() { return "XYZSF"; }
+
+Bytes WriteConfigCommand(int baudIndex, int rs485Index, int escIndex) {
+  Bytes fields;
+  addField(fields, 'B', baudIndex);
+  addField(fields, 'D', rs485Index);
+  addField(fields, 'E', escIndex);
+  if (fields.empty()) return {};
+  return "XYZ" + fields + "F" + kEsc + kEsc;
+}
+
+Bytes StatusPollCommand(int addressValue) { return "T" + address(addressValue); }
+
+Bytes DisplayCharCommand(int addressValue, char character, const Bytes& fill) {
+  return "D" + address(addressValue) + character + fill;
+}
+
+Bytes ClearDisplayCommand(int addressValue, const Bytes& fill) { return "L" + address(addressValue) + fill; }
+
+Bytes CursorBackCommand(int addressValue, const Bytes& fill) {
+  return "O" + address(addressValue) + '\x10' + fill;
+}
+
+bool IsIdentifyReply(const Bytes& received) {
+  for (const char* banner : kBanners) {
+    if (received.find(banner) != Bytes::npos) return true;
+  }
+  return false;
+}
+
+int QueryReplyIndex(const Bytes& received) {
+  if (received.empty() || !isDigit(received.front())) return -1;
+  return received.front() - '0';
+}
+
+FrontEvent EventAtFront(const Bytes& received) {
+  FrontEvent event;
+  if (received.size() == 2 && received[0] == kEsc) {
+    event.kind = FrontEventKind::Esc20Marker;
+  } else if (received.size() >= 4 && received[0] == kEsc) {
+    event.kind = FrontEventKind::TerminalStatus;
+    event.addressText = received.substr(1, 2);
+    event.value = received[3];
+  } else if (received.size() >= 3 && isDigit(received[0])) {
+    event.kind = FrontEventKind::Key;
+    event.addressText = received.substr(0, 2);
+    event.value = received[2];
+  }
+  return event;
+}
 
 }  // namespace lumtor

@@ -6,6 +6,8 @@
 
 namespace lumtor {
 
+inline constexpr char kEsc = '\x1B';
+
 Bytes IdentifyCommand();
 Bytes QueryBaudCommand();
 Bytes Query485Command();
@@ -22,5 +24,20 @@ Bytes CursorBackCommand(int address, const Bytes& fill);
 bool IsIdentifyReply(const Bytes& received);
 // The first byte as a one-digit number, -1 when it is not a digit (or there is none).
 int QueryReplyIndex(const Bytes& received);
+
+// What the front of the received bytes starts, as test mode reads it. How many bytes each case
+// consumes, and how the address text becomes a number, is test mode's business.
+enum class FrontEventKind {
+  None,            // fewer bytes than any event needs, or a first byte that starts none
+  TerminalStatus,  // ESC, two address bytes, status byte (0x00 = off line)
+  Key,             // two address bytes (the first a digit), key byte
+  Esc20Marker,     // exactly two bytes, the first ESC: the switcher speaks ESC return 2.0
+};
+struct FrontEvent {
+  FrontEventKind kind = FrontEventKind::None;
+  Bytes addressText;  // the two address bytes as received
+  char value = 0;     // status byte or key byte
+};
+FrontEvent EventAtFront(const Bytes& received);
 
 }  // namespace lumtor
