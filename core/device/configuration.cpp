@@ -1,13 +1,139 @@
 #include "core/device/configuration.h"
 
-namespace lumtor {
+#include "core/device/commands.h"
+#include "core/device/monitor_grid.h"
 
-void DeviceConfiguration::btSTBAUDClick() {}
-void DeviceConfiguration::btSTVEL485Click() {}
-void DeviceConfiguration::btESCClick() {}
-void DeviceConfiguration::btnGravarClick() {}
-void DeviceConfiguration::tmConfigTimer() {}
-void DeviceConfiguration::btnRestStatusClick() {}
-void DeviceConfiguration::takeQueryReply() {}
+namespace lumtor {
+namespace {
+
+constexpr std::uint8_t kQueryBaud = 1;
+constexpr std::uint8_t kQuery485 = 2;
+constexpr std::uint8_t kQueryEsc = 3;
+
+// What "Gravar" writes when nothing is chosen: 115200 bit/s, 345 kbit/s, ESC return 3.0.
+constexpr int kDefaultBaud = 1;
+constexpr int kDefault485 = 1;
+constexpr int kDefaultEsc = 0;
+
+}  // namespace
+
+bool DeviceConfiguration::portOpenOrSay() {
+  if (ctx_.port.Connected()) return true;
+  ctx_.form.mmLog.setText("Porta COM fechada!");
+  ctx_.form.PageControl1.setActivePage(MainForm::kPagePorta);
+  return false;
+}
+
+void DeviceConfiguration::query(const char* logText, const Bytes& command, std::uint8_t kind) {
+  if (!portOpenOrSay()) return;
+  ctx_.vars.RxBuffer.clear();
+  ctx_.form.mmLog.addLine(timeStamp(ctx_.platform.loop) + logText);
+  ctx_.port.SendBytes(command);
+  ctx_.vars.QueryKind = kind;
+}
+
+void DeviceConfiguration::btSTBAUDClick() { query(" - Velocidade Baud ", QueryBaudCommand(), kQueryBaud); }
+void DeviceConfiguration::btSTVEL485Click() { query(" - Velocidade 485", Query485Command(), kQuery485); }
+void DeviceConfiguration::btESCClick() { query(" - Retorno ESC ", QueryEscCommand(), kQueryEsc); }
+
+ComboBox* DeviceConfiguration::boxOf(std::uint8_t kind) {
+  switch (kind) {
+    case kQueryBaud: return &ctx_.form.cbSTBAUD;
+    case kQuery485: return &ctx_.form.cbSTVEL485;
+    case kQueryEsc: return &ctx_.form.cbESC;
+    default: return nullptr;
+  }
+}
+
+void DeviceConfiguration::takeQueryReply() {
+  ProgramState& v = ctx_.vars;
+  if (ctx_.form.PageControl1.activePage() == MainForm::kPageComunicacao) return;
+  ComboBox* box = boxOf(v.QueryKind);
+  if (!box || v.RxBuffer.empty()) return;
+  // Only the first byte counts; the rest of the reply is dropped with it.
+  box->setItemIndex(QueryReplyIndex(v.RxBuffer));
+  v.QueryKind = 0;
+  v.RxBuffer.clear();
+}
+
+void DeviceConfiguration::btnGravarClick() {
+  MainForm& f = ctx_.form;
+  ProgramState& v = ctx_.vars;
+  if (!portOpenOrSay()) return;
+  f.mmLog.clear();
+  if (f.cbSTBAUD.text().empty() && f.cbSTVEL485.text().empty() && f.cbESC.text().empty()) {
+    f.cbSTBAUD.setItemIndex(kDefaultBaud);
+    f.cbSTVEL485.setItemIndex(kDefault485);
+    f.cbESC.setItemIndex(kDefaultEsc);
+    v.ConfigRefresh = true;
+  }
+  Bytes command = WriteConfigCommand(f.cbSTBAUD.itemIndex(), f.cbSTVEL485.itemIndex(), f.cbESC.itemIndex());
+  if (!command.empty()) {
+    ctx_.port.SendBytes(command);
+    f.mmLog.clear();
+    f.mmLog.addLine("Gravação enviada...Aguarde!"_cp);
+    // The switcher may now run at another speed: find it again.
+    v.QueryKind = 0;
+    v.SearchStep = 0;
+    v.RxBuffer.clear();
+    v.SearchActive = true;
+    v.SearchInterval = 1000;
+    f.tmLocaliza.setEnabled(true);
+  }
+  f.cbSTBAUD.setItemIndex(-1);
+  f.cbSTVEL485.setItemIndex(-1);
+  f.cbESC.setItemIndex(-1);
+}
+
+void DeviceConfiguration::tmConfigTimer() {
+  MainForm& f = ctx_.form;
+  EventLoop& loop = ctx_.platform.loop;
+  f.tmConfig.setEnabled(false);
+
+  struct Setting {
+    ComboBox& box;
+    Button& ask;
+  };
+  Setting settings[] = {{f.cbSTBAUD, f.btSTBAUD}, {f.cbSTVEL485, f.btSTVEL485}, {f.cbESC, f.btESC}};
+  for (Setting& setting : settings) {
+    std::int64_t start = loop.nowMs();
+    if (!setting.box.text().empty()) continue;
+    setting.ask.click();
+    // The receive handler fills the box from inside this wait.
+    while (setting.box.text().empty() && loop.nowMs() - start < kReplyWaitMs) loop.processPendingEvents();
+  }
+
+  for (Setting& setting : settings) {
+    if (setting.box.text().empty()) {
+      f.tmConfig.setEnabled(true);
+      return;
+    }
+  }
+  ctx_.vars.ConfigRefresh = false;
+  if (ctx_.vars.AutoTest) {
+    f.PageControl1.setActivePage(MainForm::kPageModoTeste);
+    f.btnIniciaModoTeste.click();
+  }
+}
+
+void DeviceConfiguration::btnRestStatusClick() {
+  MainForm& f = ctx_.form;
+  ProgramState& v = ctx_.vars;
+  ResetMonitorGrid(f.sgMonitor);
+  f.mmLog.clear();
+  f.cbSTBAUD.setItemIndex(-1);
+  f.cbSTVEL485.setItemIndex(-1);
+  f.cbESC.setItemIndex(-1);
+  v.QueryKind = 0;
+  v.SearchStep = 0;
+  v.RxBuffer.clear();
+  // A running search's next tick comes soon and finds the search stopped.
+  f.tmLocaliza.setInterval(150);
+  v.PollDue = true;
+  v.PollIndex = 0;
+  v.RxBuffer.clear();
+  v.SearchActive = false;
+  v.SearchInterval = 1000;
+}
 
 }  // namespace lumtor

@@ -1,5 +1,7 @@
 #pragma once
 // The switcher's three settings: queries, the write with its new search, the read-back, the Reset.
+#include <cstdint>
+
 #include "core/app/context.h"
 
 namespace lumtor {
@@ -16,7 +18,15 @@ class DeviceConfiguration {
   // Run by the receive handler on every page but the communication page.
   void takeQueryReply();
 
+  // How long the read-back waits for each value it asks for.
+  static constexpr std::int64_t kReplyWaitMs = 3000;
+
  private:
+  void query(const char* logText, const Bytes& command, std::uint8_t kind);
+  // The box a query of `kind` fills, or null for a kind that belongs to no box.
+  ComboBox* boxOf(std::uint8_t kind);
+  // "Porta COM fechada!" as the whole log, back on page 0; false when the port is closed.
+  bool portOpenOrSay();
   Context& ctx_;
 };
 

@@ -1,10 +1,192 @@
 #include "core/device/locate.h"
 
-namespace lumtor {
+#include "core/device/commands.h"
+#include "core/serial/link.h"
 
-void DeviceLocate::btnIniciarClick() {}
-void DeviceLocate::btnCancelarClick() {}
-void DeviceLocate::btnPararClick() {}
-void DeviceLocate::tmLocalizaTimer() {}
+namespace lumtor {
+namespace {
+
+// A search tries each speed twice per pass: an even step sends "V", the odd step after it checks.
+constexpr int kLastCheckStep = 7;
+constexpr std::uint8_t kWriteDueStep = 99;
+constexpr int kLongestWaitMs = 3000;
+constexpr int kFirstTickMs = 150;
+
+struct SpeedTry {
+  BaudRate rate;  // brCustom: 230400 bit/s
+  const char* logText;
+};
+constexpr SpeedTry kSpeeds[] = {
+    {BaudRate::br115200, " - Localizando a 115200"},
+    {BaudRate::br57600, " - Localizando a 57600"},
+    {BaudRate::br38400, " - Localizando a 38400"},
+    {BaudRate::brCustom, " - Localizando a 230400"},
+};
+
+Bytes joinedWithLineBreaks(const std::vector<Bytes>& items) {
+  Bytes all;
+  for (const Bytes& item : items) all += item + "\r\n";
+  return all;
+}
+
+}  // namespace
+
+void DeviceLocate::btnIniciarClick() {
+  MainForm& f = ctx_.form;
+  ProgramState& v = ctx_.vars;
+  Dialogs& dialogs = ctx_.platform.dialogs;
+  if (f.edPorta.text().empty()) {
+    dialogs.messageBox("Selecione a porta COM", "Aviso", MessageIcon::Warning);
+    return;
+  }
+  try {
+    if (!openNamedPort()) return;
+  } catch (...) {
+    // The error's own text means nothing to a technician; name the port instead.
+    dialogs.messageBox("Falha ao abrir a porta " + f.edPorta.text(), "Erro", MessageIcon::Error);
+    f.mmLog.addLine("Falha!");
+    return;
+  }
+
+  f.mmLog.clear();
+  v.QueryKind = 0;
+  v.SearchStep = 0;
+  v.RxBuffer.clear();
+  f.tmLocaliza.setInterval(kFirstTickMs);
+  // A speed chosen by hand is used as it is: no search.
+  if (!v.FixedBaud) f.tmLocaliza.setEnabled(true);
+  v.SearchActive = true;
+  v.SearchInterval = 1000;
+  f.btnParar.setEnabled(true);
+  f.btnIniciar.setEnabled(false);
+  v.AutoWriteDone = false;
+}
+
+bool DeviceLocate::openNamedPort() {
+  MainForm& f = ctx_.form;
+  f.edPorta.setText(upperAscii(f.edPorta.text()));
+  if (f.edPorta.text().find("COM") == Bytes::npos) f.edPorta.setText("COM" + f.edPorta.text());
+  f.btnRestStatus.click();
+  if (ctx_.port.Connected()) return true;
+
+  const std::vector<Bytes>& listed = f.lbListaCOM.items();
+  if (!listed.empty() && joinedWithLineBreaks(listed).find(f.edPorta.text()) == Bytes::npos) {
+    ctx_.platform.dialogs.messageBox(Bytes("Porta ") + f.edPorta.text() + " não localizada!"_cp, "Aviso",
+                                     MessageIcon::Warning);
+    return false;
+  }
+  ctx_.port.Port = f.edPorta.text();
+  ctx_.port.OpenPort();
+  return true;
+}
+
+void DeviceLocate::btnCancelarClick() {
+  if (!ctx_.vars.SearchActive) return;
+  ctx_.vars.SearchActive = false;
+  ctx_.form.mmLog.addLine("Busca Cancelada!");
+}
+
+void DeviceLocate::btnPararClick() {
+  MainForm& f = ctx_.form;
+  ctx_.vars.SearchActive = false;
+  ctx_.port.ClosePort();
+  f.mmLog.addLine("Porta COM fechada!");
+  f.btnIniciaModoTeste.setEnabled(true);
+  f.btnPararModoTeste.setEnabled(false);
+  f.btnParar.setEnabled(false);
+  f.btnIniciar.setEnabled(true);
+}
+
+void DeviceLocate::tmLocalizaTimer() {
+  ProgramState& v = ctx_.vars;
+  Timer& timer = ctx_.form.tmLocaliza;
+  // Disabled for the whole tick and re-armed only at its end: ticks never overlap, and an error
+  // that escapes the tick leaves the search stopped where it was.
+  timer.setEnabled(false);
+  timer.setInterval(v.SearchInterval);
+  if (!v.SearchActive) return;
+
+  if (v.SearchStep == kWriteDueStep) {
+    automaticWrite();
+  } else if (v.SearchStep <= kLastCheckStep) {
+    if (v.SearchStep % 2 == 0) {
+      sendIdentify();
+    } else {
+      checkReply();
+    }
+  }
+
+  if (v.SearchActive) timer.setEnabled(true);
+}
+
+void DeviceLocate::sendIdentify() {
+  ProgramState& v = ctx_.vars;
+  const SpeedTry& speed = kSpeeds[v.SearchStep / 2];
+  ctx_.form.mmLog.addLine(timeStamp(ctx_.platform.loop) + speed.logText);
+  if (speed.rate == BaudRate::brCustom) {
+    SetCustomBaud(ctx_.port, 230400);
+  } else {
+    SetStandardBaud(ctx_.port, speed.rate);
+  }
+  v.SearchStep = static_cast<std::uint8_t>(v.SearchStep + 1);
+  v.RxBuffer.clear();
+  ctx_.port.SendBytes(IdentifyCommand());
+}
+
+void DeviceLocate::checkReply() {
+  ProgramState& v = ctx_.vars;
+  if (v.RxBuffer.empty()) {
+    if (v.SearchStep == kLastCheckStep) {
+      endOfPass();
+    } else {
+      v.SearchStep = static_cast<std::uint8_t>(v.SearchStep + 1);
+    }
+    return;
+  }
+  ctx_.form.mmLog.setText(v.RxBuffer);
+  if (IsIdentifyReply(v.RxBuffer)) {
+    hit();
+  } else {
+    // Something answers at this speed, but not a switcher: stop and leave the port as it is.
+    ctx_.form.btnCancelar.click();
+  }
+  ShowConnectedStatus(ctx_);
+}
+
+void DeviceLocate::hit() {
+  ProgramState& v = ctx_.vars;
+  if (v.AutoWrite) {
+    v.SearchStep = kWriteDueStep;
+  } else {
+    v.SearchActive = false;
+  }
+  ctx_.form.PageControl1.setActivePage(MainForm::kPageConfiguracao);
+  ctx_.form.tmConfig.setEnabled(v.ConfigRefresh);
+}
+
+void DeviceLocate::endOfPass() {
+  ProgramState& v = ctx_.vars;
+  MainForm& f = ctx_.form;
+  f.mmLog.clear();
+  v.SearchStep = 0;
+  v.SearchInterval += 1000;
+  if (v.SearchInterval <= kLongestWaitMs) return;
+  f.mmLog.setText("Sem Resposta!");
+  v.SearchActive = false;
+  f.btnParar.click();
+  f.PageControl1.setActivePage(MainForm::kPagePorta);
+}
+
+void DeviceLocate::automaticWrite() {
+  ProgramState& v = ctx_.vars;
+  if (v.AutoWrite && !v.AutoWriteDone) {
+    ctx_.form.btnGravar.click();
+    v.AutoWriteDone = true;
+  } else {
+    // The search that follows the automatic write has found the switcher again.
+    v.AutoWriteDone = false;
+    v.SearchActive = false;
+  }
+}
 
 }  // namespace lumtor

@@ -13,6 +13,13 @@ class DeviceLocate {
   void tmLocalizaTimer();
 
  private:
+  // Normalises the name, resets the page and opens the port; false when it stopped with a warning.
+  bool openNamedPort();
+  void sendIdentify();
+  void checkReply();
+  void hit();
+  void endOfPass();
+  void automaticWrite();
   Context& ctx_;
 };
 
