@@ -1,0 +1,24 @@
+#include "testing/simulated_switcher.h"
+
+namespace lumtor::testing {
+
+SimulatedSwitcher::SimulatedSwitcher(FakeSerialDevice& line, VirtualEventLoop& loop) : line_(line), loop_(loop) {
+  line_.attach(this);
+}
+
+SimulatedSwitcher::~SimulatedSwitcher() { line_.attach(nullptr); }
+
+void SimulatedSwitcher::received(const Bytes& bytes, int bitsPerSecond) { send(model.receive(bytes, bitsPerSecond)); }
+
+void SimulatedSwitcher::typeKeys(int terminal, const Bytes& keys) { send(model.typeKeys(terminal, keys)); }
+
+void SimulatedSwitcher::send(const Bytes& bytes) {
+  if (bytes.empty()) return;
+  // The host's speed is looked at when the bytes get there, not when they leave.
+  loop_.post(model.replyDelayMs, [this, bytes] {
+    Bytes heard = model.hostReads(bytes, line_.speed());
+    if (!heard.empty()) line_.arrive(heard, 0);
+  });
+}
+
+}  // namespace lumtor::testing
