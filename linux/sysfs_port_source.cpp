@@ -1,0 +1,136 @@
+#include "linux/sysfs_port_source.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+
+namespace lumtor::linux_platform {
+
+namespace {
+
+// The canonical form of a path, or nothing when it cannot be resolved (missing, loop, too long).
+std::optional<std::string> resolved(const std::string& path) {
+  if (path.empty() || path.size() >= PATH_MAX) return std::nullopt;
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
+// A short sysfs attribute without its surrounding blanks. Only regular files are read, so a
+// fifo or a folder in a strange tree cannot block or confuse the listing.
+std::optional<std::string> readAttribute(const std::string& path) {
+  if (path.size() >= PATH_MAX) return std::nullopt;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  char buffer[64];
+  ssize_t got = -1;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (got < 0) return std::nullopt;
+  std::string text(buffer, static_cast<std::size_t>(got));
+  auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+  while (!text.empty() && blank(static_cast<unsigned char>(text.back()))) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && blank(static_cast<unsigned char>(text[start]))) ++start;
+  return text.substr(start);
+}
+
+bool isFolder(const std::string& path) {
+  struct stat info {};
+  return path.size() < PATH_MAX && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool entryPresent(const std::string& path) {
+  struct stat info {};
+  return path.size() < PATH_MAX && ::lstat(path.c_str(), &info) == 0;
+}
+
+// ttyS0, ttyS1, ...: the 8250 family, whose nodes exist whether or not a UART answers there.
+bool isLegacyUartName(const std::string& tty) {
+  return tty.size() > 4 && tty.compare(0, 4, "ttyS") == 0 &&
+         std::all_of(tty.begin() + 4, tty.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// The kernel reports port type 0 (or a uart of "unknown") where it found no UART.
+bool uartPresent(const std::string& classDir) {
+  if (auto type = readAttribute(classDir + "/type"); type && *type == "0") return false;
+  for (const char* where : {"/uart", "/device/uart"}) {
+    if (auto uart = readAttribute(classDir + where); uart && *uart == "unknown") return false;
+  }
+  return true;
+}
+
+std::string baseName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+SysfsPortSource::SysfsPortSource(std::string prefix, DeviceRoots roots, Assigner assign)
+    : prefix_(std::move(prefix)), roots_(std::move(roots)), assign_(std::move(assign)) {}
+
+std::vector<SerialPortEntry> SysfsPortSource::listPorts() {
+  std::vector<ComAssignment> assignments = assign_(prefix_, roots_);
+  std::stable_sort(assignments.begin(), assignments.end(),
+                   [](const ComAssignment& a, const ComAssignment& b) { return a.number < b.number; });
+  std::vector<SerialPortEntry> entries;
+  for (const ComAssignment& assignment : assignments) {
+    if (auto entry = entryFor(assignment)) entries.push_back(std::move(*entry));
+  }
+  return entries;
+}
+
+std::optional<SerialPortEntry> SysfsPortSource::entryFor(const ComAssignment& assignment) const {
+  if (assignment.number < 1) return std::nullopt;
+  std::string path = assignment.devicePath;
+  if (path.empty()) return std::nullopt;
+  // A relative link target counts from the links' own folder.
+  if (path[0] != '/') path = prefix_ + "/dosdevices/" + path;
+  if (path.size() >= PATH_MAX) return std::nullopt;
+
+  struct stat node {};
+  if (::stat(path.c_str(), &node) != 0) return std::nullopt;  // missing or a dangling link
+  auto target = resolved(path);
+  if (!target) return std::nullopt;
+
+  SerialPortEntry entry;
+  entry.deviceName = path;
+  entry.portName = "COM" + std::to_string(assignment.number);
+
+  // A node straight in the device folder may be one of the kernel's ttys.
+  std::string tty;
+  if (auto devRoot = resolved(roots_.dev); devRoot && folderOf(*target) == *devRoot) tty = baseName(*target);
+  const std::string classDir = roots_.sys + "/class/tty/" + tty;
+  if (!tty.empty() && entryPresent(classDir)) {
+    const std::string deviceDir = classDir + "/device";
+    if (!isFolder(deviceDir)) return std::nullopt;  // a virtual terminal, or nothing behind it
+    if (isLegacyUartName(tty) && !uartPresent(classDir)) return std::nullopt;
+    auto device = resolved(deviceDir);
+    auto sysRoot = resolved(roots_.sys);
+    if (device && sysRoot && device->compare(0, sysRoot->size(), *sysRoot) == 0) {
+      entry.usb = device->find("/usb", sysRoot->size()) != std::string::npos;
+    }
+    return entry;
+  }
+
+  // Not a tty the kernel lists: only a link the user made to a character device (a
+  // pseudo-terminal, say) still names a port.
+  if (!assignment.fromLink || !S_ISCHR(node.st_mode)) return std::nullopt;
+  return entry;
+}
+
+}  // namespace lumtor::linux_platform

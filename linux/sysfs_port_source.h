@@ -1,0 +1,34 @@
+#pragma once
+// The serial ports of a Linux machine under their COM names: the kernel's tty devices that have
+// a device behind them, and the COM links of the Windows side. Ports whose node or link leads
+// nowhere usable are left out; nothing here ever fails on a strange entry.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform/port_source.h"
+#include "linux/com_names.h"
+
+namespace lumtor::linux_platform {
+
+class SysfsPortSource : public SerialPortSource {
+ public:
+  // How COM numbers are given out; tests may hand in a fixed list.
+  using Assigner = std::function<std::vector<ComAssignment>(const std::string& prefix, const DeviceRoots& roots)>;
+
+  explicit SysfsPortSource(std::string prefix, DeviceRoots roots = {}, Assigner assign = assignComNames);
+
+  // One entry per present port, by COM number; two names for one device give two entries.
+  std::vector<SerialPortEntry> listPorts() override;
+
+  // The entry for one COM name, or nothing when no usable port is behind it.
+  std::optional<SerialPortEntry> entryFor(const ComAssignment& assignment) const;
+
+ private:
+  std::string prefix_;
+  DeviceRoots roots_;
+  Assigner assign_;
+};
+
+}  // namespace lumtor::linux_platform

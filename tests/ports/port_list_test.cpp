@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/ports/port_list.h"
+#include "testing/test_rig.h"
+
+namespace lumtor {
+namespace {
+
+using testing::TestRig;
+
+SerialPortEntry plain(const std::string& com, const std::string& device = "/dev/ttyS0") {
+  return {device, com, false};
+}
+SerialPortEntry usb(const std::string& com, const std::string& device = "/dev/ttyUSB0") {
+  return {device, com, true};
+}
+
+// The plain entry's caption in Windows-1252: c-cedilla 0xE7, a-tilde 0xE3.
+Bytes plainText(const std::string& com) { return "Porta Comunica\xE7\xE3o (" + com + ")"; }
+Bytes usbText(const std::string& com) { return "USB Serial Port (" + com + ")"; }
+
+struct ListCase {
+  const char* what;
+  std::vector<SerialPortEntry> found;
+  std::vector<Bytes> expectItems;
+  int expectPreferred;
+};
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.what; }
+
+
+class ListSerialPortsTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListSerialPortsTest, EntriesKeepTheSourcesOrderAndTheFirstUsbEntryIsPreferred) {
+  const ListCase& c = GetParam();
+  TestRig rig;
+  Lumtor& app = rig.create();
+  rig.ports.entries = c.found;
+
+  int preferred = ListSerialPorts(app.context());
+
+  EXPECT_EQ(app.form().lbListaCOM.items(), c.expectItems);
+  EXPECT_EQ(preferred, c.expectPreferred);
+  std::vector<std::string> devices;
+  for (const auto& entry : c.found) devices.push_back(entry.deviceName);
+  EXPECT_EQ(app.form().lbListaCOM.itemHints(), devices);
+  EXPECT_EQ(app.form().lbListaCOM.itemIndex(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListSerialPortsTest,
+    ::testing::Values(
+        ListCase{"plain then two usb", {plain("COM1"), usb("COM5", "/dev/ttyUSB0"), usb("COM6", "/dev/ttyACM0")},
+                 {plainText("COM1"), usbText("COM5"), usbText("COM6")}, 1},
+        ListCase{"only plain", {plain("COM1"), plain("COM2", "/dev/ttyS1")}, {plainText("COM1"), plainText("COM2")}, 0},
+        ListCase{"no ports", {}, {}, 0},
+        ListCase{"usb first", {usb("COM3"), plain("COM1")}, {usbText("COM3"), plainText("COM1")}, 0},
+        ListCase{"usb last", {plain("COM1"), plain("COM2"), usb("COM33")},
+                 {plainText("COM1"), plainText("COM2"), usbText("COM33")}, 2},
+        ListCase{"not sorted", {plain("COM9"), plain("COM2")}, {plainText("COM9"), plainText("COM2")}, 0},
+        ListCase{"duplicates kept", {usb("COM5"), usb("COM5"), plain("COM5")},
+                 {usbText("COM5"), usbText("COM5"), plainText("COM5")}, 0}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+struct RefreshCase {
+  const char* what;
+  std::vector<SerialPortEntry> shown;
+  int selected;
+  std::vector<SerialPortEntry> found;
+  std::vector<Bytes> expectItems;
+  int expectSelected;
+};
+void PrintTo(const RefreshCase& c, std::ostream* out) { *out << c.what; }
+
+
+class CountRuleTest : public ::testing::TestWithParam<RefreshCase> {};
+
+TEST_P(CountRuleTest, ItemsAreReplacedOnlyWhenTheNumberOfPortsChanges) {
+  const RefreshCase& c = GetParam();
+  TestRig rig;
+  Lumtor& app = rig.create();
+  rig.ports.entries = c.shown;
+  ListSerialPorts(app.context());
+  app.form().lbListaCOM.setItemIndex(c.selected);
+  app.form().edPorta.setText("COM77");
+
+  rig.ports.entries = c.found;
+  app.form().Atualiza1.click();
+
+  EXPECT_EQ(app.form().lbListaCOM.items(), c.expectItems);
+  EXPECT_EQ(app.form().lbListaCOM.itemIndex(), c.expectSelected);
+  EXPECT_EQ(app.form().edPorta.text(), "COM77");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountRuleTest,
+    ::testing::Values(
+        RefreshCase{"same count different ports",
+                    {plain("COM1"), plain("COM2"), plain("COM3")}, 1,
+                    {usb("COM7"), usb("COM8"), usb("COM9")},
+                    {plainText("COM1"), plainText("COM2"), plainText("COM3")}, 1},
+        RefreshCase{"one port fewer",
+                    {plain("COM1"), usb("COM5"), usb("COM6")}, 1,
+                    {plain("COM1"), usb("COM6")},
+                    {plainText("COM1"), usbText("COM6")}, -1},
+        RefreshCase{"one port more",
+                    {plain("COM1")}, 0,
+                    {plain("COM1"), usb("COM5")},
+                    {plainText("COM1"), usbText("COM5")}, -1},
+        RefreshCase{"all ports gone", {plain("COM1"), usb("COM5")}, 0, {}, {}, -1},
+        RefreshCase{"still none", {}, -1, {}, {}, -1}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST(ListSerialPortsErrorTest, AnUnreadableSourceLeavesTheListAndReachesTheCaller) {
+  TestRig rig;
+  Lumtor& app = rig.create();
+  rig.ports.entries = {plain("COM1"), usb("COM5")};
+  ListSerialPorts(app.context());
+  app.form().lbListaCOM.setItemIndex(1);
+
+  rig.ports.entries = {};
+  rig.ports.fail = true;
+  EXPECT_THROW(ListSerialPorts(app.context()), std::runtime_error);
+  EXPECT_THROW(app.form().Atualiza1.click(), std::runtime_error);
+  EXPECT_EQ(app.form().lbListaCOM.items(), (std::vector<Bytes>{plainText("COM1"), usbText("COM5")}));
+  EXPECT_EQ(app.form().lbListaCOM.itemIndex(), 1);
+}
+
+struct PickCase {
+  const char* what;
+  std::vector<Bytes> items;
+  int clicked;  // -1: the handler runs with nothing selected
+  Bytes expectPort;
+};
+void PrintTo(const PickCase& c, std::ostream* out) { *out << c.what; }
+
+
+class PortPickTest : public ::testing::TestWithParam<PickCase> {};
+
+TEST_P(PortPickTest, TheSelectedEntryGivesThePortName) {
+  const PickCase& c = GetParam();
+  TestRig rig;
+  Lumtor& app = rig.create();
+  app.form().edPorta.setText("before");
+  app.form().lbListaCOM.setItems(c.items);
+  if (c.clicked >= 0) {
+    app.form().lbListaCOM.userClick(c.clicked);
+  } else {
+    app.form().lbListaCOM.click();
+  }
+  EXPECT_EQ(app.form().edPorta.text(), c.expectPort);
+  EXPECT_FALSE(rig.serial.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortPickTest,
+    ::testing::Values(
+        PickCase{"usb entry", {plainText("COM1"), usbText("COM12")}, 1, "COM12"},
+        PickCase{"plain entry", {plainText("COM1"), usbText("COM12")}, 0, "COM1"},
+        PickCase{"parentheses inside the name", {usbText("COM(3)")}, 0, "COM(3)"},
+        PickCase{"nothing selected", {plainText("COM1")}, -1, "before"},
+        PickCase{"empty list", {}, -1, "before"}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST(StartUpTest, TheFirstUsbPortIsSelectedAndItsNameTaken) {
+  TestRig rig;
+  rig.ports.entries = {plain("COM1"), usb("COM5"), usb("COM6", "/dev/ttyUSB1")};
+  Lumtor& app = rig.start();
+  EXPECT_EQ(app.form().lbListaCOM.itemIndex(), 1);
+  EXPECT_EQ(app.form().edPorta.text(), "COM5");
+  EXPECT_TRUE(app.form().tmLocalizaCOM.enabled());
+}
+
+// The refresh timer on virtual time.
+class RefreshTimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rig.ports.entries = {plain("COM1")};
+    rig.start();
+  }
+  ListBox& list() { return rig.app->form().lbListaCOM; }
+  Timer& timer() { return rig.app->form().tmLocalizaCOM; }
+  void openPort() {
+    rig.app->port().Port = "COM1";
+    rig.app->port().OpenPort();
+  }
+  TestRig rig;
+};
+
+TEST_F(RefreshTimerTest, APortPluggedInWhileClosedShowsWithinOneTick) {
+  rig.loop.advance(500);
+  rig.ports.entries.push_back(usb("COM5"));
+  rig.loop.advance(499);
+  EXPECT_EQ(list().items().size(), 1u);
+  rig.loop.advance(1);
+  EXPECT_EQ(list().items(), (std::vector<Bytes>{plainText("COM1"), usbText("COM5")}));
+  EXPECT_TRUE(timer().enabled());
+}
+
+TEST_F(RefreshTimerTest, TheListRefreshesOncePerSecondWhileNoPortIsOpen) {
+  int before = rig.ports.calls;
+  rig.loop.advance(5000);
+  EXPECT_EQ(rig.ports.calls - before, 5);
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+}
+
+TEST_F(RefreshTimerTest, AnOpenPortStopsTheTimerButAtualizaStillRefreshes) {
+  openPort();
+  int before = rig.ports.calls;
+  rig.ports.entries.push_back(usb("COM5"));
+  rig.loop.advance(10000);
+  EXPECT_EQ(rig.ports.calls, before);
+  EXPECT_EQ(list().items().size(), 1u);
+  EXPECT_FALSE(timer().enabled());
+
+  rig.app->form().Atualiza1.click();
+  EXPECT_EQ(list().items(), (std::vector<Bytes>{plainText("COM1"), usbText("COM5")}));
+  EXPECT_FALSE(timer().enabled());
+}
+
+TEST_F(RefreshTimerTest, ATickWhileAPortIsOpenRefreshesOnceAndLeavesTheTimerOff) {
+  openPort();
+  timer().setEnabled(true);  // as a failed close would leave it
+  rig.ports.entries.push_back(usb("COM5"));
+  int before = rig.ports.calls;
+  rig.loop.advance(1000);
+  EXPECT_EQ(rig.ports.calls, before + 1);
+  EXPECT_EQ(list().items().size(), 2u);
+  EXPECT_FALSE(timer().enabled());
+  rig.loop.advance(5000);
+  EXPECT_EQ(rig.ports.calls, before + 1);
+}
+
+TEST_F(RefreshTimerTest, ClosingThePortRestartsTheRefreshOneSecondLater) {
+  openPort();
+  rig.loop.advance(3000);
+  rig.ports.entries.push_back(usb("COM5"));
+  int before = rig.ports.calls;
+  rig.app->port().ClosePort();
+  EXPECT_TRUE(timer().enabled());
+  rig.loop.advance(999);
+  EXPECT_EQ(rig.ports.calls, before);
+  rig.loop.advance(1);
+  EXPECT_EQ(rig.ports.calls, before + 1);
+  EXPECT_EQ(list().items().size(), 2u);
+}
+
+TEST_F(RefreshTimerTest, AFailedRefreshStopsTheTimerQuietlyUntilTheNextClose) {
+  rig.ports.fail = true;
+  rig.loop.advance(1000);
+  EXPECT_FALSE(timer().enabled());
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  EXPECT_TRUE(rig.dialogs.boxes.empty());
+  EXPECT_EQ(list().items(), (std::vector<Bytes>{plainText("COM1")}));
+
+  rig.ports.fail = false;
+  rig.ports.entries.push_back(usb("COM5"));
+  int before = rig.ports.calls;
+  rig.loop.advance(10000);
+  EXPECT_EQ(rig.ports.calls, before);
+  EXPECT_EQ(list().items().size(), 1u);
+
+  openPort();
+  rig.app->port().ClosePort();
+  rig.loop.advance(1000);
+  EXPECT_EQ(rig.ports.calls, before + 1);
+  EXPECT_EQ(list().items().size(), 2u);
+  EXPECT_TRUE(timer().enabled());
+}
+
+}  // namespace
+}  // namespace lumtor
