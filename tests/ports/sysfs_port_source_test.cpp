@@ -8,55 +8,16 @@
 #include <functional>
 
 #include "linux/sysfs_port_source.h"
-#include "testing/temp_folder.h"
+#include "tests/ports/fake_machine.h"
 
 namespace lumtor {
 namespace {
 
 namespace fs = std::filesystem;
 using linux_platform::ComAssignment;
+using testing::FakeMachine;
 using linux_platform::DeviceRoots;
 using linux_platform::SysfsPortSource;
-using testing::TempFolder;
-
-// A machine made of files: /dev nodes are plain files, /sys/class/tty entries point into a
-// /sys/devices tree laid out as the kernel lays it out.
-class FakeMachine {
- public:
-  FakeMachine() { fs::create_directories(folder / "prefix/dosdevices"); }
-
-  DeviceRoots roots() const { return {folder / "dev", folder / "sys"}; }
-  std::string prefix() const { return folder / "prefix"; }
-  std::string dev(const std::string& name) const { return folder / ("dev/" + name); }
-
-  // A built-in serial port; type 0 is the kernel's "no UART found here".
-  void uart(const std::string& name, const std::string& type = "4") {
-    tty(name, "devices/platform/serial8250/serial8250:0/serial8250:0." + name.substr(4));
-    folder.write("sys/class/tty/" + name + "/type", type + "\n");
-  }
-  void usbSerial(const std::string& name) {
-    tty(name, "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/" + name);
-  }
-  // A tty without a device behind it (a virtual console).
-  void console(const std::string& name) {
-    node(name);
-    fs::create_directories(folder / ("sys/class/tty/" + name));
-  }
-  void node(const std::string& name) { folder.write("dev/" + name, ""); }
-  void link(const std::string& com, const std::string& target) {
-    fs::create_symlink(target, folder / ("prefix/dosdevices/" + com));
-  }
-
-  TempFolder folder;
-
- private:
-  void tty(const std::string& name, const std::string& devicePath) {
-    node(name);
-    fs::create_directories(folder / ("sys/" + devicePath));
-    fs::create_directories(folder / ("sys/class/tty/" + name));
-    fs::create_symlink(folder / ("sys/" + devicePath), folder / ("sys/class/tty/" + name + "/device"));
-  }
-};
 
 struct Expected {
   std::string device;  // relative to the fake /dev unless absolute
