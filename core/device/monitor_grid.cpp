@@ -1,8 +1,52 @@
 #include "core/device/monitor_grid.h"
 
 namespace lumtor {
+namespace {
 
-Bytes FormatMonitorData(Memo&, const Bytes&) { return {}; }
-void ResetMonitorGrid(Grid&) {}
+constexpr int kDataFieldWidth = 35;
+constexpr int kLogLineLimit = 2000;
+constexpr int kFirstAddress = 0;
+constexpr int kLastAddress = 10;
+
+}  // namespace
+
+Bytes FormatMonitorData(Memo& log, const Bytes& data) {
+  // The running key log would grow without end; this is where it is kept in bounds.
+  if (log.lineCount() > kLogLineLimit) log.clear();
+
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  Bytes hex;
+  hex.reserve(data.size() * 4);
+  Bytes text;
+  text.reserve(data.size() * 2);
+  for (char c : data) {
+    auto byte = static_cast<unsigned char>(c);
+    hex += '[';
+    hex += kHexDigits[byte >> 4];
+    hex += kHexDigits[byte & 0x0F];
+    hex += ']';
+    if (byte == 0) {
+      text += "#0";  // a NUL would cut the cell's text short
+    } else {
+      text += c;
+    }
+  }
+
+  int padding = kDataFieldWidth - static_cast<int>(text.size()) - static_cast<int>(hex.size());
+  Bytes result = text;
+  if (padding > 0) result.append(static_cast<std::size_t>(padding), ' ');
+  result += hex;
+  return result;
+}
+
+void ResetMonitorGrid(Grid& grid) {
+  for (int column = 0; column < grid.columns(); ++column) grid.clearColumn(column);
+  grid.setCell(0, 0, "ID");
+  grid.setCell(1, 0, "Status");
+  grid.setCell(2, 0, "Dados");
+  for (int address = kFirstAddress; address <= kLastAddress; ++address) {
+    grid.setCell(0, address + 1, zeroPadded(address, 2));
+  }
+}
 
 }  // namespace lumtor

@@ -1,10 +1,212 @@
 #include "core/device/test_mode.h"
 
-namespace lumtor {
+#include <optional>
 
-void TestMode::btnIniciaModoTesteClick() {}
-void TestMode::btnPararModoTesteClick() {}
-void TestMode::tmProgramaTimer() {}
-void TestMode::sgMonitorClick() {}
+#include "core/device/monitor_grid.h"
+#include "core/serial/link.h"
+
+namespace lumtor {
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr char kBackspace = 0x08;
+constexpr char kEnter = 0x0D;
+constexpr char kDelete = 0x7F;
+constexpr char kCursorBack = 0x10;
+constexpr int kLastPolled = 10;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The switcher writes addresses as two ASCII digits; anything else is line noise, not an
+// address, even where a lenient number reader would make something of it (" 5", "-5", "$A").
+std::optional<int> addressOf(char tens, char units) {
+  if (!isDigit(tens) || !isDigit(units)) return std::nullopt;
+  return (tens - '0') * 10 + (units - '0');
+}
+
+// Only the terminals that are polled have a row; row = address + 1.
+bool hasRow(int address) { return address >= 0 && address <= kLastPolled; }
+
+Bytes address2(int address) { return zeroPadded(address, 2); }
+
+}  // namespace
+
+void TestMode::btnIniciaModoTesteClick() {
+  MainForm& f = ctx_.form;
+  ProgramState& v = ctx_.vars;
+  try {
+    if (!ctx_.port.Connected() && !f.edPorta.text().empty()) {
+      ctx_.port.Port = f.edPorta.text();
+      if (ctx_.port.baudRate() == BaudRate::br9600) SetStandardBaud(ctx_.port, BaudRate::br115200);
+      ctx_.port.OpenPort();
+      ShowConnectedStatus(ctx_);
+      f.btnIniciar.setEnabled(false);
+      f.btnParar.setEnabled(true);
+    }
+    v.PollDue = true;
+    v.PollIndex = 0;
+    v.RxBuffer.clear();
+    bool open = ctx_.port.Connected();
+    v.SearchActive = !open;
+    f.tmPrograma.setEnabled(open);
+    // Also without an open port: "Parar" is then the way back.
+    f.btnIniciaModoTeste.setEnabled(false);
+    f.btnPararModoTeste.setEnabled(true);
+  } catch (...) {
+    ctx_.platform.dialogs.messageBox("Falha ao abrir a porta COM", "ERRO", MessageIcon::Error);
+  }
+}
+
+void TestMode::btnPararModoTesteClick() {
+  MainForm& f = ctx_.form;
+  ctx_.vars.SearchActive = true;
+  f.tmPrograma.setEnabled(false);
+  ResetMonitorGrid(f.sgMonitor);
+  f.btnIniciaModoTeste.setEnabled(true);
+  f.btnPararModoTeste.setEnabled(false);
+  if (ctx_.vars.AutoTest && f.PageControl1.activePage() != MainForm::kPageComunicacao) {
+    f.PageControl1.setActivePage(MainForm::kPagePorta);
+    f.btnParar.click();
+  }
+}
+
+void TestMode::tmProgramaTimer() {
+  MainForm& f = ctx_.form;
+  ProgramState& v = ctx_.vars;
+  f.tmPrograma.setEnabled(false);
+
+  if (v.RxBuffer.size() == 2 && v.RxBuffer[0] == kEsc) {
+    // The older ESC 2.0 format: its events cannot be read here.
+    f.mmLog.setText("Versão ESC 2.0\r\nConfigure para Versão ESC 3.0"_cp);
+    f.btnPararModoTeste.click();
+    return;
+  }
+
+  // RxBuffer cannot change during the tick (arrivals are handled between handlers), so the
+  // passes walk it with a cursor and the used bytes go in one erase.
+  std::size_t at = 0;
+  while (at + 3 <= v.RxBuffer.size()) {
+    try {
+      at += readEvent(at);
+    } catch (...) {
+      ++at;  // a pass that fails costs its first byte; the rest is read again
+    }
+  }
+  v.RxBuffer.erase(0, at);
+
+  if (v.PollDue) {
+    ctx_.port.SendBytes("T" + address2(v.PollIndex));
+    v.PollDue = false;
+    v.PollIndex = v.PollIndex >= kLastPolled ? 0 : v.PollIndex + 1;
+  }
+
+  if (!v.SearchActive && f.PageControl1.activePage() == MainForm::kPageModoTeste) {
+    f.tmPrograma.setEnabled(true);
+    return;
+  }
+  f.mmLog.setText("Modo teste finalizado!");
+  f.btnIniciaModoTeste.setEnabled(true);
+  f.btnPararModoTeste.setEnabled(false);
+  ResetMonitorGrid(f.sgMonitor);
+}
+
+std::size_t TestMode::readEvent(std::size_t at) {
+  char first = ctx_.vars.RxBuffer[at];
+  if (first == kEsc) {
+    if (ctx_.vars.RxBuffer.size() - at < 4) return 1;
+    return readStatusEvent(at);
+  }
+  if (isDigit(first)) return readKeyEvent(at);
+  return 1;  // starts no event
+}
+
+std::size_t TestMode::readStatusEvent(std::size_t at) {
+  const Bytes& rx = ctx_.vars.RxBuffer;
+  std::optional<int> address = addressOf(rx[at + 1], rx[at + 2]);
+  if (!address) return 4;  // the whole event is lost, and no poll follows from it
+  int n = *address;
+  char status = rx[at + 3];
+  // Addresses above 10 have no row: the grid and the selection stay as they are.
+  try {
+    if (hasRow(n)) showStatus(n, status);
+  } catch (...) {
+    return 4;  // the event is used up, but no poll follows from it
+  }
+  ctx_.vars.PollDue = true;
+  return 4;
+}
+
+void TestMode::showStatus(int n, char status) {
+  MainForm& f = ctx_.form;
+  if (status == 0) {
+    f.sgMonitor.setCell(1, n + 1, "OFF");
+    f.sgMonitor.setCell(2, n + 1, {});
+  } else {
+    f.sgMonitor.setCell(1, n + 1, "ON");
+    // Follow a terminal coming on line when the selected one is known to be off.
+    long long t = integerOr(f.lbTERM.caption(), 0);
+    if (t >= 0 && t <= kLastPolled && f.sgMonitor.cell(1, static_cast<int>(t) + 1) == "OFF") {
+      f.lbTERM.setCaption(f.sgMonitor.cell(0, n + 1));
+    }
+  }
+}
+
+std::size_t TestMode::readKeyEvent(std::size_t at) {
+  const Bytes& rx = ctx_.vars.RxBuffer;
+  std::optional<int> address = addressOf(rx[at], rx[at + 1]);
+  if (!address) return 1;  // resume at the second byte
+  int n = *address;
+  std::size_t keyAt = at + 2;
+  char key = rx[keyAt];
+  // A failed echo is not reported: the key is dropped and the next events are still read.
+  try {
+    Bytes shown = FormatMonitorData(ctx_.form.mmLog, rx.substr(keyAt, 4));
+    if (hasRow(n)) ctx_.form.sgMonitor.setCell(2, n + 1, std::move(shown));
+    echoKey(n, key);
+    if (ctx_.form.CheckBox1.checked()) mirrorKey(key);
+  } catch (...) {
+  }
+  return 3;
+}
+
+void TestMode::echoKey(int address, char key) {
+  ComPort& port = ctx_.port;
+  const Bytes& fill = ctx_.vars.FillChars;
+  const Bytes to = address2(address);
+  switch (key) {
+    case kBackspace:
+      port.SendBytes("O" + to + kCursorBack + fill);
+      port.SendBytes("D" + to + " " + fill);
+      port.SendBytes("O" + to + kCursorBack + fill);
+      break;
+    case kEnter:
+      port.SendBytes("D" + to + "C" + fill);
+      port.SendBytes("D" + to + "r" + fill);
+      break;
+    case kEsc:
+    case kDelete:
+      port.SendBytes("L" + to + fill);
+      break;
+    default:
+      port.SendBytes("D" + to + key + fill);
+      break;
+  }
+}
+
+void TestMode::mirrorKey(char key) {
+  Memo& log = ctx_.form.mmLog;
+  switch (key) {
+    case kBackspace: log.removeLastCharacter(); break;
+    case kEnter: log.appendText("Cr"); break;
+    case kEsc:
+    case kDelete: log.clear(); break;
+    default: log.appendText(Bytes(1, key)); break;
+  }
+}
+
+void TestMode::sgMonitorClick() {
+  const Grid& grid = ctx_.form.sgMonitor;
+  ctx_.form.lbTERM.setCaption(grid.cell(0, grid.row()));
+}
 
 }  // namespace lumtor

@@ -1,5 +1,7 @@
 #pragma once
 // Test mode: poll terminals 00 to 10, show them in the monitor grid, echo their keys.
+#include <cstddef>
+
 #include "core/app/context.h"
 
 namespace lumtor {
@@ -13,6 +15,14 @@ class TestMode {
   void sgMonitorClick();
 
  private:
+  // One pass over the event at `at` in RxBuffer; returns how many bytes it used (at least one).
+  std::size_t readEvent(std::size_t at);
+  std::size_t readStatusEvent(std::size_t at);
+  std::size_t readKeyEvent(std::size_t at);
+  void showStatus(int address, char status);
+  void echoKey(int address, char key);
+  void mirrorKey(char key);
+
   Context& ctx_;
 };
 

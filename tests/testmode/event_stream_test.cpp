@@ -1,0 +1,127 @@
+// What one tick of test mode makes of the bytes waiting from the switcher: the monitor grid, the
+// commands echoed to the terminals, the poll, the key log and the bytes left for later.
+#include <string>
+#include <vector>
+
+#include "tests/testmode/test_mode_fixture.h"
+
+namespace lumtor {
+namespace {
+
+using namespace std::string_literals;
+
+const Bytes kBack("\x10");  // the cursor-back byte of the echo for a backspace
+
+Bytes spaces(int count) { return Bytes(static_cast<std::size_t>(count), ' '); }
+
+struct StreamCase {
+  const char* name;
+  Bytes arriving;
+  std::vector<Bytes> writes;   // in order, the poll (if any) last
+  std::vector<GridRow> grid;   // rows that differ from a reset grid
+  Bytes left;                  // what stays in RxBuffer for a later tick
+  Bytes logAfter;              // the log, starting from "xyz", with "Log de entrada" ticked
+};
+
+const StreamCase kStreams[] = {
+    {"StatusOnGoesToRowOfItsAddressAndLetsThePollFollow", kEsc + "03\x01", {"T01"},
+     {{3, "ON", ""}}, "", "xyz"},
+    {"AnyNonZeroStatusIsOn", kEsc + "10\xff", {"T01"}, {{10, "ON", ""}}, "", "xyz"},
+    {"StatusOffEmptiesTheDataCell", "03A"s + kEsc + "03\x00"s,
+     {"D03A" + kFill, "T01"}, {{3, "OFF", ""}}, "", "xyzA"},
+    {"KeyIsEchoedAndShown", "05A", {"D05A" + kFill},
+     {{5, "", "A" + spaces(30) + "[41]"}}, "", "xyzA"},
+    {"EnterIsShownAsCr", "05\x0d", {"D05C" + kFill, "D05r" + kFill},
+     {{5, "", "\x0d" + spaces(30) + "[0D]"}}, "", "xyzCr"},
+    {"BackspaceGoesBackWritesASpaceAndGoesBack", "07\x08",
+     {"O07" + kBack + kFill, "D07 " + kFill, "O07" + kBack + kFill},
+     {{7, "", "\x08" + spaces(30) + "[08]"}}, "", "xy"},
+    {"DeleteClearsTheDisplay", "07\x7f", {"L07" + kFill},
+     {{7, "", "\x7f" + spaces(30) + "[7F]"}}, "", ""},
+    {"EscapeKeyClearsTheDisplay", "07" + kEsc, {"L07" + kFill},
+     {{7, "", kEsc + spaces(30) + "[1B]"}}, "", ""},
+    {"NulKeyIsSentAsItsByteAndShownAsHash0", "01\x00"s, {"D01\x00"s + kFill},
+     {{1, "", "#0" + spaces(29) + "[00]"}}, "", "xyz\x00"s},
+    {"HighByteKeyIsSentUnchanged", "02\xe7", {"D02\xe7" + kFill},
+     {{2, "", "\xe7" + spaces(30) + "[E7]"}}, "", "xyz\xe7"},
+    {"KeyShowsTheBytesBehindItThatAreThenReadAsTheirOwnEvent", "05A" + kEsc + "06\x01",
+     {"D05A" + kFill, "T01"},
+     {{5, "", "A" + kEsc + "06" + spaces(15) + "[41][1B][30][36]"}, {6, "ON", ""}}, "", "xyzA"},
+    {"SeveralKeysInOneTickAreAllEchoedInOrder", "01a02b01c",
+     {"D01a" + kFill, "D02b" + kFill, "D01c" + kFill},
+     {{1, "", "c" + spaces(30) + "[63]"}, {2, "", "b01c" + spaces(15) + "[62][30][31][63]"}}, "",
+     "xyzabc"},
+    {"EscWithOnlyTwoBytesBehindItIsDroppedAlone", kEsc + "03", {}, {}, "03", "xyz"},
+    {"ThreeDigitsAreAKeyOfTheirOwn", "1234", {"D123" + kFill}, {}, "4", "xyz3"},
+    {"KeyWithUnreadableAddressCostsOnlyItsFirstByte", "5xAB", {}, {}, "AB", "xyz"},
+    {"NoiseIsDroppedDownToItsLastTwoBytes", "xyz!?", {}, {}, "!?", "xyz"},
+    {"StatusWithBlankInItsAddressIsLostWithoutPoll", kEsc + " 5\x01" + "05A",
+     {"D05A" + kFill}, {{5, "", "A" + spaces(30) + "[41]"}}, "", "xyzA"},
+    {"StatusWithSignedAddressIsLostWithoutPoll", kEsc + "-5\x01", {}, {}, "", "xyz"},
+    {"StatusWithHexAddressIsLostWithoutPoll", kEsc + "$A\x01" + kEsc + "x5\x01", {}, {}, "", "xyz"},
+    {"StatusOfAnUnpolledAddressLeavesTheGridButLetsThePollFollow", kEsc + "42\x01", {"T01"}, {},
+     "", "xyz"},
+    {"KeyOfAnUnpolledAddressIsEchoedButNotShown", "42A", {"D42A" + kFill}, {}, "", "xyzA"},
+    {"StatusOffOfAnUnpolledAddressLeavesTheGrid", "10A"s + kEsc + "99\x00"s,
+     {"D10A" + kFill, "T01"}, {{10, "", "A" + kEsc + "99" + spaces(15) + "[41][1B][39][39]"}}, "",
+     "xyzA"},
+    {"TwoAnswersInOneTickStillSendOnePoll", kEsc + "00\x01" + kEsc + "01\x00"s, {"T01"},
+     {{0, "ON", ""}, {1, "OFF", ""}}, "", "xyz"},
+};
+
+class EventStream : public TestModeRunning, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(EventStream, WithoutTheLogMirror) {
+  const StreamCase& c = GetParam();
+  passFirstTick();
+  form().mmLog.setText("xyz");
+  receiveAndTick(c.arriving);
+  EXPECT_EQ(rig.serial.writes(), c.writes);
+  expectGrid(form().sgMonitor, c.grid);
+  EXPECT_EQ(vars().RxBuffer, c.left);
+  EXPECT_EQ(form().mmLog.text(), "xyz");
+  EXPECT_TRUE(form().tmPrograma.enabled());
+}
+
+TEST_P(EventStream, WithTheLogMirror) {
+  const StreamCase& c = GetParam();
+  passFirstTick();
+  form().CheckBox1.setChecked(true);
+  form().mmLog.setText("xyz");
+  receiveAndTick(c.arriving);
+  EXPECT_EQ(rig.serial.writes(), c.writes);
+  EXPECT_EQ(form().mmLog.text(), c.logAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestMode, EventStream, ::testing::ValuesIn(kStreams),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The selected terminal follows a terminal coming on line only while it is itself off line.
+struct SelectionCase {
+  const char* name;
+  Bytes arriving;
+  Bytes selectedAfter;
+};
+
+const SelectionCase kSelections[] = {
+    {"MovesWhenTheSelectedShowsOff", kEsc + "00\x00"s + kEsc + "04\x01", "04"},
+    {"StaysWhenTheSelectedShowsOn", kEsc + "00\x01" + kEsc + "04\x01", "00"},
+    {"StaysWhenTheSelectedHasNotAnswered", kEsc + "04\x01", "00"},
+    {"StaysWhenTheOtherGoesOff", kEsc + "00\x00"s + kEsc + "04\x00"s, "00"},
+    {"StaysForAnUnpolledAddress", kEsc + "00\x00"s + kEsc + "55\x01", "00"},
+    {"MovesToTheFirstThatComesOnLine", kEsc + "00\x00"s + kEsc + "02\x01" + kEsc + "09\x01", "02"},
+};
+
+class Selection : public TestModeRunning, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(Selection, AfterStatusEvents) {
+  passFirstTick();
+  receiveAndTick(GetParam().arriving);
+  EXPECT_EQ(form().lbTERM.caption(), GetParam().selectedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestMode, Selection, ::testing::ValuesIn(kSelections),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lumtor

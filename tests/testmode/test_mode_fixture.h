@@ -1,0 +1,79 @@
+#pragma once
+// The program on virtual time with test mode running on an open port, and ways to compare the
+// monitor grid as a whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/device/monitor_grid.h"
+#include "testing/test_rig.h"
+
+namespace lumtor {
+
+inline const Bytes kFill(10, 'a');
+inline const Bytes kEsc("\x1b");
+
+// One row of the monitor grid that is expected to differ from a freshly reset one.
+struct GridRow {
+  int address;
+  Bytes status;
+  Bytes data;
+};
+
+// Every cell of the grid: headings, the addresses in column 0, `rows` and nothing else.
+inline void expectGrid(const Grid& grid, const std::vector<GridRow>& rows) {
+  ASSERT_EQ(grid.rows(), 12);
+  ASSERT_EQ(grid.columns(), 3);
+  for (int row = 0; row < grid.rows(); ++row) {
+    Bytes expected[3];
+    if (row == 0) {
+      expected[0] = "ID";
+      expected[1] = "Status";
+      expected[2] = "Dados";
+    } else {
+      expected[0] = zeroPadded(row - 1, 2);
+    }
+    for (const GridRow& r : rows) {
+      if (r.address + 1 == row) {
+        expected[1] = r.status;
+        expected[2] = r.data;
+      }
+    }
+    for (int column = 0; column < 3; ++column) {
+      EXPECT_EQ(grid.cell(column, row), expected[column]) << "column " << column << ", row " << row;
+    }
+  }
+}
+
+class TestModeRunning : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = &rig.start();
+    form().edPorta.setText("COM3");
+    form().PageControl1.setActivePage(MainForm::kPageModoTeste);
+    form().btnIniciaModoTeste.click();
+    ASSERT_TRUE(form().tmPrograma.enabled());
+  }
+
+  // The first tick sends the first poll; later polls wait for an answer.
+  void passFirstTick() {
+    rig.loop.advance(50);
+    ASSERT_EQ(rig.serial.writes(), std::vector<Bytes>{"T00"});
+    rig.serial.clearWrites();
+  }
+
+  // Bytes from the switcher, then the next tick.
+  void receiveAndTick(const Bytes& bytes) {
+    rig.serial.arrive(bytes);
+    rig.loop.advance(50);
+  }
+
+  MainForm& form() { return app->form(); }
+  ProgramState& vars() { return app->vars(); }
+
+  testing::TestRig rig;
+  Lumtor* app = nullptr;
+};
+
+}  // namespace lumtor
