@@ -1,0 +1,384 @@
+// Starting and stopping test mode, the polling cycle and the tick's timing.
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "core/serial/link.h"
+#include "tests/testmode/test_mode_fixture.h"
+
+namespace lumtor {
+namespace {
+
+using namespace std::string_literals;
+
+// Remembers when each write reached the line; can refuse the writes that start with one letter.
+class TimedFarSide : public testing::FakeSerialDevice::FarSide {
+ public:
+  explicit TimedFarSide(testing::VirtualEventLoop& loop) : loop_(loop) {}
+  void received(const Bytes& bytes, int) override {
+    if (!bytes.empty() && bytes[0] == refuse) throw EComPort("Unable to write to com port", EIO);
+    times.push_back(loop_.nowMs());
+  }
+  std::vector<std::int64_t> times;
+  char refuse = 0;
+
+ private:
+  testing::VirtualEventLoop& loop_;
+};
+
+std::vector<std::int64_t> tickTimes(const testing::VirtualEventLoop& loop) {
+  std::vector<std::int64_t> times;
+  for (const auto& tick : loop.ticks()) {
+    if (tick.timer == "tmPrograma") times.push_back(tick.timeMs);
+  }
+  return times;
+}
+
+Bytes statusOn(int address) { return kEsc + zeroPadded(address, 2) + "\x01"; }
+
+class Polling : public TestModeRunning {};
+
+TEST_F(Polling, GoesRoundTheElevenTerminalsOneAnswerAtATime) {
+  TimedFarSide far(rig.loop);
+  rig.serial.attach(&far);
+  rig.loop.advance(50);
+  ASSERT_EQ(rig.serial.writes(), std::vector<Bytes>{"T00"});
+  EXPECT_EQ(far.times, std::vector<std::int64_t>{50});
+
+  const std::vector<Bytes> polls{"T00", "T01", "T02", "T03", "T04", "T05", "T06",
+                                 "T07", "T08", "T09", "T10", "T00", "T01"};
+  const int answers[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0};
+  std::vector<Bytes> expected{polls[0]};
+  for (int answer : answers) {
+    // No answer, no further poll, however long it takes.
+    rig.loop.advance(500);
+    EXPECT_EQ(rig.serial.writes(), expected) << "while waiting for the answer of " << answer;
+    // The answer arrives between two ticks; the next poll leaves at the end of the next tick.
+    std::int64_t answeredAt = rig.loop.nowMs() + 20;
+    rig.serial.arrive(statusOn(answer), 20);
+    rig.loop.advance(50);
+    expected.push_back(polls[expected.size()]);
+    ASSERT_EQ(rig.serial.writes(), expected);
+    std::int64_t tick = far.times.back();
+    EXPECT_GT(tick, answeredAt);
+    EXPECT_LE(tick, answeredAt + 50);
+    EXPECT_EQ(tickTimes(rig.loop).back(), tick);
+  }
+}
+
+TEST_F(Polling, TicksEveryFiftyMillisecondsWhileRunning) {
+  rig.loop.advance(260);
+  EXPECT_EQ(tickTimes(rig.loop), (std::vector<std::int64_t>{50, 100, 150, 200, 250}));
+}
+
+TEST_F(Polling, AnAnswerForAnotherTerminalAlsoReleasesThePoll) {
+  passFirstTick();
+  receiveAndTick(statusOn(7));
+  EXPECT_EQ(rig.serial.writes(), std::vector<Bytes>{"T01"});
+}
+
+TEST_F(Polling, AFailedPollEndsTheTickWithAnErrorAndLeavesTestModeWaitingForStop) {
+  rig.serial.writeError = EIO;
+  rig.loop.advance(50);
+  ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
+  EXPECT_FALSE(form().tmPrograma.enabled());
+  EXPECT_FALSE(form().btnIniciaModoTeste.enabled());
+  EXPECT_TRUE(form().btnPararModoTeste.enabled());
+  EXPECT_TRUE(vars().PollDue);
+  EXPECT_EQ(vars().PollIndex, 0);
+  rig.loop.advance(500);
+  EXPECT_EQ(rig.dialogs.errorReports.size(), 1u);
+
+  form().btnPararModoTeste.click();
+  EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
+  EXPECT_FALSE(form().btnPararModoTeste.enabled());
+}
+
+TEST_F(Polling, AFailedEchoIsDroppedSilentlyAndTheTickGoesOn) {
+  TimedFarSide far(rig.loop);
+  far.refuse = 'D';
+  rig.serial.attach(&far);
+  passFirstTick();
+  form().CheckBox1.setChecked(true);
+  form().mmLog.setText("xyz");
+  receiveAndTick("01A" + statusOn(2) + "03B");
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  // The data cells are written before the echo; the mirror comes after it and is skipped.
+  expectGrid(form().sgMonitor, {{1, "", "A" + kEsc + "02" + Bytes(15, ' ') + "[41][1B][30][32]"},
+                                {2, "ON", ""},
+                                {3, "", "B" + Bytes(30, ' ') + "[42]"}});
+  EXPECT_EQ(form().mmLog.text(), "xyz");
+  EXPECT_EQ(rig.serial.writes().back(), "T01");
+  EXPECT_TRUE(vars().RxBuffer.empty());
+  EXPECT_TRUE(form().tmPrograma.enabled());
+}
+
+// Ways test mode ends after a tick: it finishes that tick, then says so.
+struct EndCase {
+  const char* name;
+  void (*cause)(MainForm&, ProgramState&);
+};
+
+const EndCase kEnds[] = {
+    {"UserLeavesThePage", [](MainForm& f, ProgramState&) { f.PageControl1.userSelect(MainForm::kPageConfiguracao); }},
+    {"PageChangedByTheProgram", [](MainForm& f, ProgramState&) { f.PageControl1.setActivePage(MainForm::kPagePorta); }},
+    {"SearchStarts", [](MainForm&, ProgramState& v) { v.SearchActive = true; }},
+};
+
+class EndAfterTick : public TestModeRunning, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndAfterTick, OneMoreTickReadsEventsAndPollsThenTestModeIsFinished) {
+  passFirstTick();
+  receiveAndTick("05A");
+  ASSERT_EQ(form().sgMonitor.cell(2, 6).substr(0, 1), "A");
+  form().lbTERM.setCaption("05");
+  rig.serial.clearWrites();
+
+  GetParam().cause(form(), vars());
+  rig.serial.arrive(statusOn(1) + "02B");
+  rig.loop.advance(50);
+  EXPECT_EQ(rig.serial.writes(), (std::vector<Bytes>{"D02B" + kFill, "T01"}));
+  EXPECT_EQ(form().mmLog.text(), "Modo teste finalizado!");
+  EXPECT_FALSE(form().tmPrograma.enabled());
+  EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
+  EXPECT_FALSE(form().btnPararModoTeste.enabled());
+  expectGrid(form().sgMonitor, {});
+  EXPECT_EQ(form().lbTERM.caption(), "05");
+  EXPECT_TRUE(rig.serial.isOpen());
+
+  rig.loop.advance(500);
+  EXPECT_EQ(rig.serial.writes().size(), 2u);
+  EXPECT_EQ(tickTimes(rig.loop).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestMode, EndAfterTick, ::testing::ValuesIn(kEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "Parar" and the ESC 2.0 answer stop at once, without the closing message.
+class Stop : public TestModeRunning {
+ protected:
+  void SetUp() override {
+    TestModeRunning::SetUp();
+    auto close = form().btnParar.onClick;
+    form().btnParar.onClick = [this, close] {
+      ++portStops;
+      if (close) close();
+    };
+    passFirstTick();
+    receiveAndTick(statusOn(4) + "04A");
+    form().lbTERM.setCaption("04");
+    form().mmLog.setText("log");
+    rig.serial.clearWrites();
+  }
+  void expectIdle() {
+    EXPECT_FALSE(form().tmPrograma.enabled());
+    EXPECT_TRUE(vars().SearchActive);
+    EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
+    EXPECT_FALSE(form().btnPararModoTeste.enabled());
+    expectGrid(form().sgMonitor, {});
+    EXPECT_EQ(form().lbTERM.caption(), "04");
+    rig.loop.advance(500);
+    EXPECT_TRUE(rig.serial.writes().empty());
+  }
+  int portStops = 0;
+};
+
+TEST_F(Stop, PararLeavesThePortOpenAndThePageAsItIs) {
+  form().btnPararModoTeste.click();
+  EXPECT_EQ(portStops, 0);
+  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageModoTeste);
+  EXPECT_EQ(form().mmLog.text(), "log");
+  EXPECT_TRUE(rig.serial.isOpen());
+  expectIdle();
+}
+
+TEST_F(Stop, PararWithAutoTestGoesBackToThePortPageAndStopsThePort) {
+  vars().AutoTest = true;
+  form().btnPararModoTeste.click();
+  EXPECT_EQ(portStops, 1);
+  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+  expectIdle();
+}
+
+TEST_F(Stop, PararWithAutoTestOnTheCommunicationPageKeepsThePageAndThePort) {
+  vars().AutoTest = true;
+  form().PageControl1.setActivePage(MainForm::kPageComunicacao);
+  form().btnPararModoTeste.click();
+  EXPECT_EQ(portStops, 0);
+  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageComunicacao);
+  expectIdle();
+}
+
+const Bytes kEsc20Message = "Versão ESC 2.0\r\nConfigure para Versão ESC 3.0"_cp;
+
+TEST_F(Stop, Esc20AnswerStopsWithItsMessageAndLeavesTheBytes) {
+  receiveAndTick(kEsc + "0");
+  EXPECT_EQ(form().mmLog.text(), kEsc20Message);
+  EXPECT_EQ(vars().RxBuffer, kEsc + "0");
+  EXPECT_EQ(portStops, 0);
+  expectIdle();
+}
+
+TEST_F(Stop, Esc20AnswerWithAutoTestAlsoStopsThePort) {
+  vars().AutoTest = true;
+  receiveAndTick(kEsc + "\x00"s);
+  EXPECT_EQ(portStops, 1);
+  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+  expectIdle();
+}
+
+// Only exactly two bytes starting with ESC are the older format's answer.
+struct NotEsc20Case {
+  const char* name;
+  Bytes arriving;
+  Bytes left;
+};
+
+const NotEsc20Case kNotEsc20[] = {
+    {"TwoDigits", "05", "05"},
+    {"EscAlone", kEsc, kEsc},
+    {"EscAndThreeMore", kEsc + "0\x01", "0\x01"},
+    {"EscSecond", "0" + kEsc, "0" + kEsc},
+};
+
+class NotEsc20 : public TestModeRunning, public ::testing::WithParamInterface<NotEsc20Case> {};
+
+TEST_P(NotEsc20, KeepsRunning) {
+  passFirstTick();
+  form().mmLog.setText("log");
+  receiveAndTick(GetParam().arriving);
+  EXPECT_TRUE(form().tmPrograma.enabled());
+  EXPECT_EQ(form().mmLog.text(), "log");
+  EXPECT_EQ(vars().RxBuffer, GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestMode, NotEsc20, ::testing::ValuesIn(kNotEsc20),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Starting: the port, the speed, the buttons and the state.
+class Start : public ::testing::Test {
+ protected:
+  void SetUp() override { app = &rig.start(); }
+  MainForm& form() { return app->form(); }
+  ProgramState& vars() { return app->vars(); }
+  testing::TestRig rig;
+  Lumtor* app = nullptr;
+};
+
+TEST_F(Start, OpensThePortNamedInEdPortaAt115200) {
+  form().edPorta.setText("COM3");
+  vars().RxBuffer = "junk";
+  vars().PollIndex = 7;
+  form().btnIniciaModoTeste.click();
+  EXPECT_TRUE(rig.serial.isOpen());
+  EXPECT_EQ(rig.serial.openedName(), "COM3");
+  EXPECT_EQ(rig.serial.speed(), 115200);
+  EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM3 : 115.200]");
+  EXPECT_FALSE(form().btnIniciar.enabled());
+  EXPECT_TRUE(form().btnParar.enabled());
+  EXPECT_FALSE(form().btnIniciaModoTeste.enabled());
+  EXPECT_TRUE(form().btnPararModoTeste.enabled());
+  EXPECT_TRUE(form().tmPrograma.enabled());
+  EXPECT_FALSE(vars().SearchActive);
+  EXPECT_TRUE(vars().PollDue);
+  EXPECT_EQ(vars().PollIndex, 0);
+  EXPECT_TRUE(vars().RxBuffer.empty());
+  EXPECT_TRUE(rig.dialogs.boxes.empty());
+}
+
+TEST_F(Start, KeepsASpeedAlreadyChosen) {
+  SetCustomBaud(app->port(), 230400);
+  form().edPorta.setText("COM3");
+  form().btnIniciaModoTeste.click();
+  EXPECT_EQ(rig.serial.speed(), 230400);
+  EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM3 : 230.400]");
+}
+
+TEST_F(Start, UsesAPortThatIsAlreadyOpen) {
+  app->port().Port = "COM5";
+  SetStandardBaud(app->port(), BaudRate::br57600);
+  app->port().OpenPort();
+  form().StatusBar1.setPanel(1, "before");
+  form().edPorta.setText("COM3");
+  form().btnIniciaModoTeste.click();
+  EXPECT_EQ(rig.serial.openCount(), 1);
+  EXPECT_EQ(rig.serial.openedName(), "COM5");
+  EXPECT_EQ(rig.serial.speed(), 57600);
+  EXPECT_EQ(form().StatusBar1.panel(1), "before");
+  EXPECT_TRUE(form().btnIniciar.enabled());
+  EXPECT_TRUE(form().tmPrograma.enabled());
+  rig.loop.advance(50);
+  EXPECT_EQ(rig.serial.writes(), std::vector<Bytes>{"T00"});
+}
+
+TEST_F(Start, WithoutPortNameShowsRunningButsendsNothingUntilParar) {
+  form().btnIniciaModoTeste.click();
+  EXPECT_FALSE(rig.serial.isOpen());
+  EXPECT_FALSE(form().tmPrograma.enabled());
+  EXPECT_TRUE(vars().SearchActive);
+  EXPECT_FALSE(form().btnIniciaModoTeste.enabled());
+  EXPECT_TRUE(form().btnPararModoTeste.enabled());
+  EXPECT_TRUE(form().btnIniciar.enabled());
+  EXPECT_TRUE(rig.dialogs.boxes.empty());
+  rig.loop.advance(1000);
+  EXPECT_TRUE(rig.serial.writes().empty());
+  EXPECT_EQ(tickTimes(rig.loop).size(), 0u);
+
+  form().btnPararModoTeste.click();
+  EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
+  EXPECT_FALSE(form().btnPararModoTeste.enabled());
+}
+
+TEST_F(Start, APortThatCannotBeOpenedIsReportedAndNothingStarts) {
+  rig.serial.openError = EBUSY;
+  form().edPorta.setText("COM9");
+  form().btnIniciaModoTeste.click();
+  ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(rig.dialogs.boxes[0].text, "Falha ao abrir a porta COM");
+  EXPECT_EQ(rig.dialogs.boxes[0].caption, "ERRO");
+  EXPECT_EQ(rig.dialogs.boxes[0].icon, MessageIcon::Error);
+  EXPECT_FALSE(rig.serial.isOpen());
+  EXPECT_FALSE(form().tmPrograma.enabled());
+  EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
+  EXPECT_FALSE(form().btnPararModoTeste.enabled());
+  EXPECT_TRUE(form().btnIniciar.enabled());
+  EXPECT_EQ(form().StatusBar1.panel(1), "Desconectado");
+  // What was set before the open stays set.
+  EXPECT_EQ(app->port().Port, "COM9");
+  EXPECT_EQ(app->port().baudRate(), BaudRate::br115200);
+}
+
+TEST_F(Start, AgainAfterAStopPollsFromTheFirstTerminal) {
+  form().edPorta.setText("COM3");
+  form().PageControl1.setActivePage(MainForm::kPageModoTeste);
+  form().btnIniciaModoTeste.click();
+  rig.loop.advance(50);
+  rig.serial.arrive(statusOn(0));
+  rig.loop.advance(50);
+  ASSERT_EQ(rig.serial.writes(), (std::vector<Bytes>{"T00", "T01"}));
+  form().btnPararModoTeste.click();
+  rig.serial.arrive(statusOn(1));
+  rig.loop.advance(10);
+  form().btnIniciaModoTeste.click();
+  EXPECT_TRUE(vars().RxBuffer.empty());
+  rig.loop.advance(50);
+  EXPECT_EQ(rig.serial.writes(), (std::vector<Bytes>{"T00", "T01", "T00"}));
+}
+
+// Selecting a cell chooses the terminal that messages go to.
+TEST(MonitorGridClick, SelectsTheAddressOfTheRow) {
+  testing::TestRig rig;
+  Lumtor& app = rig.start();
+  Grid& grid = app.form().sgMonitor;
+  const struct {
+    int column, row;
+    Bytes selected;
+  } clicks[] = {{2, 5, "04"}, {1, 11, "10"}, {1, 1, "00"}, {2, 0, "00"}, {0, 7, "00"}};
+  for (const auto& click : clicks) {
+    grid.userSelect(click.column, click.row);
+    EXPECT_EQ(app.form().lbTERM.caption(), click.selected) << click.column << "," << click.row;
+  }
+}
+
+}  // namespace
+}  // namespace lumtor
