@@ -2,32 +2,29 @@
 
 #include <optional>
 
+#include "core/device/commands.h"
 #include "core/device/monitor_grid.h"
 #include "core/serial/link.h"
 
 namespace lumtor {
 namespace {
 
-constexpr char kEsc = 0x1B;
 constexpr char kBackspace = 0x08;
 constexpr char kEnter = 0x0D;
 constexpr char kDelete = 0x7F;
-constexpr char kCursorBack = 0x10;
 constexpr int kLastPolled = 10;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The switcher writes addresses as two ASCII digits; anything else is line noise, not an
 // address, even where a lenient number reader would make something of it (" 5", "-5", "$A").
-std::optional<int> addressOf(char tens, char units) {
-  if (!isDigit(tens) || !isDigit(units)) return std::nullopt;
-  return (tens - '0') * 10 + (units - '0');
+std::optional<int> addressOf(const Bytes& text) {
+  if (text.size() != 2 || !isDigit(text[0]) || !isDigit(text[1])) return std::nullopt;
+  return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
 // Only the terminals that are polled have a row; row = address + 1.
 bool hasRow(int address) { return address >= 0 && address <= kLastPolled; }
-
-Bytes address2(int address) { return zeroPadded(address, 2); }
 
 }  // namespace
 
@@ -75,7 +72,7 @@ void TestMode::tmProgramaTimer() {
   ProgramState& v = ctx_.vars;
   f.tmPrograma.setEnabled(false);
 
-  if (v.RxBuffer.size() == 2 && v.RxBuffer[0] == kEsc) {
+  if (EventAtFront(v.RxBuffer).kind == FrontEventKind::Esc20Marker) {
     // The older ESC 2.0 format: its events cannot be read here.
     f.mmLog.setText("Versão ESC 2.0\r\nConfigure para Versão ESC 3.0"_cp);
     f.btnPararModoTeste.click();
@@ -95,7 +92,7 @@ void TestMode::tmProgramaTimer() {
   v.RxBuffer.erase(0, at);
 
   if (v.PollDue) {
-    ctx_.port.SendBytes("T" + address2(v.PollIndex));
+    ctx_.port.SendBytes(StatusPollCommand(v.PollIndex));
     v.PollDue = false;
     v.PollIndex = v.PollIndex >= kLastPolled ? 0 : v.PollIndex + 1;
   }
@@ -111,24 +108,22 @@ void TestMode::tmProgramaTimer() {
 }
 
 std::size_t TestMode::readEvent(std::size_t at) {
-  char first = ctx_.vars.RxBuffer[at];
-  if (first == kEsc) {
-    if (ctx_.vars.RxBuffer.size() - at < 4) return 1;
-    return readStatusEvent(at);
+  // At most one event's bytes: an ESC with only two bytes behind it is then no event at all.
+  FrontEvent event = EventAtFront(ctx_.vars.RxBuffer.substr(at, 4));
+  switch (event.kind) {
+    case FrontEventKind::TerminalStatus: return readStatusEvent(event);
+    case FrontEventKind::Key: return readKeyEvent(event, at);
+    default: return 1;  // starts no event
   }
-  if (isDigit(first)) return readKeyEvent(at);
-  return 1;  // starts no event
 }
 
-std::size_t TestMode::readStatusEvent(std::size_t at) {
-  const Bytes& rx = ctx_.vars.RxBuffer;
-  std::optional<int> address = addressOf(rx[at + 1], rx[at + 2]);
+std::size_t TestMode::readStatusEvent(const FrontEvent& event) {
+  std::optional<int> address = addressOf(event.addressText);
   if (!address) return 4;  // the whole event is lost, and no poll follows from it
   int n = *address;
-  char status = rx[at + 3];
   // Addresses above 10 have no row: the grid and the selection stay as they are.
   try {
-    if (hasRow(n)) showStatus(n, status);
+    if (hasRow(n)) showStatus(n, event.value);
   } catch (...) {
     return 4;  // the event is used up, but no poll follows from it
   }
@@ -151,16 +146,14 @@ void TestMode::showStatus(int n, char status) {
   }
 }
 
-std::size_t TestMode::readKeyEvent(std::size_t at) {
-  const Bytes& rx = ctx_.vars.RxBuffer;
-  std::optional<int> address = addressOf(rx[at], rx[at + 1]);
+std::size_t TestMode::readKeyEvent(const FrontEvent& event, std::size_t at) {
+  std::optional<int> address = addressOf(event.addressText);
   if (!address) return 1;  // resume at the second byte
   int n = *address;
-  std::size_t keyAt = at + 2;
-  char key = rx[keyAt];
+  char key = event.value;
   // A failed echo is not reported: the key is dropped and the next events are still read.
   try {
-    Bytes shown = FormatMonitorData(ctx_.form.mmLog, rx.substr(keyAt, 4));
+    Bytes shown = FormatMonitorData(ctx_.form.mmLog, ctx_.vars.RxBuffer.substr(at + 2, 4));
     if (hasRow(n)) ctx_.form.sgMonitor.setCell(2, n + 1, std::move(shown));
     echoKey(n, key);
     if (ctx_.form.CheckBox1.checked()) mirrorKey(key);
@@ -172,23 +165,22 @@ std::size_t TestMode::readKeyEvent(std::size_t at) {
 void TestMode::echoKey(int address, char key) {
   ComPort& port = ctx_.port;
   const Bytes& fill = ctx_.vars.FillChars;
-  const Bytes to = address2(address);
   switch (key) {
     case kBackspace:
-      port.SendBytes("O" + to + kCursorBack + fill);
-      port.SendBytes("D" + to + " " + fill);
-      port.SendBytes("O" + to + kCursorBack + fill);
+      port.SendBytes(CursorBackCommand(address, fill));
+      port.SendBytes(DisplayCharCommand(address, ' ', fill));
+      port.SendBytes(CursorBackCommand(address, fill));
       break;
     case kEnter:
-      port.SendBytes("D" + to + "C" + fill);
-      port.SendBytes("D" + to + "r" + fill);
+      port.SendBytes(DisplayCharCommand(address, 'C', fill));
+      port.SendBytes(DisplayCharCommand(address, 'r', fill));
       break;
     case kEsc:
     case kDelete:
-      port.SendBytes("L" + to + fill);
+      port.SendBytes(ClearDisplayCommand(address, fill));
       break;
     default:
-      port.SendBytes("D" + to + key + fill);
+      port.SendBytes(DisplayCharCommand(address, key, fill));
       break;
   }
 }

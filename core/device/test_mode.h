@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/app/context.h"
+#include "core/device/commands.h"
 
 namespace lumtor {
 
@@ -17,8 +18,8 @@ class TestMode {
  private:
   // One pass over the event at `at` in RxBuffer; returns how many bytes it used (at least one).
   std::size_t readEvent(std::size_t at);
-  std::size_t readStatusEvent(std::size_t at);
-  std::size_t readKeyEvent(std::size_t at);
+  std::size_t readStatusEvent(const FrontEvent& event);
+  std::size_t readKeyEvent(const FrontEvent& event, std::size_t at);
   void showStatus(int address, char status);
   void echoKey(int address, char key);
   void mirrorKey(char key);

@@ -34,7 +34,7 @@ std::vector<std::int64_t> tickTimes(const testing::VirtualEventLoop& loop) {
   return times;
 }
 
-Bytes statusOn(int address) { return kEsc + zeroPadded(address, 2) + "\x01"; }
+Bytes statusOn(int address) { return kEscape + zeroPadded(address, 2) + "\x01"; }
 
 class Polling : public TestModeRunning {};
 
@@ -104,7 +104,7 @@ TEST_F(Polling, AFailedEchoIsDroppedSilentlyAndTheTickGoesOn) {
   receiveAndTick("01A" + statusOn(2) + "03B");
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
   // The data cells are written before the echo; the mirror comes after it and is skipped.
-  expectGrid(form().sgMonitor, {{1, "", "A" + kEsc + "02" + Bytes(15, ' ') + "[41][1B][30][32]"},
+  expectGrid(form().sgMonitor, {{1, "", "A" + kEscape + "02" + Bytes(15, ' ') + "[41][1B][30][32]"},
                                 {2, "ON", ""},
                                 {3, "", "B" + Bytes(30, ' ') + "[42]"}});
   EXPECT_EQ(form().mmLog.text(), "xyz");
@@ -172,7 +172,6 @@ class Stop : public TestModeRunning {
   }
   void expectIdle() {
     EXPECT_FALSE(form().tmPrograma.enabled());
-    EXPECT_TRUE(vars().SearchActive);
     EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
     EXPECT_FALSE(form().btnPararModoTeste.enabled());
     expectGrid(form().sgMonitor, {});
@@ -189,6 +188,7 @@ TEST_F(Stop, PararLeavesThePortOpenAndThePageAsItIs) {
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageModoTeste);
   EXPECT_EQ(form().mmLog.text(), "log");
   EXPECT_TRUE(rig.serial.isOpen());
+  EXPECT_TRUE(vars().SearchActive);
   expectIdle();
 }
 
@@ -197,6 +197,8 @@ TEST_F(Stop, PararWithAutoTestGoesBackToThePortPageAndStopsThePort) {
   form().btnPararModoTeste.click();
   EXPECT_EQ(portStops, 1);
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+  EXPECT_FALSE(rig.serial.isOpen());
+  EXPECT_EQ(form().mmLog.text(), "log\r\nPorta COM fechada!\r\n");
   expectIdle();
 }
 
@@ -206,24 +208,28 @@ TEST_F(Stop, PararWithAutoTestOnTheCommunicationPageKeepsThePageAndThePort) {
   form().btnPararModoTeste.click();
   EXPECT_EQ(portStops, 0);
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageComunicacao);
+  EXPECT_TRUE(rig.serial.isOpen());
   expectIdle();
 }
 
 const Bytes kEsc20Message = "Versão ESC 2.0\r\nConfigure para Versão ESC 3.0"_cp;
 
 TEST_F(Stop, Esc20AnswerStopsWithItsMessageAndLeavesTheBytes) {
-  receiveAndTick(kEsc + "0");
+  receiveAndTick(kEscape + "0");
   EXPECT_EQ(form().mmLog.text(), kEsc20Message);
-  EXPECT_EQ(vars().RxBuffer, kEsc + "0");
+  EXPECT_EQ(vars().RxBuffer, kEscape + "0");
   EXPECT_EQ(portStops, 0);
+  EXPECT_TRUE(rig.serial.isOpen());
   expectIdle();
 }
 
 TEST_F(Stop, Esc20AnswerWithAutoTestAlsoStopsThePort) {
   vars().AutoTest = true;
-  receiveAndTick(kEsc + "\x00"s);
+  receiveAndTick(kEscape + "\x00"s);
   EXPECT_EQ(portStops, 1);
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+  EXPECT_FALSE(rig.serial.isOpen());
+  EXPECT_EQ(form().mmLog.text(), kEsc20Message + "\r\nPorta COM fechada!\r\n");
   expectIdle();
 }
 
@@ -236,9 +242,9 @@ struct NotEsc20Case {
 
 const NotEsc20Case kNotEsc20[] = {
     {"TwoDigits", "05", "05"},
-    {"EscAlone", kEsc, kEsc},
-    {"EscAndThreeMore", kEsc + "0\x01", "0\x01"},
-    {"EscSecond", "0" + kEsc, "0" + kEsc},
+    {"EscAlone", kEscape, kEscape},
+    {"EscAndThreeMore", kEscape + "0\x01", "0\x01"},
+    {"EscSecond", "0" + kEscape, "0" + kEscape},
 };
 
 class NotEsc20 : public TestModeRunning, public ::testing::WithParamInterface<NotEsc20Case> {};

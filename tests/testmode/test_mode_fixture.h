@@ -12,7 +12,7 @@
 namespace lumtor {
 
 inline const Bytes kFill(10, 'a');
-inline const Bytes kEsc("\x1b");
+inline const Bytes kEscape("\x1b");
 
 // One row of the monitor grid that is expected to differ from a freshly reset one.
 struct GridRow {
