@@ -1,0 +1,53 @@
+// Cost of one refresh of the port list: the source's listing on a busy made-up machine and on
+// this machine, and ListSerialPorts with the program around it.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "core/ports/port_list.h"
+#include "linux/sysfs_port_source.h"
+#include "testing/test_rig.h"
+#include "tests/ports/fake_machine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Work>
+void measure(const char* what, int rounds, Work work) {
+  std::size_t items = 0;
+  auto start = Clock::now();
+  for (int i = 0; i < rounds; ++i) items = work();
+  double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / rounds;
+  std::printf("%-46s %8.1f us per refresh (%zu ports)\n", what, us, items);
+}
+
+}  // namespace
+
+int main() {
+  using namespace lumtor;
+  testing::FakeMachine machine;
+  for (int n = 0; n < 32; ++n) machine.uart("ttyS" + std::to_string(n), n < 2 ? "4" : "0");
+  for (int n = 0; n < 8; ++n) machine.usbSerial("ttyUSB" + std::to_string(n));
+  for (int n = 0; n < 4; ++n) machine.usbSerial("ttyACM" + std::to_string(n));
+  for (int n = 0; n < 8; ++n) machine.link("com" + std::to_string(50 + n), machine.dev("ttyUSB" + std::to_string(n)));
+
+  linux_platform::SysfsPortSource fake(machine.prefix(), machine.roots());
+  measure("made-up machine: 32 ttyS, 8 ttyUSB, 4 ttyACM", 200, [&] { return fake.listPorts().size(); });
+
+  testing::TempFolder emptyPrefix;
+  linux_platform::SysfsPortSource real(emptyPrefix.path());
+  measure("this machine", 200, [&] { return real.listPorts().size(); });
+
+  testing::TestRig rig;
+  for (int n = 0; n < 44; ++n) {
+    rig.ports.entries.push_back({"/dev/ttyUSB" + std::to_string(n), "COM" + std::to_string(n + 1), n % 2 == 0});
+  }
+  Lumtor& app = rig.create();
+  measure("ListSerialPorts, 44 ports from a fixed source", 2000, [&] {
+    app.form().lbListaCOM.setItems({});
+    ListSerialPorts(app.context());
+    return app.form().lbListaCOM.items().size();
+  });
+  return 0;
+}
