@@ -32,6 +32,9 @@ int main() {
   for (int n = 0; n < 4; ++n) machine.usbSerial("ttyACM" + std::to_string(n));
   for (int n = 0; n < 8; ++n) machine.link("com" + std::to_string(50 + n), machine.dev("ttyUSB" + std::to_string(n)));
 
+  measure("made-up machine: COM names alone", 200, [&] {
+    return linux_platform::assignComNames(machine.prefix(), machine.roots()).size();
+  });
   linux_platform::SysfsPortSource fake(machine.prefix(), machine.roots());
   measure("made-up machine: 32 ttyS, 8 ttyUSB, 4 ttyACM", 200, [&] { return fake.listPorts().size(); });
 

@@ -47,11 +47,6 @@ bool isFolder(const std::string& path) {
   return path.size() < PATH_MAX && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool entryPresent(const std::string& path) {
-  struct stat info {};
-  return path.size() < PATH_MAX && ::lstat(path.c_str(), &info) == 0;
-}
-
 // ttyS0, ttyS1, ...: the 8250 family, whose nodes exist whether or not a UART answers there.
 bool isLegacyUartName(const std::string& tty) {
   return tty.size() > 4 && tty.compare(0, 4, "ttyS") == 0 &&
@@ -87,14 +82,24 @@ std::vector<SerialPortEntry> SysfsPortSource::listPorts() {
   std::vector<ComAssignment> assignments = assign_(prefix_, roots_);
   std::stable_sort(assignments.begin(), assignments.end(),
                    [](const ComAssignment& a, const ComAssignment& b) { return a.number < b.number; });
+  const ResolvedRoots roots = resolveRoots();
   std::vector<SerialPortEntry> entries;
   for (const ComAssignment& assignment : assignments) {
-    if (auto entry = entryFor(assignment)) entries.push_back(std::move(*entry));
+    if (auto entry = entryFor(assignment, roots)) entries.push_back(std::move(*entry));
   }
   return entries;
 }
 
+SysfsPortSource::ResolvedRoots SysfsPortSource::resolveRoots() const {
+  return {resolved(roots_.dev), resolved(roots_.sys)};
+}
+
 std::optional<SerialPortEntry> SysfsPortSource::entryFor(const ComAssignment& assignment) const {
+  return entryFor(assignment, resolveRoots());
+}
+
+std::optional<SerialPortEntry> SysfsPortSource::entryFor(const ComAssignment& assignment,
+                                                         const ResolvedRoots& roots) const {
   if (assignment.number < 1) return std::nullopt;
   std::string path = assignment.devicePath;
   if (path.empty()) return std::nullopt;
@@ -111,24 +116,23 @@ std::optional<SerialPortEntry> SysfsPortSource::entryFor(const ComAssignment& as
   entry.deviceName = path;
   entry.portName = "COM" + std::to_string(assignment.number);
 
-  // A node straight in the device folder may be one of the kernel's ttys.
-  std::string tty;
-  if (auto devRoot = resolved(roots_.dev); devRoot && folderOf(*target) == *devRoot) tty = baseName(*target);
-  const std::string classDir = roots_.sys + "/class/tty/" + tty;
-  if (!tty.empty() && entryPresent(classDir)) {
+  // A node straight in the device folder counts only as one of the kernel's ttys with a device
+  // behind it: a virtual terminal, a stale node or /dev/null is no serial port.
+  if (roots.dev && folderOf(*target) == *roots.dev) {
+    const std::string tty = baseName(*target);
+    const std::string classDir = roots_.sys + "/class/tty/" + tty;
     const std::string deviceDir = classDir + "/device";
-    if (!isFolder(deviceDir)) return std::nullopt;  // a virtual terminal, or nothing behind it
+    if (!isFolder(deviceDir)) return std::nullopt;
     if (isLegacyUartName(tty) && !uartPresent(classDir)) return std::nullopt;
     auto device = resolved(deviceDir);
-    auto sysRoot = resolved(roots_.sys);
-    if (device && sysRoot && device->compare(0, sysRoot->size(), *sysRoot) == 0) {
-      entry.usb = device->find("/usb", sysRoot->size()) != std::string::npos;
+    if (device && roots.sys && device->compare(0, roots.sys->size(), *roots.sys) == 0) {
+      entry.usb = device->find("/usb", roots.sys->size()) != std::string::npos;
     }
     return entry;
   }
 
-  // Not a tty the kernel lists: only a link the user made to a character device (a
-  // pseudo-terminal, say) still names a port.
+  // Anywhere else only a link the user made to a character device (a pseudo-terminal, say)
+  // names a port.
   if (!assignment.fromLink || !S_ISCHR(node.st_mode)) return std::nullopt;
   return entry;
 }

@@ -26,6 +26,14 @@ class SysfsPortSource : public SerialPortSource {
   std::optional<SerialPortEntry> entryFor(const ComAssignment& assignment) const;
 
  private:
+  // The device and sysfs folders with every link followed, worked out once per listing.
+  struct ResolvedRoots {
+    std::optional<std::string> dev;
+    std::optional<std::string> sys;
+  };
+  ResolvedRoots resolveRoots() const;
+  std::optional<SerialPortEntry> entryFor(const ComAssignment& assignment, const ResolvedRoots& roots) const;
+
   std::string prefix_;
   DeviceRoots roots_;
   Assigner assign_;

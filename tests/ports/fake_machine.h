@@ -1,5 +1,8 @@
 #pragma once
 // A made-up machine for the port source tests.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <filesystem>
 #include <string>
 
@@ -8,8 +11,9 @@
 
 namespace lumtor::testing {
 
-// A machine made of files: /dev nodes are plain files, /sys/class/tty entries point into a
-// /sys/devices tree laid out as the kernel lays it out.
+// A machine made of files: /dev nodes are character device nodes where this user may create
+// them (plain files elsewhere), /sys/class/tty entries point into a /sys/devices tree laid out as
+// the kernel lays it out.
 class FakeMachine {
  public:
   FakeMachine() { std::filesystem::create_directories(folder / "prefix/dosdevices"); }
@@ -31,14 +35,24 @@ class FakeMachine {
     node(name);
     std::filesystem::create_directories(folder / ("sys/class/tty/" + name));
   }
-  void node(const std::string& name) { folder.write("dev/" + name, ""); }
+  void node(const std::string& name) {
+    std::filesystem::create_directories(folder / "dev");
+    std::string path = folder / ("dev/" + name);
+    if (::mknod(path.c_str(), S_IFCHR | 0600, makedev(4, 64 + nodes_++)) != 0) {
+      realNodes = false;
+      folder.write("dev/" + name, "");
+    }
+  }
   void link(const std::string& com, const std::string& target) {
     std::filesystem::create_symlink(target, folder / ("prefix/dosdevices/" + com));
   }
 
   TempFolder folder;
+  // False once a node had to be a plain file (creating device nodes needs privileges).
+  bool realNodes = true;
 
  private:
+  unsigned nodes_ = 0;
   void tty(const std::string& name, const std::string& devicePath) {
     node(name);
     std::filesystem::create_directories(folder / ("sys/" + devicePath));
