@@ -117,11 +117,15 @@ Bytes SwitcherModel::hostReads(const Bytes& sent, int hostBitsPerSecond) {
   return garbleAtWrongSpeed ? noiseBytes(sent.size()) : Bytes{};
 }
 
+void SwitcherModel::resetLine() {
+  pending_.clear();
+  inFill_ = false;
+}
+
 Bytes SwitcherModel::receive(const Bytes& bytes, int hostBitsPerSecond) {
   if (hostBitsPerSecond != bitsPerSecond()) {
     // Framing errors: nothing of this, nor of the command it interrupts, can be read.
-    pending_.clear();
-    inFill_ = false;
+    resetLine();
     return silent || !garbleAtWrongSpeed ? Bytes{} : noiseBytes(bytes.size());
   }
   pending_ += bytes;
@@ -151,8 +155,8 @@ Bytes SwitcherModel::receive(const Bytes& bytes, int hostBitsPerSecond) {
     if (onCommand) onCommand(commands_.back());
     if (bitsPerSecond() != hostBitsPerSecond) {
       // A write moved the switcher to another speed: the rest came at the old one.
-      pending_.clear();
-      inFill_ = false;
+      if (garbleAtWrongSpeed) reply += noiseBytes(pending_.size());
+      resetLine();
       break;
     }
   }

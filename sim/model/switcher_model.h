@@ -65,6 +65,8 @@ class SwitcherModel {
   // Bytes received from the host whose line runs at `hostBitsPerSecond`; returns what the switcher
   // sends back at once (the fronts add replyDelayMs before the host sees it).
   Bytes receive(const Bytes& bytes, int hostBitsPerSecond);
+  // The host let go of the line: a command it left unfinished is forgotten.
+  void resetLine();
 
   // Keys typed now on `terminal`: the KeyEvents the switcher sends. Empty when the terminal is
   // off line or unknown.

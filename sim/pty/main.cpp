@@ -1,1 +1,406 @@
-int main() { return 0; }
+// lumtor-sim: the switcher on a pseudo-terminal, linked as a COM name in <prefix>/dosdevices.
+// The program opens the link's slave like any serial port; the simulator keeps the master, reads
+// the speed the program has set from the terminal's settings, and answers as the device model says.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "sim/model/console.h"
+#include "sim/model/switcher_model.h"
+
+namespace fs = std::filesystem;
+using namespace lumtor;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onStopSignal(int) { stopRequested = 1; }
+
+// The kernel's termios with explicit speeds, for a line set to a speed that has no B constant.
+struct KernelTermios2 {
+  tcflag_t c_iflag;
+  tcflag_t c_oflag;
+  tcflag_t c_cflag;
+  tcflag_t c_lflag;
+  cc_t c_line;
+  cc_t c_cc[19];
+  speed_t c_ispeed;
+  speed_t c_ospeed;
+};
+constexpr unsigned long kGetTermios2 = _IOR('T', 0x2A, KernelTermios2);
+constexpr tcflag_t kOtherSpeed = 0010000;  // BOTHER
+
+int bitsPerSecondOf(speed_t speed) {
+  struct Pair {
+    speed_t constant;
+    int bps;
+  };
+  static const Pair table[] = {
+      {B50, 50},         {B75, 75},           {B110, 110},         {B134, 134},         {B150, 150},
+      {B200, 200},       {B300, 300},         {B600, 600},         {B1200, 1200},       {B1800, 1800},
+      {B2400, 2400},     {B4800, 4800},       {B9600, 9600},       {B19200, 19200},     {B38400, 38400},
+      {B57600, 57600},   {B115200, 115200},   {B230400, 230400},   {B460800, 460800},   {B500000, 500000},
+      {B576000, 576000}, {B921600, 921600},   {B1000000, 1000000}, {B1152000, 1152000}, {B1500000, 1500000},
+      {B2000000, 2000000}, {B2500000, 2500000}, {B3000000, 3000000}, {B3500000, 3500000}, {B4000000, 4000000}};
+  for (const Pair& p : table) {
+    if (p.constant == speed) return p.bps;
+  }
+  return 0;
+}
+
+// The speed the program has set on its end of the line (the master's ioctls reach the slave's
+// settings). 0 when it cannot be read.
+int lineSpeed(int master) {
+  termios t{};
+  if (tcgetattr(master, &t) != 0) return 0;
+  if ((t.c_cflag & CBAUD) == kOtherSpeed) {
+    KernelTermios2 t2{};
+    if (ioctl(master, kGetTermios2, &t2) == 0) return static_cast<int>(t2.c_ospeed);
+    return 0;
+  }
+  return bitsPerSecondOf(cfgetospeed(&t));
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The dosdevices entry named comN in any letter case, if there is one.
+std::optional<fs::path> comEntry(const fs::path& dosdevices, int n) {
+  std::string wanted = "com" + std::to_string(n);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dosdevices, ec)) {
+    if (lower(entry.path().filename().string()) == wanted) return entry.path();
+  }
+  return std::nullopt;
+}
+
+// A link whose device is gone opens nothing, so its number may be taken again.
+bool isDanglingLink(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(path, ec);
+}
+
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (master_ < 0) fail("posix_openpt");
+    if (grantpt(master_) != 0) fail("grantpt");
+    if (unlockpt(master_) != 0) fail("unlockpt");
+    char name[128];
+    if (ptsname_r(master_, name, sizeof name) != 0) fail("ptsname");
+    slavePath_ = name;
+  }
+  ~PseudoTerminal() {
+    if (master_ >= 0) close(master_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  // Raw 8-bit line at `bitsPerSecond` until the program sets its own settings.
+  void makeRaw(int bitsPerSecond) {
+    termios t{};
+    if (tcgetattr(master_, &t) != 0) fail("tcgetattr");
+    cfmakeraw(&t);
+    speed_t speed = bitsPerSecond == 57600 ? B57600 : bitsPerSecond == 38400 ? B38400
+                  : bitsPerSecond == 230400 ? B230400 : B115200;
+    cfsetspeed(&t, speed);
+    if (tcsetattr(master_, TCSANOW, &t) != 0) fail("tcsetattr");
+  }
+
+  int fd() const { return master_; }
+  const std::string& slavePath() const { return slavePath_; }
+
+ private:
+  [[noreturn]] static void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+  int master_ = -1;
+  std::string slavePath_;
+};
+
+class ComLink {
+ public:
+  // Links `target` as comN in <prefix>/dosdevices; n = 0 takes the first free number from the
+  // simulator's first number up.
+  ComLink(const fs::path& prefix, int n, const std::string& target) : target_(target) {
+    fs::path dosdevices = prefix / "dosdevices";
+    fs::create_directories(dosdevices);
+    int number = n;
+    if (number == 0) {
+      for (number = sim::kFirstSimulatedCom; number < 256; ++number) {
+        auto entry = comEntry(dosdevices, number);
+        if (!entry || isDanglingLink(*entry)) break;
+      }
+      if (number >= 256) throw std::runtime_error("no free COM number in " + dosdevices.string());
+    }
+    if (auto entry = comEntry(dosdevices, number)) {
+      if (!isDanglingLink(*entry)) {
+        throw std::runtime_error("COM" + std::to_string(number) + " is in use: " + entry->string());
+      }
+      fs::remove(*entry);
+    }
+    number_ = number;
+    path_ = dosdevices / ("com" + std::to_string(number));
+    fs::create_symlink(target, path_);
+  }
+  ~ComLink() {
+    // Only our own link: somebody may have replaced it meanwhile.
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path_, ec)) && fs::read_symlink(path_, ec) == target_) {
+      fs::remove(path_, ec);
+    }
+  }
+  ComLink(const ComLink&) = delete;
+  ComLink& operator=(const ComLink&) = delete;
+
+  int number() const { return number_; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  std::string target_;
+  int number_ = 0;
+};
+
+struct DueReply {
+  Clock::time_point due;
+  Bytes bytes;
+};
+
+class Simulator {
+ public:
+  Simulator(sim::SwitcherModel& model, PseudoTerminal& pty, bool prompt)
+      : model_(model), pty_(pty), prompt_(prompt) {}
+
+  void run() {
+    bool stdinOpen = true;
+    showPrompt();
+    while (!stopRequested && !quit_) {
+      auto now = Clock::now();
+      sendDue(now);
+      if (!attached_ && now >= nextProbe_) probeAttached(now);
+
+      int timeout = -1;
+      if (!due_.empty()) timeout = msUntil(due_.front().due, now);
+      if (!attached_) {
+        int probe = msUntil(nextProbe_, now);
+        timeout = timeout < 0 ? probe : std::min(timeout, probe);
+      }
+
+      pollfd fds[2];
+      nfds_t count = 0;
+      int stdinIndex = -1;
+      int masterIndex = -1;
+      if (stdinOpen) {
+        stdinIndex = static_cast<int>(count);
+        fds[count++] = {STDIN_FILENO, POLLIN, 0};
+      }
+      if (attached_) {
+        masterIndex = static_cast<int>(count);
+        fds[count++] = {pty_.fd(), POLLIN, 0};
+      }
+      int ready = poll(fds, count, timeout);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        throw std::system_error(errno, std::generic_category(), "poll");
+      }
+      if (masterIndex >= 0 && fds[masterIndex].revents) readLine();
+      if (stdinIndex >= 0 && fds[stdinIndex].revents) stdinOpen = readPrompt();
+    }
+  }
+
+ private:
+  static int msUntil(Clock::time_point when, Clock::time_point now) {
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
+    return static_cast<int>(std::clamp<long long>(ms, 0, 60000));
+  }
+
+  // With nobody on the slave the master reports a hang-up at once on every poll; looking again
+  // every so often instead of polling it keeps the loop from spinning.
+  void probeAttached(Clock::time_point now) {
+    pollfd fd{pty_.fd(), POLLIN, 0};
+    int ready = poll(&fd, 1, 0);
+    if (ready == 0 || (ready > 0 && !(fd.revents & (POLLHUP | POLLERR)))) {
+      attached_ = true;
+      // A slave nobody has opened yet does not hang up; only a return after a hang-up is news.
+      if (hungUp_) say("program back on the line");
+    } else {
+      nextProbe_ = now + std::chrono::milliseconds(100);
+    }
+  }
+
+  void detach() {
+    attached_ = false;
+    hungUp_ = true;
+    nextProbe_ = Clock::now() + std::chrono::milliseconds(100);
+    due_.clear();
+    model_.resetLine();
+    say("program let go of the line");
+  }
+
+  void readLine() {
+    char buffer[4096];
+    while (true) {
+      ssize_t n = read(pty_.fd(), buffer, sizeof buffer);
+      if (n > 0) {
+        Bytes reply = model_.receive(Bytes(buffer, static_cast<std::size_t>(n)), lineSpeed(pty_.fd()));
+        queue(reply);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      detach();  // EIO: the last holder of the slave closed it
+      return;
+    }
+  }
+
+  void queue(const Bytes& bytes) {
+    if (bytes.empty()) return;
+    due_.push_back({Clock::now() + std::chrono::milliseconds(model_.replyDelayMs), bytes});
+    std::stable_sort(due_.begin(), due_.end(), [](const DueReply& a, const DueReply& b) { return a.due < b.due; });
+    sendDue(Clock::now());
+  }
+
+  void sendDue(Clock::time_point now) {
+    while (!due_.empty() && due_.front().due <= now) {
+      Bytes heard = model_.hostReads(due_.front().bytes, lineSpeed(pty_.fd()));
+      due_.pop_front();
+      if (attached_) writeAll(heard);
+    }
+  }
+
+  void writeAll(const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(pty_.fd(), bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        // The program does not read and the line is full: the rest is lost, as on a wire.
+        say("line full, " + std::to_string(bytes.size() - done) + " bytes lost");
+        return;
+      }
+    }
+  }
+
+  bool readPrompt() {
+    char buffer[1024];
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (n <= 0) return false;  // end of input: the simulator goes on without its prompt
+    typed_.append(buffer, static_cast<std::size_t>(n));
+    std::size_t end;
+    while ((end = typed_.find('\n')) != std::string::npos) {
+      std::string line = typed_.substr(0, end);
+      typed_.erase(0, end + 1);
+      sim::PromptOutcome outcome = sim::runPromptCommand(line, model_);
+      if (!outcome.message.empty()) say(outcome.message);
+      if (!outcome.send.empty()) {
+        if (attached_) {
+          queue(outcome.send);
+        } else {
+          say("nobody on the line: keys dropped");
+        }
+      }
+      if (outcome.quit) quit_ = true;
+      showPrompt();
+    }
+    return true;
+  }
+
+  void say(const std::string& text) {
+    std::string out = text;
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+  }
+
+  void showPrompt() {
+    if (!prompt_) return;
+    std::fputs("> ", stdout);
+    std::fflush(stdout);
+  }
+
+  sim::SwitcherModel& model_;
+  PseudoTerminal& pty_;
+  bool prompt_;
+  bool attached_ = false;
+  bool hungUp_ = false;
+  bool quit_ = false;
+  Clock::time_point nextProbe_ = Clock::now();
+  std::deque<DueReply> due_;
+  std::string typed_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sim::SimOptions options;
+  try {
+    options = sim::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "lumtor-sim: %s\n", e.what());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(sim::helpText().c_str(), stdout);
+    return 0;
+  }
+
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: poll returns with EINTR and the loop sees the request
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  sim::SwitcherModel model;
+  sim::applyOptions(options, model);
+  if (options.trace) {
+    model.onCommand = [](const sim::ReadCommand& c) {
+      std::puts(("< " + sim::showBytes(c.text)).c_str());
+      std::fflush(stdout);
+    };
+  }
+
+  try {
+    PseudoTerminal pty;
+    pty.makeRaw(model.bitsPerSecond());
+    ComLink link(sim::resolvePrefix(options), options.com, pty.slavePath());
+    std::printf("lumtor-sim: COM%d -> %s (%s)\n", link.number(), pty.slavePath().c_str(), link.path().c_str());
+    std::fputs(sim::describe(model).c_str(), stdout);
+    bool interactive = isatty(STDIN_FILENO);
+    if (interactive) std::puts("Type help for the commands, quit to end.");
+    std::fflush(stdout);
+    Simulator(model, pty, interactive).run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lumtor-sim: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -107,6 +107,9 @@ TEST(ModelBehaviourTest, GarbageAtAWrongSpeedOnlyWhenAsked) {
   EXPECT_FALSE(garbage.empty());
   EXPECT_EQ(garbage.find("Comutadora"), Bytes::npos);
   EXPECT_EQ(model.receive("V", 115200), kDefaultBanner);
+  // What follows a speed-changing write in the same arrival came at the old speed.
+  EXPECT_EQ(model.receive("XYZB2F\x1B\x1BVV", 115200).size(), 2u);
+  EXPECT_EQ(model.receive("V", 38400), kDefaultBanner);
 }
 
 TEST(ModelBehaviourTest, HostAtAnotherSpeedReadsNothingOrGarbage) {

@@ -1,0 +1,185 @@
+// Runs the built lumtor-sim on a folder of its own and talks to it through the linked slave,
+// as the program would. Every wait is bounded; nothing is measured.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sim/model/switcher_model.h"
+#include "testing/temp_folder.h"
+
+namespace lumtor::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPatience = 5s;  // only a broken simulator makes a test wait this long
+
+class SimProcess {
+ public:
+  explicit SimProcess(std::vector<std::string> args) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      std::vector<char*> argv;
+      std::string path = LUMTOR_SIM_PATH;
+      argv.push_back(path.data());
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(path.c_str(), argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    stdout_ = out[0];
+  }
+  ~SimProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (stdout_ >= 0) close(stdout_);
+  }
+
+  // The first line the simulator prints, or "" when none comes in time.
+  std::string firstLine() {
+    std::string text;
+    auto deadline = Clock::now() + kPatience;
+    while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
+      pollfd fd{stdout_, POLLIN, 0};
+      if (poll(&fd, 1, 100) <= 0) continue;
+      char buffer[256];
+      ssize_t n = read(stdout_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text.substr(0, text.find('\n'));
+  }
+
+  // Asks it to end; its exit status, or -1 when it does not end in time.
+  int terminate() {
+    kill(pid_, SIGTERM);
+    return exitStatus();
+  }
+
+  // Its exit status once it has ended by itself, or -1 when it does not end in time.
+  int exitStatus() {
+    auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      poll(nullptr, 0, 10);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+};
+
+// The program's end of the line: raw 8N1 at a chosen speed.
+class Line {
+ public:
+  explicit Line(const std::string& path) { fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
+  ~Line() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool isOpen() const { return fd_ >= 0; }
+  void setSpeed(speed_t speed) {
+    termios t{};
+    tcgetattr(fd_, &t);
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    cfsetspeed(&t, speed);
+    tcsetattr(fd_, TCSANOW, &t);
+  }
+  void send(const Bytes& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // Reads until `count` bytes have come or the patience runs out.
+  Bytes receive(std::size_t count) {
+    Bytes got;
+    auto deadline = Clock::now() + kPatience;
+    while (got.size() < count && Clock::now() < deadline) {
+      pollfd fd{fd_, POLLIN, 0};
+      if (poll(&fd, 1, 50) <= 0) continue;
+      char buffer[256];
+      ssize_t n = read(fd_, buffer, std::min(sizeof buffer, count - got.size()));
+      if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST(PtyProgramTest, AnswersOnTheLinkedSlaveAtItsOwnSpeedAndRemovesTheLink) {
+  TempFolder folder;
+  // With --garble every byte at a wrong speed brings one byte back, so the test knows when the
+  // simulator has read it before it changes the speed again.
+  SimProcess sim({"--prefix", folder.path(), "--com", "7", "--online", "4", "--garble"});
+  ASSERT_NE(sim.firstLine().find("COM7"), std::string::npos);
+  std::string link = folder / "dosdevices/com7";
+
+  {
+    Line line(link);
+    ASSERT_TRUE(line.isOpen());
+    line.setSpeed(B115200);
+    line.send("V");
+    EXPECT_EQ(line.receive(sim::kDefaultBanner.size()), sim::kDefaultBanner);
+
+    line.setSpeed(B57600);
+    line.send("V");
+    EXPECT_EQ(line.receive(1).size(), 1u);
+    line.setSpeed(B115200);
+    line.send("XYZVF");
+    EXPECT_EQ(line.receive(1), "1");  // not the rest of a banner
+
+    line.send("XYZB2F\x1B\x1B");
+    line.send("V");  // now at a wrong speed
+    EXPECT_EQ(line.receive(1).size(), 1u);
+    line.setSpeed(B38400);
+    line.send("XYZVFT04");
+    EXPECT_EQ(line.receive(5), Bytes("2\x1B" "04\x01"));
+  }
+
+  // The program closes the port and opens it again: the switcher is still there, as it was left.
+  {
+    Line again(link);
+    ASSERT_TRUE(again.isOpen());
+    again.setSpeed(B38400);
+    again.send("V");
+    EXPECT_EQ(again.receive(sim::kDefaultBanner.size()), sim::kDefaultBanner);
+  }
+
+  EXPECT_EQ(sim.terminate(), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+TEST(PtyProgramTest, RefusesAComNameInUse) {
+  TempFolder folder;
+  folder.write("dosdevices/com7", "");
+  SimProcess sim({"--prefix", folder.path(), "--com", "COM7"});
+  EXPECT_EQ(sim.exitStatus(), 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "dosdevices/com7"));
+}
+
+}  // namespace
+}  // namespace lumtor::testing
