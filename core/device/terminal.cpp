@@ -1,12 +1,106 @@
 #include "core/device/terminal.h"
 
+#include "core/serial/link.h"
+
 namespace lumtor {
 
-void CommunicationTerminal::showReceived(const Bytes&) {}
-void CommunicationTerminal::mmComunicacaoKeyPress(char) {}
-void CommunicationTerminal::PageControl1Change() {}
-void CommunicationTerminal::sbClearClick() {}
-void CommunicationTerminal::cbAddClick() {}
-void CommunicationTerminal::CheckBox1Click() {}
+namespace {
+constexpr int kLinesBeforeClearing = 30;
+constexpr char kEsc = '\x1b';
+
+// The chunk as the memo shows it: NUL bytes as "#0", then, when asked, two TABs and the decimal
+// value of every byte of that text.
+Bytes displayText(const Bytes& chunk, bool withValues) {
+  Bytes text;
+  text.reserve(chunk.size() + 2);
+  for (char c : chunk) {
+    if (c == '\0') {
+      text += "#0";
+    } else {
+      text += c;
+    }
+  }
+  if (!withValues) return text;
+  Bytes values = "\t\t";
+  values.reserve(2 + text.size() * 5);
+  for (char c : text) {
+    values += '[';
+    values += zeroPadded(static_cast<unsigned char>(c), 2);
+    values += ']';
+  }
+  return text + values;
+}
+}  // namespace
+
+void CommunicationTerminal::showReceived(const Bytes& chunk) {
+  MainForm& f = ctx_.form;
+  Memo& memo = f.mmComunicacao;
+  if (memo.lineCount() == kLinesBeforeClearing) memo.clear();
+  Bytes text = displayText(chunk, f.cbHexa.checked());
+  if (!f.cbAdd.checked()) {
+    memo.appendText(text);
+  } else if (f.cbNLinhas.checked()) {
+    memo.insertLineAtTop("Linha " + zeroPadded(memo.lineCount() + 1, 3) + " - " + text);
+  } else {
+    memo.insertLineAtTop(text);
+  }
+}
+
+void CommunicationTerminal::mmComunicacaoKeyPress(char key) {
+  if (!ctx_.port.Connected()) return;
+  Bytes s = upperAscii(Bytes(1, key));
+  if (s == "V") ctx_.vars.QueryKind = 9;
+  if (s[0] == kEsc) {
+    ctx_.form.sbClear.click();
+    ctx_.vars.TypedLine.clear();
+    return;
+  }
+  // A failed write leaves the typed line and the log as they were.
+  ctx_.port.SendBytes(s);
+  Bytes& typed = ctx_.vars.TypedLine;
+  typed += s;
+  // A display command (D, two digits, a character) or a clear command (L, two digits) ends a line.
+  if (typed.size() == 4 || (typed.size() == 3 && typed[0] == 'L')) {
+    ctx_.form.mmLog.appendText(s + "\r\n");
+    typed.clear();
+  } else {
+    ctx_.form.mmLog.appendText(s);
+  }
+}
+
+void CommunicationTerminal::PageControl1Change() {
+  MainForm& f = ctx_.form;
+  int page = f.PageControl1.activePage();
+  if (page == MainForm::kPageComunicacao) {
+    f.btnPararModoTeste.click();
+    f.mmLog.clear();
+    ctx_.vars.TypedLine.clear();
+    f.mmComunicacao.clear();
+    f.mmComunicacao.setFocus();
+    if (!ctx_.port.Connected() && !f.edPorta.text().empty()) {
+      ctx_.port.Port = f.edPorta.text();
+      if (ctx_.port.baudRate() == BaudRate::br9600) SetStandardBaud(ctx_.port, BaudRate::br115200);
+      // An open error goes to the error report and ends the page change here.
+      ctx_.port.OpenPort();
+      ShowConnectedStatus(ctx_);
+      f.btnIniciar.setEnabled(false);
+      f.btnParar.setEnabled(true);
+    }
+  }
+  f.CheckBox1.setVisible(page == MainForm::kPageModoTeste);
+}
+
+void CommunicationTerminal::sbClearClick() {
+  ctx_.form.mmComunicacao.clear();
+  ctx_.form.mmLog.clear();
+  ctx_.vars.TypedLine.clear();
+}
+
+void CommunicationTerminal::cbAddClick() {
+  ctx_.form.mmComunicacao.clear();
+  ctx_.form.mmComunicacao.setFocus();
+}
+
+void CommunicationTerminal::CheckBox1Click() { ctx_.form.mmLog.clear(); }
 
 }  // namespace lumtor

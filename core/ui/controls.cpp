@@ -129,11 +129,10 @@ void ListBox::userClick(int index) {
 Memo::Memo(std::string name) : Control(std::move(name)) {}
 
 namespace {
-bool endsWithBreak(const Bytes& text) {
-  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
-}
-int countLines(const Bytes& text) {
-  if (text.empty()) return 0;
+bool isBreak(char c) { return c == '\n' || c == '\r'; }
+
+// CR, LF and the pair CR LF each end one line.
+int countBreaks(std::string_view text) {
   int breaks = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r') {
@@ -143,27 +142,43 @@ int countLines(const Bytes& text) {
       ++breaks;
     }
   }
-  return endsWithBreak(text) ? breaks : breaks + 1;
+  return breaks;
 }
 }  // namespace
 
+void Memo::join() const {
+  if (head_.empty()) return;
+  Bytes whole(head_.rbegin(), head_.rend());
+  whole += text_;
+  text_.swap(whole);
+  Bytes().swap(head_);
+}
+
+const Bytes& Memo::text() const {
+  join();
+  return text_;
+}
+
+char Memo::lastCharacter() const {
+  if (!text_.empty()) return text_.back();
+  return head_.empty() ? '\0' : head_.front();
+}
+
 int Memo::lineCount() const {
-  if (!linesKnown_) {
-    cachedLines_ = countLines(text_);
-    linesKnown_ = true;
-  }
-  return cachedLines_;
+  if (empty()) return 0;
+  return isBreak(lastCharacter()) ? breaks_ : breaks_ + 1;
 }
 
 std::vector<Bytes> Memo::lines() const {
+  const Bytes& whole = text();
   std::vector<Bytes> result;
   Bytes current;
-  for (std::size_t i = 0; i < text_.size(); ++i) {
-    char c = text_[i];
-    if (c == '\r' || c == '\n') {
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    char c = whole[i];
+    if (isBreak(c)) {
       result.push_back(current);
       current.clear();
-      if (c == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 < whole.size() && whole[i + 1] == '\n') ++i;
     } else {
       current.push_back(c);
     }
@@ -179,14 +194,15 @@ void Memo::record(Change change, Bytes piece) {
 }
 
 void Memo::setText(Bytes text) {
-  if (text.empty() && text_.empty()) return;
+  if (text.empty() && empty()) return;
+  Bytes().swap(head_);
   text_ = std::move(text);
-  linesKnown_ = false;
+  breaks_ = countBreaks(text_);
   record(Change::Reset, {});
 }
 
 void Memo::addLine(const Bytes& line) {
-  Bytes piece = text_.empty() || endsWithBreak(text_) ? Bytes{} : Bytes("\r\n");
+  Bytes piece = empty() || isBreak(lastCharacter()) ? Bytes{} : Bytes("\r\n");
   piece += line;
   piece += "\r\n";
   appendText(piece);
@@ -194,22 +210,27 @@ void Memo::addLine(const Bytes& line) {
 
 void Memo::insertLineAtTop(const Bytes& line) {
   Bytes piece = line + "\r\n";
-  text_.insert(0, piece);
-  linesKnown_ = false;
+  // The piece ends with LF, so it never joins a CR LF pair with the old first line.
+  breaks_ += countBreaks(piece);
+  head_.append(piece.rbegin(), piece.rend());
   record(Change::InsertedAtTop, std::move(piece));
 }
 
 void Memo::appendText(const Bytes& text) {
   if (text.empty()) return;
+  breaks_ += countBreaks(text);
+  if (lastCharacter() == '\r' && text.front() == '\n') --breaks_;  // completes a CR LF pair
   text_ += text;
-  linesKnown_ = false;
   record(Change::Appended, text);
 }
 
 void Memo::removeLastCharacter() {
-  if (text_.empty()) return;
+  if (empty()) return;
+  join();
+  char removed = text_.back();
   text_.pop_back();
-  linesKnown_ = false;
+  // A lone CR or LF ends a line; the LF of a CR LF pair leaves the CR ending it.
+  if (removed == '\r' || (removed == '\n' && (text_.empty() || text_.back() != '\r'))) --breaks_;
   record(Change::Reset, {});
 }
 

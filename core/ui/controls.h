@@ -153,7 +153,7 @@ class Memo : public Control {
   enum class Change { Reset, Appended, InsertedAtTop };
   explicit Memo(std::string name);
 
-  const Bytes& text() const { return text_; }
+  const Bytes& text() const;
   int lineCount() const;
   std::vector<Bytes> lines() const;
 
@@ -170,9 +170,15 @@ class Memo : public Control {
 
  private:
   void record(Change change, Bytes piece);
-  Bytes text_;
-  mutable int cachedLines_ = 0;
-  mutable bool linesKnown_ = true;
+  // Joins the lines inserted at the top onto the rest of the text.
+  void join() const;
+  bool empty() const { return head_.empty() && text_.empty(); }
+  char lastCharacter() const;
+  // The whole text is head_ reversed, then text_: inserting at the top appends to head_, so a
+  // memo that keeps growing at either end never moves what it already holds.
+  mutable Bytes head_;
+  mutable Bytes text_;
+  int breaks_ = 0;  // line breaks in the whole text, a CR LF pair counting once
   Change lastChange_ = Change::Reset;
   Bytes lastPiece_;
 };

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ui/controls.h"
+
+namespace lumtor {
+namespace {
+
+// Lines as the platform's memo counts them, straight from the text: CR, LF and CR LF each end a
+// line, and a final break does not start another.
+int linesOf(const Bytes& text) {
+  int lines = 0;
+  bool open = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      ++lines;
+      open = false;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      open = true;
+    }
+  }
+  return lines + (open ? 1 : 0);
+}
+
+enum class Op { Append, Top, Line, Set, RemoveLast };
+
+struct Step {
+  Op op;
+  Bytes piece;
+};
+
+struct MemoCase {
+  const char* what;
+  std::vector<Step> steps;
+  Bytes text;
+  int lines;
+};
+
+void apply(Memo& memo, const Step& step) {
+  switch (step.op) {
+    case Op::Append: memo.appendText(step.piece); break;
+    case Op::Top: memo.insertLineAtTop(step.piece); break;
+    case Op::Line: memo.addLine(step.piece); break;
+    case Op::Set: memo.setText(step.piece); break;
+    case Op::RemoveLast: memo.removeLastCharacter(); break;
+  }
+}
+
+class MemoEditTest : public ::testing::TestWithParam<MemoCase> {};
+
+// The line count is kept up to date piece by piece; each case is a seam where it could slip.
+TEST_P(MemoEditTest, TextAndLineCountAfterEdits) {
+  const MemoCase& c = GetParam();
+  Memo memo("m");
+  for (const Step& step : c.steps) apply(memo, step);
+  EXPECT_EQ(memo.lineCount(), c.lines);
+  EXPECT_EQ(memo.text(), c.text);
+  EXPECT_EQ(memo.lineCount(), c.lines) << "reading the text changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seams, MemoEditTest,
+    ::testing::Values(
+        MemoCase{"CR then LF appended make one break", {{Op::Append, "a\r"}, {Op::Append, "\nb"}}, "a\r\nb", 2},
+        MemoCase{"LF then CR are two breaks", {{Op::Append, "a\n"}, {Op::Append, "\rb"}}, "a\n\rb", 3},
+        MemoCase{"top line before text starting with LF", {{Op::Append, "\nx"}, {Op::Top, "t"}}, "t\r\n\nx", 3},
+        MemoCase{"top lines stack newest first",
+                 {{Op::Top, "1"}, {Op::Top, "2\r\n3"}, {Op::Append, "z"}},
+                 "2\r\n3\r\n1\r\nz", 4},
+        MemoCase{"append after top lines only", {{Op::Top, "a\r"}, {Op::Append, "\n"}}, "a\r\r\n\n", 3},
+        MemoCase{"removing the LF of a pair keeps the break", {{Op::Append, "a\r\n"}, {Op::RemoveLast, ""}}, "a\r", 1},
+        MemoCase{"removing a lone LF", {{Op::Append, "a\nb\n"}, {Op::RemoveLast, ""}}, "a\nb", 2},
+        MemoCase{"removing from top lines", {{Op::Top, "ab"}, {Op::RemoveLast, ""}, {Op::RemoveLast, ""}}, "ab", 1},
+        MemoCase{"set replaces top lines", {{Op::Top, "x"}, {Op::Set, "y\r\nz"}}, "y\r\nz", 2},
+        MemoCase{"add line after top lines", {{Op::Top, "x"}, {Op::Line, "y"}}, "x\r\ny\r\n", 2},
+        MemoCase{"add line breaks an open line", {{Op::Append, "x"}, {Op::Line, "y"}}, "x\r\ny\r\n", 2},
+        MemoCase{"cleared", {{Op::Top, "x"}, {Op::Append, "y"}, {Op::Set, ""}}, "", 0}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+// A long mixed run of edits, checked against a plain string after every step.
+TEST(MemoTest, LongRunOfEditsMatchesAPlainString) {
+  const Bytes alphabet = "ab\r\n";
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  Memo memo("m");
+  Bytes expected;
+  for (int i = 0; i < 3000; ++i) {
+    Bytes piece;
+    for (unsigned n = next() % 5; n > 0; --n) piece += alphabet[next() % alphabet.size()];
+    switch (next() % 10) {
+      case 0: memo.insertLineAtTop(piece); expected.insert(0, piece + "\r\n"); break;
+      case 1: case 2: case 3: case 4: case 5: memo.appendText(piece); expected += piece; break;
+      case 6: memo.addLine(piece);
+        if (!expected.empty() && expected.back() != '\r' && expected.back() != '\n') expected += "\r\n";
+        expected += piece + "\r\n";
+        break;
+      case 7: memo.removeLastCharacter(); if (!expected.empty()) expected.pop_back(); break;
+      case 8: if (next() % 20 == 0) { memo.setText(piece); expected = piece; } break;
+      default: memo.insertLineAtTop(piece); expected.insert(0, piece + "\r\n"); break;
+    }
+    ASSERT_EQ(memo.lineCount(), linesOf(expected)) << "step " << i;
+    if (i % 97 == 0) {
+      ASSERT_EQ(memo.text(), expected) << "step " << i;
+    }
+  }
+  EXPECT_EQ(memo.text(), expected);
+}
+
+TEST(MemoTest, ChangesTellTheViewWhatWasAdded) {
+  Memo memo("m");
+  memo.appendText("ab");
+  EXPECT_EQ(memo.lastChange(), Memo::Change::Appended);
+  EXPECT_EQ(memo.lastPiece(), "ab");
+  memo.insertLineAtTop("top");
+  EXPECT_EQ(memo.lastChange(), Memo::Change::InsertedAtTop);
+  EXPECT_EQ(memo.lastPiece(), "top\r\n");
+  memo.setText("x");
+  EXPECT_EQ(memo.lastChange(), Memo::Change::Reset);
+}
+
+}  // namespace
+}  // namespace lumtor

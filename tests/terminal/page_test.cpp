@@ -1,0 +1,211 @@
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "core/serial/link.h"
+#include "tests/terminal/terminal_fixture.h"
+
+namespace lumtor::testing {
+namespace {
+
+// Records each click of test mode's "Parar" and what the log held then, keeping its handler.
+class PageChange : public TerminalPage {
+ protected:
+  void SetUp() override {
+    TerminalPage::SetUp();
+    auto original = form().btnPararModoTeste.onClick;
+    form().btnPararModoTeste.onClick = [this, original] {
+      ++stopClicks;
+      logAtStop = form().mmLog.text();
+      if (original) original();
+    };
+  }
+  int stopClicks = 0;
+  Bytes logAtStop;
+};
+
+TEST_F(PageChange, EnteringTheTerminalStopsTestModeClearsAndOpensThePort) {
+  form().mmLog.setText("10:00:00:000 - Modo teste\r\n");
+  form().mmComunicacao.setText("old");
+  vars().TypedLine = "D0";
+  int focusBefore = form().mmComunicacao.focusRequests();
+
+  form().edPorta.setText("COM4");
+  selectPage(MainForm::kPageComunicacao);
+
+  EXPECT_EQ(stopClicks, 1);
+  EXPECT_EQ(logAtStop, "10:00:00:000 - Modo teste\r\n") << "test mode stops before the log is cleared";
+  EXPECT_EQ(form().mmLog.text(), "");
+  EXPECT_EQ(form().mmComunicacao.text(), "");
+  EXPECT_EQ(vars().TypedLine, "");
+  EXPECT_EQ(form().mmComunicacao.focusRequests(), focusBefore + 1);
+  EXPECT_TRUE(rig.serial.isOpen());
+  EXPECT_EQ(rig.serial.openedName(), "COM4");
+  EXPECT_EQ(rig.serial.speed(), 115200);
+  EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM4 : 115.200]");
+  EXPECT_FALSE(form().btnIniciar.enabled());
+  EXPECT_TRUE(form().btnParar.enabled());
+  EXPECT_FALSE(form().CheckBox1.visible());
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+}
+
+struct SpeedCase {
+  const char* what;
+  BaudRate before;
+  int customBefore;
+  int lineSpeed;
+  const char* panel;
+};
+
+class PageSpeedTest : public PageChange, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(PageSpeedTest, OnlyTheStartSpeedIsRaisedTo115200) {
+  const SpeedCase& c = GetParam();
+  if (c.before == BaudRate::brCustom) {
+    SetCustomBaud(port(), c.customBefore);
+  } else {
+    SetStandardBaud(port(), c.before);
+  }
+  selectPage(MainForm::kPageComunicacao);
+  EXPECT_EQ(rig.serial.speedHistory(), std::vector<int>{c.lineSpeed});
+  EXPECT_EQ(form().StatusBar1.panel(1), c.panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PageSpeedTest,
+                         ::testing::Values(SpeedCase{"start", BaudRate::br9600, 0, 115200, "Conectado [COM3 : 115.200]"},
+                                           SpeedCase{"s57600", BaudRate::br57600, 0, 57600, "Conectado [COM3 : 57.600]"},
+                                           SpeedCase{"s38400", BaudRate::br38400, 0, 38400, "Conectado [COM3 : 38.400]"},
+                                           SpeedCase{"custom", BaudRate::brCustom, 230400, 230400,
+                                                     "Conectado [COM3 : 230.400]"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(PageChange, AnOpenPortIsKeptAsItIs) {
+  port().Port = "COM1";
+  SetStandardBaud(port(), BaudRate::br38400);
+  port().OpenPort();
+  form().StatusBar1.setPanel(1, "Conectado [COM1 : 38.400]");
+  form().mmLog.setText("x");
+
+  selectPage(MainForm::kPageComunicacao);
+
+  EXPECT_EQ(rig.serial.openCount(), 1);
+  EXPECT_EQ(rig.serial.openedName(), "COM1");
+  EXPECT_EQ(rig.serial.speed(), 38400);
+  EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM1 : 38.400]");
+  EXPECT_TRUE(form().btnIniciar.enabled());
+  EXPECT_EQ(stopClicks, 1);
+  EXPECT_EQ(form().mmLog.text(), "");
+}
+
+TEST_F(PageChange, NoPortNameMeansNoOpen) {
+  form().edPorta.setText("");
+  selectPage(MainForm::kPageComunicacao);
+  EXPECT_FALSE(port().Connected());
+  EXPECT_EQ(rig.serial.openCount(), 0);
+  EXPECT_EQ(form().StatusBar1.panel(1), "Desconectado");
+  EXPECT_TRUE(form().btnIniciar.enabled());
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  EXPECT_EQ(stopClicks, 1);
+}
+
+TEST_F(PageChange, AnOpenErrorIsReportedAndEndsThePageChange) {
+  selectPage(MainForm::kPageModoTeste);
+  ASSERT_TRUE(form().CheckBox1.visible());
+  form().mmLog.setText("x");
+  rig.serial.openError = EBUSY;
+
+  selectPage(MainForm::kPageComunicacao);
+
+  ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
+  EXPECT_EQ(rig.dialogs.errorReports[0], "Unable to open com port (win error code: " + std::to_string(EBUSY) + ")");
+  EXPECT_TRUE(form().CheckBox1.visible()) << "the rest of the page change does not run";
+  EXPECT_FALSE(port().Connected());
+  EXPECT_EQ(port().Port, "COM3");
+  EXPECT_EQ(port().baudRate(), BaudRate::br115200);
+  EXPECT_EQ(form().StatusBar1.panel(1), "Desconectado");
+  EXPECT_TRUE(form().btnIniciar.enabled());
+  EXPECT_FALSE(form().btnParar.enabled());
+  EXPECT_EQ(form().mmLog.text(), "") << "the memos were cleared before the open";
+}
+
+TEST_F(PageChange, SelectingThePageAgainReopensAPortClosedMeanwhile) {
+  selectPage(MainForm::kPageComunicacao);
+  receive("a");
+  port().ClosePort();
+  selectPage(MainForm::kPagePorta);
+  selectPage(MainForm::kPageComunicacao);
+  EXPECT_EQ(rig.serial.openCount(), 2);
+  EXPECT_EQ(stopClicks, 2);
+  EXPECT_EQ(form().mmComunicacao.text(), "");
+  receive("b");
+  EXPECT_EQ(form().mmComunicacao.text(), "Linha 001 - b\r\n");
+}
+
+TEST_F(PageChange, LeavingTheTerminalKeepsPortAndMemos) {
+  selectPage(MainForm::kPageComunicacao);
+  type("t0");
+  receive("a");
+  selectPage(MainForm::kPageConfiguracao);
+  EXPECT_TRUE(port().Connected());
+  EXPECT_EQ(form().mmLog.text(), "T0");
+  EXPECT_EQ(form().mmComunicacao.text(), "Linha 001 - a\r\n");
+  EXPECT_EQ(stopClicks, 1);
+}
+
+TEST_F(PageChange, TheLogSwitchIsVisibleOnTestModePageOnly) {
+  form().edPorta.setText("");
+  const std::vector<std::pair<int, bool>> steps = {
+      {MainForm::kPageModoTeste, true},      {MainForm::kPagePorta, false},
+      {MainForm::kPageModoTeste, true},      {MainForm::kPageComunicacao, false},
+      {MainForm::kPageModoTeste, true},      {MainForm::kPageConfiguracao, false}};
+  for (const auto& [page, visible] : steps) {
+    selectPage(page);
+    EXPECT_EQ(form().CheckBox1.visible(), visible) << "page " << page;
+  }
+  // Pages turned by the program run nothing.
+  form().PageControl1.setActivePage(MainForm::kPageModoTeste);
+  EXPECT_FALSE(form().CheckBox1.visible());
+}
+
+// The three display boxes share one handler.
+class DisplayBoxTest : public TerminalPage, public ::testing::WithParamInterface<CheckBox MainForm::*> {};
+
+TEST_P(DisplayBoxTest, ClickingABoxEmptiesOnlyTheTerminal) {
+  openPage();
+  type("t0");
+  receive("a");
+  CheckBox& box = form().*GetParam();
+  int focusBefore = form().mmComunicacao.focusRequests();
+  user([&] { box.userClick(); });
+  EXPECT_EQ(form().mmComunicacao.text(), "");
+  EXPECT_EQ(form().mmComunicacao.focusRequests(), focusBefore + 1);
+  EXPECT_EQ(form().mmLog.text(), "T0");
+  EXPECT_EQ(vars().TypedLine, "T0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, DisplayBoxTest,
+                         ::testing::Values(&MainForm::cbAdd, &MainForm::cbHexa, &MainForm::cbNLinhas));
+
+TEST_F(TerminalPage, ClearButtonEmptiesBothMemosAndTheTypedLine) {
+  openPage();
+  type("t0");
+  receive("a");
+  user([&] { form().sbClear.userClick(); });
+  EXPECT_EQ(form().mmComunicacao.text(), "");
+  EXPECT_EQ(form().mmLog.text(), "");
+  EXPECT_EQ(vars().TypedLine, "");
+  type("1");
+  EXPECT_EQ(form().mmLog.text(), "1") << "a new line starts after the clear";
+}
+
+TEST_F(TerminalPage, LogSwitchClearsTheLogBothWays) {
+  for (bool tick : {true, false}) {
+    form().mmLog.setText("line\r\n");
+    user([&] { form().CheckBox1.userClick(); });
+    EXPECT_EQ(form().CheckBox1.checked(), tick);
+    EXPECT_EQ(form().mmLog.text(), "");
+  }
+}
+
+}  // namespace
+}  // namespace lumtor::testing
