@@ -1,11 +1,55 @@
 #include "core/app/tool_actions.h"
 
+#include <stdexcept>
+
+#include "core/events/dispatcher.h"
+#include "core/settings/settings_dialog.h"
+
 namespace lumtor {
 
-void ToolActions::ToolButton1Click() {}
-void ToolActions::ToolButton2Click() {}
-void ToolActions::ToolButton6Click() {}
-void ToolActions::ToolButton7Click() {}
-void ToolActions::ManualClick() {}
+namespace {
+const char* const kManualName = "Lumtor.pdf";
+
+std::string withTrailingSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+}  // namespace
+
+// Whether the desktop could start the browser or opener is not reported for these two.
+void ToolActions::ToolButton1Click() {
+  ctx_.platform.launcher.openWithDesktop(ctx_.platform.locations.executableFolder, "");
+}
+
+void ToolActions::ToolButton2Click() {
+  ctx_.platform.launcher.openWithDesktop(ctx_.platform.locations.deviceView, "");
+}
+
+void ToolActions::ToolButton6Click() {
+  // A fresh dialog for every click, so it shows the file's current values.
+  auto dialog = std::make_unique<SettingsDialog>(ctx_);
+  // As with any window's creation, an error there is reported and the dialog opens all the same.
+  Dispatcher(ctx_.platform.dialogs).run([&] { dialog->FormCreate(); });
+  ctx_.platform.windows.showSettingsModal(dialog->form);
+  dialog->FormClose();
+}
+
+void ToolActions::ToolButton7Click() { ctx_.platform.windows.showPictureModal(); }
+
+void ToolActions::ManualClick() {
+  Platform& p = ctx_.platform;
+  std::vector<std::string> folders{p.locations.executableFolder};
+  for (auto& sub : p.files.visibleSubfolders(p.locations.executableFolder)) folders.push_back(std::move(sub));
+  for (const auto& folder : folders) {
+    std::string probe = withTrailingSlash(folder);
+    if (p.files.entryExists(probe + kManualName)) {
+      p.launcher.openWithDesktop(probe + kManualName, probe);
+      return;
+    }
+  }
+  if (!p.launcher.openWithDesktop(p.locations.manualAddress, "")) {
+    throw std::runtime_error("Unable to start the web browser for " + p.locations.manualAddress);
+  }
+}
 
 }  // namespace lumtor

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/test_rig.h"
+
+namespace lumtor::testing {
+namespace {
+
+class ToolBar : public ::testing::Test {
+ protected:
+  void SetUp() override { rig.start(); }
+  MainForm& form() { return rig.app->form(); }
+  void click(Button& button) {
+    rig.app->dispatcher().run([&] { button.userClick(); });
+  }
+  // Files and folders under the executable's folder.
+  void makeFile(const std::string& relative) { rig.folder.write("exe/" + relative, "%PDF-1.4\n"); }
+  void makeFolder(const std::string& relative) {
+    std::filesystem::create_directories(rig.exeFolder() + relative);
+  }
+  std::string web() const { return rig.platform.locations.manualAddress; }
+
+  TestRig rig;
+};
+
+struct ManualCase {
+  const char* what;
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  std::string foundIn;  // folder under exe/ ("." for exe/ itself); empty: the web address
+};
+
+class ManualSearch : public ToolBar, public ::testing::WithParamInterface<ManualCase> {};
+
+TEST_P(ManualSearch, OpensTheFirstCopyOrTheWebAddress) {
+  const ManualCase& c = GetParam();
+  for (const auto& folder : c.folders) makeFolder(folder);
+  for (const auto& file : c.files) makeFile(file);
+
+  click(form().Manual);
+
+  ASSERT_EQ(rig.launcher.opens.size(), 1u);
+  if (c.foundIn.empty()) {
+    EXPECT_EQ(rig.launcher.opens[0].target, web());
+    EXPECT_EQ(rig.launcher.opens[0].workingDir, "");
+  } else {
+    std::string folder = rig.exeFolder() + (c.foundIn == "." ? "" : c.foundIn + "/");
+    EXPECT_EQ(rig.launcher.opens[0].target, folder + "Lumtor.pdf");
+    EXPECT_EQ(rig.launcher.opens[0].workingDir, folder);
+  }
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, ManualSearch,
+    ::testing::Values(
+        ManualCase{"beside the program before any subfolder", {"Lumtor.pdf", "docs/Lumtor.pdf", "a/Lumtor.pdf"}, {}, "."},
+        ManualCase{"docs before Manual", {"Manual/Lumtor.pdf", "docs/Lumtor.pdf"}, {}, "docs"},
+        ManualCase{"case ignored in the order", {"Zeta/Lumtor.pdf", "alpha/Lumtor.pdf"}, {"Beta"}, "alpha"},
+        ManualCase{"empty folders are passed over", {"zz/Lumtor.pdf"}, {"aa", "Mm"}, "zz"},
+        ManualCase{"two levels down is not searched", {"docs/manual/Lumtor.pdf"}, {}, ""},
+        ManualCase{"hidden folder is not searched", {".x/Lumtor.pdf"}, {}, ""},
+        ManualCase{"a hidden file of another name does not count", {".Lumtor.pdf", "Lumtor.pdf.bak"}, {}, ""},
+        ManualCase{"a folder of that name counts", {"b/Lumtor.pdf"}, {"a/Lumtor.pdf"}, "a"},
+        ManualCase{"nothing anywhere", {}, {"docs"}, ""}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST_F(ToolBar, AnUnreadableCopyIsFoundLikeAnyOther) {
+  makeFile("Lumtor.pdf");
+  ::chmod((rig.exeFolder() + "Lumtor.pdf").c_str(), 0);
+  click(form().Manual);
+  ASSERT_EQ(rig.launcher.opens.size(), 1u);
+  EXPECT_EQ(rig.launcher.opens[0].target, rig.exeFolder() + "Lumtor.pdf");
+}
+
+TEST_F(ToolBar, TheListIsBuiltAfreshOnEveryClick) {
+  click(form().Manual);
+  makeFile("docs/Lumtor.pdf");
+  click(form().Manual);
+  ASSERT_EQ(rig.launcher.opens.size(), 2u);
+  EXPECT_EQ(rig.launcher.opens[0].target, web());
+  EXPECT_EQ(rig.launcher.opens[1].target, rig.exeFolder() + "docs/Lumtor.pdf");
+}
+
+TEST_F(ToolBar, ABrowserThatCannotStartReachesTheErrorReport) {
+  rig.launcher.succeed = false;
+  click(form().Manual);
+  ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
+  EXPECT_NE(rig.dialogs.errorReports[0].find(web()), std::string::npos);
+}
+
+TEST_F(ToolBar, ALocalCopyThatCannotBeOpenedIsNotReported) {
+  makeFile("docs/Lumtor.pdf");
+  rig.launcher.succeed = false;
+  click(form().Manual);
+  EXPECT_EQ(rig.launcher.opens.size(), 1u);
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+}
+
+struct OpenerCase {
+  const char* what;
+  Button MainForm::*button;
+  bool deviceView;  // else the executable's folder
+  bool starts;
+};
+
+class Openers : public ToolBar, public ::testing::WithParamInterface<OpenerCase> {};
+
+TEST_P(Openers, OpenTheirFolderAndStaySilentOnFailure) {
+  const OpenerCase& c = GetParam();
+  rig.launcher.succeed = c.starts;
+  click(form().*c.button);
+  ASSERT_EQ(rig.launcher.opens.size(), 1u);
+  EXPECT_EQ(rig.launcher.opens[0].target,
+            c.deviceView ? rig.platform.locations.deviceView : rig.exeFolder());
+  EXPECT_EQ(rig.launcher.opens[0].workingDir, "");
+  EXPECT_TRUE(rig.launcher.starts.empty());
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, Openers,
+                         ::testing::Values(OpenerCase{"browser", &MainForm::ToolButton1, false, true},
+                                           OpenerCase{"browserFails", &MainForm::ToolButton1, false, false},
+                                           OpenerCase{"devices", &MainForm::ToolButton2, true, true},
+                                           OpenerCase{"devicesFail", &MainForm::ToolButton2, true, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ToolBar, EachPictureClickShowsAWindowOfItsOwn) {
+  click(form().ToolButton7);
+  click(form().ToolButton7);
+  EXPECT_EQ(rig.windows.picturesShown, 2);
+  EXPECT_EQ(rig.windows.settingsShown, 0);
+}
+
+TEST_F(ToolBar, EachSettingsClickShowsAFreshDialogNotTheHiddenOne) {
+  std::vector<const SettingsForm*> shown;
+  rig.windows.whileSettingsOpen = [&](SettingsForm& dialog) { shown.push_back(&dialog); };
+  click(form().ToolButton6);
+  click(form().ToolButton6);
+  ASSERT_EQ(shown.size(), 2u);
+  const SettingsForm* hidden = &rig.app->hiddenSettingsDialog()->form;
+  EXPECT_NE(shown[0], hidden);
+  EXPECT_NE(shown[1], hidden);
+  EXPECT_EQ(rig.windows.settingsShown, 2);
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+}
+
+}  // namespace
+}  // namespace lumtor::testing
