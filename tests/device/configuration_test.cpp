@@ -389,8 +389,13 @@ TEST_F(ConfigurationTest, ResetBringsTheStateBackToIdleWithoutClosingThePort) {
   vars().ConfigRefresh = true;
   form().tmConfig.setEnabled(true);
   form().tmPrograma.setEnabled(true);
+  form().sgMonitor.setCell(1, 4, "ON");
+  form().sgMonitor.setCell(2, 4, "dados");
 
   form().btnRestStatus.userClick();
+  EXPECT_TRUE(form().sgMonitor.cell(1, 4).empty());
+  EXPECT_TRUE(form().sgMonitor.cell(2, 4).empty());
+  EXPECT_EQ(form().sgMonitor.cell(0, 4), "03");
   EXPECT_TRUE(form().mmLog.text().empty());
   EXPECT_TRUE(form().cbSTBAUD.text().empty());
   EXPECT_EQ(form().cbSTVEL485.text(), "digitado");  // already index -1
