@@ -504,6 +504,27 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"115200 answering 1.5 s late", 115200, 1500, true, 10150, 12150, 14150, 25150}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+TEST_F(ConfigurationTest, AutomaticWriteWithOnlyTypedTextsSendsNothingAndTheNextTickEndsTheSearch) {
+  vars().AutoWrite = true;
+  form().cbSTBAUD.setText("a");
+  form().cbSTVEL485.setText("b");
+  form().cbESC.setText("c");
+  clickIniciar();
+  at(1150);
+  EXPECT_EQ(vars().SearchStep, 99);
+  at(2150);
+  EXPECT_TRUE(vars().AutoWriteDone);
+  EXPECT_TRUE(vars().SearchActive);
+  EXPECT_TRUE(form().mmLog.text().empty());
+  at(3150);
+  EXPECT_FALSE(vars().SearchActive);
+  EXPECT_FALSE(vars().AutoWriteDone);
+  at(20000);
+  EXPECT_EQ(device.commands(), std::vector<Bytes>{"V"});
+  EXPECT_EQ(ticksOf("tmLocaliza").back(), 3150);
+  EXPECT_TRUE(ticksOf("tmConfig").empty());
+}
+
 struct ManualWriteCase {
   const char* what;
   int rs485Index;  // -1: all boxes empty, the defaults are written
