@@ -1,5 +1,6 @@
 // What one tick of test mode makes of the bytes waiting from the switcher: the monitor grid, the
 // commands echoed to the terminals, the poll, the key log and the bytes left for later.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct StreamCase {
   Bytes left;                  // what stays in RxBuffer for a later tick
   Bytes logAfter;              // the log, starting from "xyz", with "Log de entrada" ticked
 };
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 const StreamCase kStreams[] = {
     {"StatusOnGoesToRowOfItsAddressAndLetsThePollFollow", kEscape + "03\x01", {"T01"},
@@ -102,6 +104,7 @@ struct SelectionCase {
   Bytes arriving;
   Bytes selectedAfter;
 };
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
 
 const SelectionCase kSelections[] = {
     {"MovesWhenTheSelectedShowsOff", kEscape + "00\x00"s + kEscape + "04\x01", "04"},

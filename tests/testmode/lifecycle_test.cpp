@@ -1,5 +1,6 @@
 // Starting and stopping test mode, the polling cycle and the tick's timing.
 #include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,7 @@ struct EndCase {
   const char* name;
   void (*cause)(MainForm&, ProgramState&);
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 const EndCase kEnds[] = {
     {"UserLeavesThePage", [](MainForm& f, ProgramState&) { f.PageControl1.userSelect(MainForm::kPageConfiguracao); }},
@@ -239,6 +241,7 @@ struct NotEsc20Case {
   Bytes arriving;
   Bytes left;
 };
+void PrintTo(const NotEsc20Case& c, std::ostream* os) { *os << c.name; }
 
 const NotEsc20Case kNotEsc20[] = {
     {"TwoDigits", "05", "05"},

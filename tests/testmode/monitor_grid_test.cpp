@@ -1,5 +1,6 @@
 // The "Dados" cell text and the reset of the monitor grid.
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "tests/testmode/test_mode_fixture.h"
@@ -16,6 +17,7 @@ struct DataCase {
   Bytes data;
   Bytes shown;
 };
+void PrintTo(const DataCase& c, std::ostream* os) { *os << c.name; }
 
 const DataCase kData[] = {
     {"Letter", "A", "A" + spaces(30) + "[41]"},
@@ -64,6 +66,7 @@ struct TrimCase {
   Bytes log;
   bool cleared;
 };
+void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.name; }
 
 Bytes lines(int count, bool trailingBreak) {
   Bytes text;

@@ -1,5 +1,6 @@
 // The fill length, the byte count, the test text and the clear sent to the selected terminal.
 #include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct FillCase {
   std::size_t fill;
   std::size_t clearRun;
 };
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 
 const FillCase kFills[] = {
     {"Default", "10", 10, 16},
