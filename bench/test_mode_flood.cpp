@@ -1,0 +1,91 @@
+// CPU time test mode spends on a line flooded with terminal events: key and status events arrive
+// at 230400 bit/s (23040 bytes per second) and the 50 ms tick reads, shows and echoes them all.
+// Prints CPU milliseconds (getrusage, user + system) per second of traffic and the share of one
+// core. Usage: bench_test_mode_flood [seconds of traffic, default 60]
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <string>
+
+#include "testing/test_rig.h"
+
+namespace {
+
+using lumtor::Bytes;
+
+constexpr int kBytesPerSecond = 23040;
+constexpr int kTickMs = 50;
+constexpr int kBytesPerTick = kBytesPerSecond * kTickMs / 1000;  // 1152
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+Bytes address(int n) { return lumtor::zeroPadded(n, 2); }
+
+// One tick's worth of whole events: mostly keys (letters, enter, backspace), some statuses.
+Bytes tickTraffic(int tick) {
+  static const char kKeys[] = "abcdefghijklmnopqrstuvwxyz0123456789\x0d\x08";
+  Bytes traffic;
+  int i = tick * 7;
+  while (traffic.size() + 4 <= static_cast<std::size_t>(kBytesPerTick)) {
+    int terminal = i % 11;
+    if (i % 10 == 0) {
+      traffic += "\x1b" + address(terminal) + (i % 20 == 0 ? '\x00' : '\x01');
+    } else {
+      traffic += address(terminal) + kKeys[i % (sizeof kKeys - 1)];
+    }
+    ++i;
+  }
+  return traffic;
+}
+
+struct Result {
+  double cpuMsPerTrafficSecond;
+  double bytesPerSecond;
+  std::size_t writesPerSecond;
+};
+
+Result run(bool mirror, int seconds) {
+  lumtor::testing::TestRig rig;
+  lumtor::Lumtor& app = rig.start();
+  app.form().edPorta.setText("COM3");
+  app.form().PageControl1.setActivePage(lumtor::MainForm::kPageModoTeste);
+  if (mirror) app.form().CheckBox1.setChecked(true);
+  app.form().btnIniciaModoTeste.click();
+
+  const int ticks = seconds * 1000 / kTickMs;
+  std::size_t bytes = 0;
+  std::size_t writes = 0;
+  double cpuStart = cpuSeconds();
+  for (int tick = 0; tick < ticks; ++tick) {
+    Bytes traffic = tickTraffic(tick);
+    bytes += traffic.size();
+    rig.serial.arrive(traffic);
+    rig.loop.advance(kTickMs);
+    writes += rig.serial.writes().size();
+    rig.serial.clearWrites();
+  }
+  double cpu = cpuSeconds() - cpuStart;
+  if (!app.form().tmPrograma.enabled()) std::printf("  (test mode stopped early!)\n");
+  return {cpu * 1000.0 / seconds, static_cast<double>(bytes) / seconds,
+          writes / static_cast<std::size_t>(seconds)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seconds = argc > 1 ? std::stoi(argv[1]) : 60;
+  std::printf("test mode under a flood of terminal events, %d s of traffic per run\n", seconds);
+  for (bool mirror : {false, true}) {
+    Result r = run(mirror, seconds);
+    std::printf("  key log mirror %-3s: %6.0f bytes/s in, %5zu writes/s out, "
+                "%7.2f ms CPU per second of traffic (%.2f%% of one core)\n",
+                mirror ? "on" : "off", r.bytesPerSecond, r.writesPerSecond,
+                r.cpuMsPerTrafficSecond, r.cpuMsPerTrafficSecond / 10.0);
+  }
+  return 0;
+}
