@@ -1,8 +1,16 @@
 #include "core/settings/program_settings.h"
 
+#include "core/settings/ini_file.h"
+
 namespace lumtor {
 
 std::string settingsFilePath(const Context& ctx) { return ctx.platform.locations.executableFolder + "Lumtor.ini"; }
-void loadSettings(Context&) {}
+
+void loadSettings(Context& ctx) {
+  IniFile settings(settingsFilePath(ctx));
+  ctx.vars.AutoWrite = settings.readBool(kSettingsSection, kAutoWriteKey, false);
+  ctx.vars.ClearComDb = settings.readBool(kSettingsSection, kClearComDbKey, false);
+  ctx.vars.AutoTest = settings.readBool(kSettingsSection, kAutoTestKey, false);
+}
 
 }  // namespace lumtor

@@ -6,6 +6,11 @@
 
 namespace lumtor {
 
+inline constexpr const char* kSettingsSection = "Configuracao";
+inline constexpr const char* kAutoWriteKey = "AutoGravar";
+inline constexpr const char* kClearComDbKey = "LimpaLista";
+inline constexpr const char* kAutoTestKey = "AutoModoTeste";
+
 std::string settingsFilePath(const Context& ctx);
 // Reads AutoGravar, LimpaLista and AutoModoTeste into AutoWrite, ClearComDb and AutoTest.
 void loadSettings(Context& ctx);

@@ -1,0 +1,62 @@
+#pragma once
+// Windows-style profile (INI) files, read and written one key at a time on the file itself.
+//
+// Layout: "[Section]" header lines, "key=value" entry lines, ";" comment lines. Section and key
+// names are compared ignoring the case of a to z; only the first section of a name counts.
+// A write owns exactly one thing: the line of its key, a new entry line, or a new section at the
+// end. Every other byte of the file stays as it was, the line ends of the file's own lines
+// included; what the writer adds ends with CR LF.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/text/bytes.h"
+
+namespace lumtor {
+
+namespace ini {
+
+// The longest value a read hands back, as the Windows profile reader does.
+inline constexpr std::size_t kMaxValueLength = 2047;
+
+// The value of `key` in `section` of `content`: blanks around it removed, one pair of matching
+// quotes around it removed. nullopt when the section or the key is missing.
+std::optional<Bytes> findValue(std::string_view content, std::string_view section, std::string_view key);
+
+// `content` with `key` of `section` set to `value` (byte for byte, control bytes included):
+// an existing entry is rewritten where it stands; a missing key goes after the last entry of
+// its section (right after the header when it has none); a missing section goes at the end.
+// A last line without a line end gets CR LF before anything is added after it.
+Bytes withValue(std::string_view content, std::string_view section, std::string_view key, std::string_view value);
+
+}  // namespace ini
+
+// An INI file bound to a path. Binding reads and creates nothing; each read looks at the file as
+// it is now, each write changes it at once.
+class IniFile {
+ public:
+  explicit IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+  const std::string& fileName() const { return fileName_; }
+
+  // The value, at most kMaxValueLength bytes; `defaultValue` when the file, the section or the
+  // key is missing (a folder of that name counts as no file).
+  Bytes readString(std::string_view section, std::string_view key, const Bytes& defaultValue) const;
+  // The value as an integer (leading blanks, a sign, "$"/"x"/"0x" hexadecimal): not 0 is true.
+  // A missing or empty value, or one that is not an integer, gives `defaultValue`.
+  bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+  // Creates the file when it is missing, never its folder. Throws std::runtime_error
+  // "Unable to write to <file name>" when the file cannot be written; the file is then left as it
+  // was, since the new content goes to a temporary file beside it that replaces it only once
+  // fully written.
+  void writeString(std::string_view section, std::string_view key, std::string_view value);
+  // Writes "1" or "0".
+  void writeBool(std::string_view section, std::string_view key, bool value);
+
+ private:
+  std::string fileName_;
+};
+
+}  // namespace lumtor

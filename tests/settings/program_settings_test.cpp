@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "core/serial/link.h"
+#include "core/settings/settings_dialog.h"
+#include "testing/test_rig.h"
+#include "tests/settings/without_root.h"
+
+namespace lumtor {
+namespace {
+
+using testing::TestRig;
+
+const char* const kSettings = "exe/Lumtor.ini";
+
+// ---- start-up: the load, then the hidden dialog's creation ----------------------------------
+
+struct StartCase {
+  const char* what;
+  std::optional<std::string> file;  // nullopt: no settings file
+  bool autoWrite, clearComDb, autoTest;
+  std::optional<std::string> fileAfter;  // nullopt: still no file
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.what; }
+
+class SettingsStartTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(SettingsStartTest, FlagsFromTheFileAndTrueValuesWrittenBack) {
+  const StartCase& c = GetParam();
+  TestRig rig;
+  if (c.file) rig.folder.write(kSettings, *c.file);
+  Lumtor& app = rig.start();
+  EXPECT_EQ(app.vars().AutoWrite, c.autoWrite);
+  EXPECT_EQ(app.vars().ClearComDb, c.clearComDb);
+  EXPECT_EQ(app.vars().AutoTest, c.autoTest);
+  EXPECT_FALSE(app.vars().FixedBaud);
+  ASSERT_NE(app.hiddenSettingsDialog(), nullptr);
+  const SettingsForm& form = app.hiddenSettingsDialog()->form;
+  EXPECT_EQ(form.cbAutoGrava.checked(), c.autoWrite);
+  EXPECT_EQ(form.cbLimpaLista.checked(), c.clearComDb);
+  EXPECT_EQ(form.cbIniciarModoTeste.checked(), c.autoTest);
+  EXPECT_FALSE(form.cbBaudRate.checked());
+  EXPECT_FALSE(form.cmbBaud.visible());
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  if (c.fileAfter) {
+    EXPECT_EQ(rig.folder.read(kSettings), *c.fileAfter);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(rig.folder / kSettings));
+  }
+}
+
+const std::string kAllOn = "[Configuracao]\r\nAutoGravar=1\r\nLimpaLista=1\r\nAutoModoTeste=1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsStartTest,
+    ::testing::Values(
+        StartCase{"NoFileAllOffAndNoFileCreated", std::nullopt, false, false, false, std::nullopt},
+        StartCase{"AllOnKeptAsTheyAre", kAllOn, true, true, true, kAllOn},
+        StartCase{"FiveTurnsOnAndIsRewrittenAsOne", "[Configuracao]\r\nAutoGravar=5\r\n", true, false, false,
+                  "[Configuracao]\r\nAutoGravar=1\r\n"},
+        StartCase{"WordTrueIsNoIntegerSoOffAndUntouched", "[Configuracao]\r\nAutoGravar=true\r\n", false, false,
+                  false, "[Configuracao]\r\nAutoGravar=true\r\n"},
+        StartCase{"HexAndOtherCaseAndLfLines", "; mine\n[configuracao]\nlimpalista = $10\nAutoModoTeste=0\n",
+                  false, true, false, "; mine\n[configuracao]\nlimpalista=1\r\nAutoModoTeste=0\n"},
+        StartCase{"KeysOfAnotherSectionIgnored", "[Outro]\r\nAutoGravar=1\r\n", false, false, false,
+                  "[Outro]\r\nAutoGravar=1\r\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(SettingsStartFailureTest, ReadOnlyFolderReportsTheWriteAndLeavesLaterBoxesClear) {
+  EXPECT_EXIT(testing::exitWithoutRootRights([] {
+                const std::string original = "[Configuracao]\r\nAutoGravar=1\r\nLimpaLista=1\r\n";
+                TestRig rig;
+                rig.folder.write(kSettings, original);
+                ::chmod((rig.folder / "exe").c_str(), 0555);
+                Lumtor& app = rig.start();
+                const SettingsForm& form = app.hiddenSettingsDialog()->form;
+                std::string outcome;
+                for (const auto& report : rig.dialogs.errorReports) outcome += report + ";";
+                outcome += std::string(" boxes=") + "01"[form.cbAutoGrava.checked()] +
+                           "01"[form.cbLimpaLista.checked()] + "01"[form.cbIniciarModoTeste.checked()];
+                outcome += std::string(" flags=") + "01"[app.vars().AutoWrite] + "01"[app.vars().ClearComDb] +
+                           "01"[app.vars().AutoTest];
+                outcome += rig.folder.read(kSettings) == original ? " file=kept" : " file=changed";
+                return outcome;
+              }),
+              ::testing::ExitedWithCode(0),
+              "Unable to write to /[^ ;]*/exe/Lumtor.ini; boxes=100 flags=110 file=kept \\|end");
+}
+
+// ---- the dialog ---------------------------------------------------------------------------
+
+class SettingsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = &rig.start();
+    dialog = app->hiddenSettingsDialog();
+    ASSERT_NE(dialog, nullptr);
+  }
+  TestRig rig;
+  Lumtor* app = nullptr;
+  SettingsDialog* dialog = nullptr;
+};
+
+struct BoxCase {
+  const char* what;
+  CheckBox SettingsForm::*box;
+  const char* key;
+  bool ProgramState::*flag;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.what; }
+
+class StoredSettingTest : public SettingsDialogTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(StoredSettingTest, ClickStoresAtOnceThenSetsTheFlag) {
+  const BoxCase& c = GetParam();
+  CheckBox& box = dialog->form.*c.box;
+  box.userClick();
+  EXPECT_EQ(rig.folder.read(kSettings), "[Configuracao]\r\n" + std::string(c.key) + "=1\r\n");
+  EXPECT_TRUE(app->vars().*c.flag);
+  box.userClick();
+  EXPECT_EQ(rig.folder.read(kSettings), "[Configuracao]\r\n" + std::string(c.key) + "=0\r\n");
+  EXPECT_FALSE(app->vars().*c.flag);
+}
+
+TEST_P(StoredSettingTest, FailedWriteKeepsTheFlagWhileTheBoxShowsTheNewState) {
+  const BoxCase& c = GetParam();
+  rig.folder.write("exe/Lumtor.ini/in-the-way", "");
+  CheckBox& box = dialog->form.*c.box;
+  try {
+    box.userClick();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to write to " + rig.exeFolder() + "Lumtor.ini");
+  }
+  EXPECT_TRUE(box.checked());
+  EXPECT_FALSE(app->vars().*c.flag);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, StoredSettingTest,
+    ::testing::Values(BoxCase{"AutoGrava", &SettingsForm::cbAutoGrava, "AutoGravar", &ProgramState::AutoWrite},
+                      BoxCase{"LimpaLista", &SettingsForm::cbLimpaLista, "LimpaLista", &ProgramState::ClearComDb},
+                      BoxCase{"IniciarModoTeste", &SettingsForm::cbIniciarModoTeste, "AutoModoTeste",
+                              &ProgramState::AutoTest}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SettingsDialogTest, KeysStandInTheOrderFirstTicked) {
+  dialog->form.cbLimpaLista.userClick();
+  dialog->form.cbAutoGrava.userClick();
+  dialog->form.cbIniciarModoTeste.userClick();
+  EXPECT_EQ(rig.folder.read(kSettings), "[Configuracao]\r\nLimpaLista=1\r\nAutoGravar=1\r\nAutoModoTeste=1\r\n");
+}
+
+TEST_F(SettingsDialogTest, NewDialogShowsTheFilesValuesAndTheFixedSpeed) {
+  rig.folder.write(kSettings, "[Configuracao]\r\nAutoModoTeste=1\r\n");
+  SetStandardBaud(app->port(), BaudRate::br57600);
+  app->vars().FixedBaud = true;
+
+  SettingsDialog opened(app->context());
+  opened.FormCreate();
+  EXPECT_FALSE(opened.form.cbAutoGrava.checked());
+  EXPECT_FALSE(opened.form.cbLimpaLista.checked());
+  EXPECT_TRUE(opened.form.cbIniciarModoTeste.checked());
+  EXPECT_TRUE(opened.form.cbBaudRate.checked());
+  EXPECT_TRUE(opened.form.cmbBaud.visible());
+  EXPECT_EQ(opened.form.cmbBaud.itemIndex(), 1);
+  EXPECT_EQ(app->port().baudRate(), BaudRate::br57600);
+  opened.FormClose();
+
+  app->vars().FixedBaud = false;
+  SettingsDialog reopened(app->context());
+  reopened.FormCreate();
+  EXPECT_FALSE(reopened.form.cbBaudRate.checked());
+  EXPECT_FALSE(reopened.form.cmbBaud.visible());
+  reopened.FormClose();
+  EXPECT_EQ(rig.folder.read(kSettings), "[Configuracao]\r\nAutoModoTeste=1\r\n");
+}
+
+// ---- the fixed speed ----------------------------------------------------------------------
+
+struct SpeedItemCase {
+  const char* what;
+  std::optional<BaudRate> standard;  // nullopt: the custom 230400
+  bool setSpeed;                     // false: the start speed 9600
+  int item;
+};
+
+void PrintTo(const SpeedItemCase& c, std::ostream* out) { *out << c.what; }
+
+class FixedSpeedTest : public SettingsDialogTest, public ::testing::WithParamInterface<SpeedItemCase> {};
+
+TEST_P(FixedSpeedTest, TickingShowsThePortsSpeedWithoutChangingIt) {
+  const SpeedItemCase& c = GetParam();
+  if (c.setSpeed) {
+    if (c.standard) {
+      SetStandardBaud(app->port(), *c.standard);
+    } else {
+      SetCustomBaud(app->port(), 230400);
+    }
+  }
+  app->port().OpenPort();
+  ASSERT_TRUE(app->port().Connected());
+  const int speed = rig.serial.speed();
+  const std::size_t applied = rig.serial.speedHistory().size();
+
+  dialog->form.cbBaudRate.userClick();
+  EXPECT_TRUE(dialog->form.cmbBaud.visible());
+  EXPECT_EQ(dialog->form.cmbBaud.itemIndex(), c.item);
+  EXPECT_TRUE(app->vars().FixedBaud);
+
+  dialog->form.cbBaudRate.userClick();
+  EXPECT_FALSE(dialog->form.cmbBaud.visible());
+  EXPECT_FALSE(app->vars().FixedBaud);
+
+  EXPECT_EQ(rig.serial.speed(), speed);
+  EXPECT_EQ(rig.serial.speedHistory().size(), applied);
+  EXPECT_FALSE(std::filesystem::exists(rig.folder / kSettings)) << "the fixed speed is never stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, FixedSpeedTest,
+                         ::testing::Values(SpeedItemCase{"B115200", BaudRate::br115200, true, 0},
+                                           SpeedItemCase{"B57600", BaudRate::br57600, true, 1},
+                                           SpeedItemCase{"B38400", BaudRate::br38400, true, 2},
+                                           SpeedItemCase{"Custom230400", std::nullopt, true, 3},
+                                           SpeedItemCase{"StartSpeed9600", std::nullopt, false, 3}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+struct SpeedChoiceCase {
+  const char* what;
+  int item;           // -1: a text typed into the box
+  BaudRate rate;
+  int bitsPerSecond;
+};
+
+void PrintTo(const SpeedChoiceCase& c, std::ostream* out) { *out << c.what; }
+
+class SpeedChoiceTest : public SettingsDialogTest, public ::testing::WithParamInterface<SpeedChoiceCase> {};
+
+TEST_P(SpeedChoiceTest, AppliedAtOnceToTheOpenPort) {
+  const SpeedChoiceCase& c = GetParam();
+  app->port().OpenPort();
+  ASSERT_EQ(rig.serial.speed(), 9600);
+  if (c.item < 0) {
+    dialog->form.cmbBaud.userSetText("9600");
+  } else {
+    dialog->form.cmbBaud.userSelect(c.item);
+  }
+  EXPECT_EQ(app->port().baudRate(), c.rate);
+  EXPECT_EQ(rig.serial.speed(), c.bitsPerSecond);
+  EXPECT_FALSE(app->vars().FixedBaud) << "choosing a speed does not tick the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, SpeedChoiceTest,
+                         ::testing::Values(SpeedChoiceCase{"Item0", 0, BaudRate::br115200, 115200},
+                                           SpeedChoiceCase{"Item1", 1, BaudRate::br57600, 57600},
+                                           SpeedChoiceCase{"Item2", 2, BaudRate::br38400, 38400},
+                                           SpeedChoiceCase{"Item3", 3, BaudRate::brCustom, 230400},
+                                           SpeedChoiceCase{"TypedText", -1, BaudRate::brCustom, 230400}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SettingsDialogTest, SpeedPickedAfterTickingStaysWhenTheBoxIsCleared) {
+  SetStandardBaud(app->port(), BaudRate::br38400);
+  dialog->form.cbBaudRate.userClick();
+  EXPECT_EQ(dialog->form.cmbBaud.itemIndex(), 2);
+  dialog->form.cmbBaud.userSelect(3);
+  EXPECT_EQ(app->port().lineSpeed(), 230400);
+  dialog->form.cbBaudRate.userClick();
+  EXPECT_FALSE(app->vars().FixedBaud);
+  EXPECT_EQ(app->port().lineSpeed(), 230400);
+  EXPECT_EQ(dialog->form.cmbBaud.itemIndex(), 3);
+}
+
+}  // namespace
+}  // namespace lumtor
