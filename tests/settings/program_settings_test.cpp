@@ -183,6 +183,19 @@ TEST_F(SettingsDialogTest, NewDialogShowsTheFilesValuesAndTheFixedSpeed) {
   EXPECT_EQ(rig.folder.read(kSettings), "[Configuracao]\r\nAutoModoTeste=1\r\n");
 }
 
+TEST_F(SettingsDialogTest, LimpaListaButtonResetsTheDatabaseWhateverTheBoxShows) {
+  ASSERT_FALSE(dialog->form.cbLimpaLista.checked());
+  dialog->form.sbLimpaLista.userClick();
+  ASSERT_EQ(rig.comDb.writesMade.size(), 1u);
+  EXPECT_EQ(rig.comDb.writesMade[0][0], 0x0F);
+
+  rig.comDb.fail = true;
+  EXPECT_THROW(dialog->form.sbLimpaLista.userClick(), std::runtime_error);
+  EXPECT_EQ(rig.comDb.writesMade.size(), 1u);
+  EXPECT_FALSE(dialog->form.cbLimpaLista.checked());
+  EXPECT_FALSE(std::filesystem::exists(rig.folder / kSettings));
+}
+
 // ---- the fixed speed ----------------------------------------------------------------------
 
 struct SpeedItemCase {
