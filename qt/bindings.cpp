@@ -1,0 +1,395 @@
+#include "qt/bindings.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <memory>
+
+namespace lumtor::qt_ui {
+
+QString fromCp1252(const Bytes& bytes) { return QString::fromStdString(cp1252ToUtf8(bytes)); }
+
+Bytes toCp1252(const QString& text) { return utf8ToCp1252(text.toStdString()); }
+
+QString memoText(const Bytes& bytes) {
+  Bytes unified;
+  unified.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\r') {
+      unified.push_back('\n');
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      unified.push_back(c);
+    }
+  }
+  return fromCp1252(unified);
+}
+
+void describe(QWidget* widget, const Control& model, const Bytes& caption) {
+  widget->setObjectName(QString::fromStdString(model.name()));
+  const Bytes& spoken = !caption.empty() ? caption : !model.hint().empty() ? model.hint() : Bytes(model.name());
+  widget->setAccessibleName(fromCp1252(spoken));
+  if (!model.hint().empty()) widget->setToolTip(fromCp1252(model.hint()));
+}
+
+namespace {
+
+// What every control shares: enabled, visible and focus requests.
+class CommonState {
+ public:
+  explicit CommonState(const Control& model) : focusSeen_(model.focusRequests()) {}
+  void apply(QWidget* widget, const Control& model) {
+    if (widget->isEnabled() != model.enabled()) widget->setEnabled(model.enabled());
+    if (widget->isHidden() == model.visible()) widget->setHidden(!model.visible());
+    if (model.focusRequests() != focusSeen_) {
+      focusSeen_ = model.focusRequests();
+      widget->setFocus(Qt::OtherFocusReason);
+    }
+  }
+
+ private:
+  int focusSeen_;
+};
+
+// Subscribes `refresh` to the model and runs it once; it stops once the widget is gone.
+template <typename W, typename Refresh>
+std::shared_ptr<std::function<void()>> follow(W* widget, Control& model, Refresh refresh) {
+  QPointer<W> guard(widget);
+  auto run = std::make_shared<std::function<void()>>([guard, refresh]() mutable {
+    if (guard) refresh(guard.data());
+  });
+  model.changed.subscribe([run] { (*run)(); });
+  (*run)();
+  return run;
+}
+
+}  // namespace
+
+void ViewBinder::userAction(const std::function<void()>& action) { dispatcher_.run(action); }
+
+void ViewBinder::bind(QAbstractButton* widget, Button& model) {
+  describe(widget, model, model.caption());
+  if (!model.caption().empty()) widget->setText(fromCp1252(model.caption()));
+  auto common = std::make_shared<CommonState>(model);
+  follow(widget, model, [common, &model](QAbstractButton* w) { common->apply(w, model); });
+  QObject::connect(widget, &QAbstractButton::clicked, widget, [this, &model] {
+    userAction([&model] { model.userClick(); });
+  });
+}
+
+void ViewBinder::bind(QCheckBox* widget, CheckBox& model) {
+  describe(widget, model, model.caption());
+  widget->setText(fromCp1252(model.caption()));
+  auto common = std::make_shared<CommonState>(model);
+  auto refresh = follow(widget, model, [common, &model](QCheckBox* w) {
+    common->apply(w, model);
+    if (w->isChecked() != model.checked()) {
+      QSignalBlocker block(w);
+      w->setChecked(model.checked());
+    }
+  });
+  // clicked() comes from the user only; the model decides the state, the box shows it.
+  QObject::connect(widget, &QCheckBox::clicked, widget, [this, &model, refresh] {
+    userAction([&model] { model.userClick(); });
+    (*refresh)();
+  });
+}
+
+void ViewBinder::bind(QLabel* widget, Label& model) {
+  describe(widget, model, model.caption());
+  auto common = std::make_shared<CommonState>(model);
+  follow(widget, model, [common, &model](QLabel* w) {
+    common->apply(w, model);
+    QString text = fromCp1252(model.caption());
+    if (w->text() != text) w->setText(text);
+  });
+}
+
+void ViewBinder::bind(QLineEdit* widget, Edit& model) {
+  describe(widget, model, {});
+  auto common = std::make_shared<CommonState>(model);
+  auto refresh = follow(widget, model, [common, &model](QLineEdit* w) {
+    common->apply(w, model);
+    QString text = fromCp1252(model.text());
+    if (w->text() != text) {
+      QSignalBlocker block(w);
+      w->setText(text);
+    }
+  });
+  // textEdited() is the user's typing; setText() never emits it.
+  QObject::connect(widget, &QLineEdit::textEdited, widget, [this, &model, refresh](const QString& text) {
+    userAction([&model, text] { model.userSetText(toCp1252(text)); });
+    (*refresh)();
+  });
+}
+
+void ViewBinder::bind(QComboBox* widget, ComboBox& model) {
+  describe(widget, model, {});
+  widget->setEditable(true);
+  widget->setInsertPolicy(QComboBox::NoInsert);
+  widget->setCompleter(nullptr);  // the typed text is what the model gets
+  {
+    QSignalBlocker block(widget);
+    widget->clear();
+    for (const Bytes& item : model.items()) widget->addItem(fromCp1252(item));
+  }
+  auto common = std::make_shared<CommonState>(model);
+  auto refresh = follow(widget, model, [common, &model](QComboBox* w) {
+    common->apply(w, model);
+    QSignalBlocker block(w);
+    QSignalBlocker blockEdit(w->lineEdit());
+    QString text = fromCp1252(model.text());
+    if (w->currentIndex() == model.itemIndex() && w->currentText() == text) return;
+    int cursor = w->lineEdit()->cursorPosition();
+    bool keepCursor = w->currentText() == text;  // only the index moves: leave the typing alone
+    if (w->currentIndex() != model.itemIndex()) w->setCurrentIndex(model.itemIndex());
+    if (w->currentText() != text) w->setEditText(text);
+    if (keepCursor) w->lineEdit()->setCursorPosition(cursor);
+  });
+  QObject::connect(widget, &QComboBox::activated, widget, [this, &model, refresh](int index) {
+    userAction([&model, index] { model.userSelect(index); });
+    (*refresh)();
+  });
+  QObject::connect(widget->lineEdit(), &QLineEdit::textEdited, widget, [this, &model, refresh](const QString& text) {
+    userAction([&model, text] { model.userSetText(toCp1252(text)); });
+    (*refresh)();
+  });
+}
+
+namespace {
+
+// Mouse clicks on a list run the click handler even on the selected item; keyboard moves run it
+// when the selection moves. A press that moves the selection runs it once, not twice.
+class ListClicks : public QObject {
+ public:
+  ListClicks(QListWidget* list, std::function<void(int)> click) : QObject(list), click_(std::move(click)) {
+    list->viewport()->installEventFilter(this);
+    connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
+      if (row < 0) return;
+      movedByPress_ = pressing_;
+      click_(row);
+    });
+    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
+      bool already = movedByPress_;
+      movedByPress_ = false;
+      if (!already) click_(list->row(item));
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      pressing_ = true;
+      movedByPress_ = false;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      pressing_ = false;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(int)> click_;
+  bool pressing_ = false;
+  bool movedByPress_ = false;
+};
+
+}  // namespace
+
+void ViewBinder::bind(QListWidget* widget, ListBox& model) {
+  describe(widget, model, {});
+  auto common = std::make_shared<CommonState>(model);
+  auto shown = std::make_shared<std::vector<Bytes>>();
+  auto shownHints = std::make_shared<std::vector<std::string>>();
+  auto refresh = follow(widget, model, [common, shown, shownHints, &model](QListWidget* w) {
+    common->apply(w, model);
+    QSignalBlocker block(w);
+    if (*shown != model.items() || *shownHints != model.itemHints()) {
+      w->clear();
+      for (std::size_t i = 0; i < model.items().size(); ++i) {
+        auto* item = new QListWidgetItem(fromCp1252(model.items()[i]), w);
+        if (i < model.itemHints().size() && !model.itemHints()[i].empty()) {
+          item->setToolTip(QString::fromStdString(model.itemHints()[i]));
+        }
+      }
+      *shown = model.items();
+      *shownHints = model.itemHints();
+    }
+    if (w->currentRow() != model.itemIndex()) w->setCurrentRow(model.itemIndex());
+    if (model.itemIndex() < 0) w->clearSelection();
+  });
+  new ListClicks(widget, [this, &model, refresh](int row) {
+    userAction([&model, row] { model.userClick(row); });
+    (*refresh)();
+  });
+}
+
+namespace {
+
+// The memo's view keeps a copy of the text it shows, so it can tell a text change from an
+// enabled/visible/focus change and apply an append or a top insertion as just that.
+class MemoMirror {
+ public:
+  explicit MemoMirror(const Control& model) : common_(model) {}
+
+  void refresh(QPlainTextEdit* w, const Memo& model) {
+    common_.apply(w, model);
+    const Bytes& text = model.text();
+    if (text.size() == shown_.size() && text == shown_) return;
+    const Bytes& piece = model.lastPiece();
+    QSignalBlocker block(w);
+    if (model.lastChange() == Memo::Change::Appended && text.size() == shown_.size() + piece.size() &&
+        text.compare(shown_.size(), piece.size(), piece) == 0) {
+      append(w, piece);
+    } else if (model.lastChange() == Memo::Change::InsertedAtTop && text.size() == shown_.size() + piece.size() &&
+               text.compare(0, piece.size(), piece) == 0) {
+      QTextCursor cursor(w->document());
+      cursor.movePosition(QTextCursor::Start);
+      cursor.insertText(memoText(piece));
+      shown_.insert(0, piece);
+    } else {
+      w->setPlainText(memoText(text));
+      shown_ = text;
+      scrollToEnd(w);
+    }
+  }
+
+ private:
+  void append(QPlainTextEdit* w, const Bytes& piece) {
+    // A CR LF split over two appends is one line break, as in the model.
+    Bytes rest = piece;
+    if (!shown_.empty() && shown_.back() == '\r' && rest.front() == '\n') rest.erase(0, 1);
+    shown_ += piece;
+    if (rest.empty()) return;
+    QScrollBar* bar = w->verticalScrollBar();
+    bool atEnd = bar->value() == bar->maximum();
+    QTextCursor cursor(w->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(memoText(rest));
+    if (atEnd) scrollToEnd(w);
+  }
+  static void scrollToEnd(QPlainTextEdit* w) { w->verticalScrollBar()->setValue(w->verticalScrollBar()->maximum()); }
+
+  CommonState common_;
+  Bytes shown_;
+};
+
+}  // namespace
+
+void ViewBinder::bind(QPlainTextEdit* widget, Memo& model) {
+  describe(widget, model, {});
+  auto mirror = std::make_shared<MemoMirror>(model);
+  follow(widget, model, [mirror, &model](QPlainTextEdit* w) { mirror->refresh(w, model); });
+}
+
+void ViewBinder::bind(QTableWidget* widget, Grid& model) {
+  describe(widget, model, {});
+  {
+    QSignalBlocker block(widget);
+    widget->setColumnCount(model.columns());
+    widget->setRowCount(model.rows());
+    QBrush fixed = widget->palette().brush(QPalette::Button);
+    for (int row = 0; row < model.rows(); ++row) {
+      for (int column = 0; column < model.columns(); ++column) {
+        auto* item = new QTableWidgetItem;
+        if (row == 0 || column == 0) {
+          item->setFlags(Qt::ItemIsEnabled);
+          item->setBackground(fixed);
+        } else {
+          item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        }
+        widget->setItem(row, column, item);
+      }
+    }
+    widget->setCurrentCell(model.row(), model.column());
+  }
+  auto common = std::make_shared<CommonState>(model);
+  follow(widget, model, [common, &model](QTableWidget* w) {
+    common->apply(w, model);
+    QSignalBlocker block(w);
+    for (int row = 0; row < model.rows(); ++row) {
+      for (int column = 0; column < model.columns(); ++column) {
+        QString text = fromCp1252(model.cell(column, row));
+        QTableWidgetItem* item = w->item(row, column);
+        if (item->text() != text) item->setText(text);
+      }
+    }
+  });
+  QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
+                   [this, &model, widget](int row, int column, int, int) {
+                     if (row < 0 || column < 0) return;
+                     userAction([&model, row, column] { model.userSelect(column, row); });
+                     if (widget->currentRow() != model.row() || widget->currentColumn() != model.column()) {
+                       QSignalBlocker block(widget);
+                       widget->setCurrentCell(model.row(), model.column());
+                     }
+                   });
+}
+
+void ViewBinder::bind(QTabWidget* widget, PageControl& model) {
+  describe(widget, model, {});
+  for (int page = 0; page < widget->count() && page < static_cast<int>(model.captions().size()); ++page) {
+    widget->setTabText(page, fromCp1252(model.captions()[static_cast<std::size_t>(page)]));
+  }
+  auto common = std::make_shared<CommonState>(model);
+  auto refresh = follow(widget, model, [common, &model](QTabWidget* w) {
+    common->apply(w, model);
+    if (w->currentIndex() != model.activePage()) {
+      QSignalBlocker block(w);
+      w->setCurrentIndex(model.activePage());
+    }
+  });
+  QObject::connect(widget, &QTabWidget::currentChanged, widget, [this, &model, refresh](int page) {
+    userAction([&model, page] { model.userSelect(page); });
+    (*refresh)();
+  });
+}
+
+void ViewBinder::bind(QAction* action, MenuItem& model) {
+  action->setObjectName(QString::fromStdString(model.name()));
+  action->setText(fromCp1252(model.caption()));
+  QPointer<QAction> guard(action);
+  auto refresh = [guard, &model] {
+    if (!guard) return;
+    guard->setEnabled(model.enabled());
+    guard->setVisible(model.visible());
+  };
+  model.changed.subscribe(refresh);
+  refresh();
+  QObject::connect(action, &QAction::triggered, action, [this, &model] {
+    userAction([&model] {
+      if (model.enabled() && model.visible()) model.click();
+    });
+  });
+}
+
+void ViewBinder::bind(const std::vector<QLabel*>& panels, StatusBar& model) {
+  std::vector<QPointer<QLabel>> guards(panels.begin(), panels.end());
+  auto refresh = [guards, &model] {
+    for (std::size_t i = 0; i < guards.size() && static_cast<int>(i) < model.panelCount(); ++i) {
+      if (!guards[i]) continue;
+      QString text = fromCp1252(model.panel(static_cast<int>(i)));
+      if (guards[i]->text() != text) guards[i]->setText(text);
+    }
+  };
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    panels[i]->setObjectName(QString::fromStdString(model.name() + ".Panels[" + std::to_string(i) + "]"));
+  }
+  model.changed.subscribe(refresh);
+  refresh();
+}
+
+}  // namespace lumtor::qt_ui

@@ -1,0 +1,57 @@
+#pragma once
+// Ties Qt widgets to the control models: a widget shows its model and follows each change; what
+// the user does goes back to the model through the dispatcher. Updates made here are done with
+// the widget's signals blocked, so a change made by the program never reaches a change handler.
+#include <QString>
+
+#include "core/events/dispatcher.h"
+#include "core/ui/controls.h"
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableWidget;
+class QWidget;
+
+namespace lumtor::qt_ui {
+
+// Model texts are Windows-1252; widgets speak Unicode.
+QString fromCp1252(const Bytes& bytes);
+Bytes toCp1252(const QString& text);
+// A memo's text as a plain-text widget holds it: every CR LF, CR or LF becomes one line break.
+QString memoText(const Bytes& bytes);
+
+class ViewBinder {
+ public:
+  explicit ViewBinder(Dispatcher& dispatcher) : dispatcher_(dispatcher) {}
+
+  void bind(QAbstractButton* widget, Button& model);
+  void bind(QCheckBox* widget, CheckBox& model);
+  void bind(QLabel* widget, Label& model);
+  void bind(QLineEdit* widget, Edit& model);
+  void bind(QComboBox* widget, ComboBox& model);
+  void bind(QListWidget* widget, ListBox& model);
+  void bind(QPlainTextEdit* widget, Memo& model);
+  void bind(QTableWidget* widget, Grid& model);
+  void bind(QTabWidget* widget, PageControl& model);
+  void bind(QAction* action, MenuItem& model);
+  // The status bar's panels, one label each.
+  void bind(const std::vector<QLabel*>& panels, StatusBar& model);
+
+  // Runs a user action through the dispatcher, then brings `widget` back in line with its model.
+  void userAction(const std::function<void()>& action);
+
+ private:
+  Dispatcher& dispatcher_;
+};
+
+// Name, accessible name and tool tip from the model: the caption, else the hint, else the name.
+void describe(QWidget* widget, const Control& model, const Bytes& caption);
+
+}  // namespace lumtor::qt_ui

@@ -1,0 +1,55 @@
+#pragma once
+// The main window fmLumtor as Qt widgets. It shows the program's controls and hands every user
+// action to the program through its dispatcher; it decides nothing itself.
+#include <QMainWindow>
+#include <functional>
+
+#include "qt/bindings.h"
+
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace lumtor {
+class Lumtor;
+}
+
+namespace lumtor::qt_ui {
+
+class MainWindow : public QMainWindow {
+ public:
+  static constexpr QSize kOuterSize{677, 533};
+
+  explicit MainWindow(Lumtor& app, QWidget* parent = nullptr);
+
+  // Where each character typed into the communication memo goes, as one Windows-1252 byte.
+  std::function<void(char)> keyTyped;
+
+  QTabWidget* pages() const { return pages_; }
+  QPlainTextEdit* communicationMemo() const { return mmComunicacao_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildToolBar();
+  QWidget* buildUpperPanel();
+  QWidget* buildPortPage();
+  QWidget* buildConfigurationPage();
+  QWidget* buildTestPage();
+  QWidget* buildCommunicationPage();
+  QWidget* buildLowerArea();
+  void buildStatusBar();
+
+  Lumtor& app_;
+  ViewBinder binder_;
+  QTabWidget* pages_ = nullptr;
+  QPlainTextEdit* mmComunicacao_ = nullptr;
+  QPushButton* btnCancelar_ = nullptr;
+  QMenu* listMenu_ = nullptr;
+};
+
+}  // namespace lumtor::qt_ui

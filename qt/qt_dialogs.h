@@ -1,0 +1,32 @@
+#pragma once
+// Message boxes and file dialogs with Qt. Texts arrive as Windows-1252 bytes; file names are
+// the file system's own bytes.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "core/platform/dialogs.h"
+
+namespace lumtor::qt_ui {
+
+class QtDialogs : public Dialogs {
+ public:
+  // The window the boxes are modal to; none until the main window exists.
+  void setParentWindow(QWidget* parent) { parent_ = parent; }
+
+  void messageBox(const Bytes& text, const Bytes& caption, MessageIcon icon) override;
+  void errorReport(const std::string& text) override;
+  std::optional<std::string> saveFile(const FileDialogOptions& options) override;
+  std::optional<std::string> openFile(const FileDialogOptions& options) override;
+
+  // The caption of the error report.
+  static QString errorCaption();
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+// An error's text: UTF-8 when it is valid UTF-8 (paths, system messages), else Windows-1252.
+QString errorText(const std::string& text);
+
+}  // namespace lumtor::qt_ui

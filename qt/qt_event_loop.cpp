@@ -1,0 +1,77 @@
+#include "qt/qt_event_loop.h"
+
+#include <QCoreApplication>
+#include <QTime>
+
+#include "core/events/timer.h"
+
+namespace lumtor::qt_ui {
+
+QtEventLoop::QtEventLoop() { clock_.start(); }
+
+QtEventLoop::~QtEventLoop() {
+  for (auto& [fd, watch] : watches_) {
+    if (watch.notifier) watch.notifier->setEnabled(false);
+  }
+}
+
+void QtEventLoop::startTimer(Timer& timer, int intervalMs) {
+  QTimer*& qtimer = timers_[&timer];
+  if (!qtimer) {
+    qtimer = new QTimer(&owner_);
+    qtimer->setSingleShot(true);
+    qtimer->setTimerType(Qt::PreciseTimer);
+    // Timer::fire re-arms the count itself while the timer stays enabled.
+    QObject::connect(qtimer, &QTimer::timeout, qtimer, [&timer] { timer.fire(); });
+  }
+  qtimer->start(intervalMs);  // restarting cancels the count in progress
+}
+
+void QtEventLoop::stopTimer(Timer& timer) {
+  auto found = timers_.find(&timer);
+  if (found == timers_.end()) return;
+  // Deleting rather than stopping: the core timer may be on its way out.
+  found->second->stop();
+  found->second->deleteLater();
+  timers_.erase(found);
+}
+
+bool QtEventLoop::isCounting(const Timer& timer) const {
+  auto found = timers_.find(&timer);
+  return found != timers_.end() && found->second->isActive();
+}
+
+void QtEventLoop::processPendingEvents() { QCoreApplication::processEvents(); }
+
+std::int64_t QtEventLoop::nowMs() { return clock_.elapsed(); }
+
+TimeOfDay QtEventLoop::timeOfDay() {
+  QTime now = QTime::currentTime();
+  return {now.hour(), now.minute(), now.second(), now.msec()};
+}
+
+void QtEventLoop::watchReadable(int fd, std::function<void()> onReadable) {
+  unwatch(fd);
+  Watch watch;
+  watch.callback = std::make_shared<std::function<void()>>(std::move(onReadable));
+  watch.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &owner_);
+  std::weak_ptr<std::function<void()>> weak = watch.callback;
+  QObject::connect(watch.notifier, &QSocketNotifier::activated, watch.notifier, [weak] {
+    // Hold the callback for the whole call: it may unwatch (and so drop) itself.
+    if (auto callback = weak.lock()) (*callback)();
+  });
+  watches_[fd] = std::move(watch);
+}
+
+void QtEventLoop::unwatch(int fd) {
+  auto found = watches_.find(fd);
+  if (found == watches_.end()) return;
+  if (QSocketNotifier* notifier = found->second.notifier) {
+    // Possibly inside the notifier's own signal: disable now, delete once back in the loop.
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+  }
+  watches_.erase(found);
+}
+
+}  // namespace lumtor::qt_ui

@@ -1,0 +1,44 @@
+#pragma once
+// The program's event loop on Qt's: one single-shot QTimer per core timer, socket notifiers for
+// watched descriptors, and QCoreApplication::processEvents as the pending-event pump.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "core/platform/event_loop.h"
+
+namespace lumtor::qt_ui {
+
+class QtEventLoop : public EventLoop {
+ public:
+  QtEventLoop();
+  ~QtEventLoop() override;
+
+  void startTimer(Timer& timer, int intervalMs) override;
+  void stopTimer(Timer& timer) override;
+  void processPendingEvents() override;
+  std::int64_t nowMs() override;
+  TimeOfDay timeOfDay() override;
+  void watchReadable(int fd, std::function<void()> onReadable) override;
+  void unwatch(int fd) override;
+
+  // For tests: whether a core timer has a count running.
+  bool isCounting(const Timer& timer) const;
+
+ private:
+  struct Watch {
+    QPointer<QSocketNotifier> notifier;
+    std::shared_ptr<std::function<void()>> callback;
+  };
+  QObject owner_;  // parent of every QTimer and notifier made here
+  QElapsedTimer clock_;
+  std::map<const Timer*, QTimer*> timers_;
+  std::map<int, Watch> watches_;
+};
+
+}  // namespace lumtor::qt_ui
