@@ -32,7 +32,7 @@ std::optional<std::string> runFileDialog(QWidget* parent, const FileDialogOption
 }  // namespace
 
 QString errorText(const std::string& text) {
-  QStringDecoder decoder(QStringDecoder::Utf8);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString decoded = decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
   if (!decoder.hasError()) return decoded;
   return fromCp1252(text);

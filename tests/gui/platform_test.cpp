@@ -1,0 +1,276 @@
+// The Qt platform pieces: timers and descriptor watches on Qt's loop, message boxes, launching.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/events/timer.h"
+#include "qt/qt_dialogs.h"
+#include "qt/qt_event_loop.h"
+#include "qt/qt_launcher.h"
+#include "tests/gui/gui_app.h"
+
+namespace lumtor::qt_ui {
+namespace {
+
+constexpr int kPatienceMs = 5000;  // an upper bound on waits for the loop, never a measured time
+
+class QtEventLoopTest : public ::testing::Test {
+ protected:
+  QtEventLoopTest() { testing::guiApp(); }
+  QtEventLoop loop;
+};
+
+TEST_F(QtEventLoopTest, EnabledTimerTicksRepeatedlyUntilDisabled) {
+  Timer timer("tmPrograma", loop, 5);
+  int ticks = 0;
+  timer.onTimer = [&] {
+    if (++ticks == 3) timer.setEnabled(false);
+  };
+  timer.setEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks == 3; }, kPatienceMs));
+  EXPECT_FALSE(loop.isCounting(timer));
+  // A later, slower timer ticking proves the first has had time to tick again, had it run.
+  Timer later("tmLocaliza", loop, 40);
+  bool laterTicked = false;
+  later.onTimer = [&] {
+    laterTicked = true;
+    later.setEnabled(false);
+  };
+  later.setEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return laterTicked; }, kPatienceMs));
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(QtEventLoopTest, ATimerDisabledBeforeItsCountRunsOutNeverTicks) {
+  Timer stopped("tmConfig", loop, 10);
+  Timer witness("tmLocalizaCOM", loop, 60);
+  int stoppedTicks = 0;
+  bool witnessTicked = false;
+  stopped.onTimer = [&] { ++stoppedTicks; };
+  witness.onTimer = [&] {
+    witnessTicked = true;
+    witness.setEnabled(false);
+  };
+  stopped.setEnabled(true);
+  witness.setEnabled(true);
+  stopped.setEnabled(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return witnessTicked; }, kPatienceMs));
+  EXPECT_EQ(stoppedTicks, 0);
+}
+
+TEST_F(QtEventLoopTest, ATimerDestroyedWhileEnabledIsForgotten) {
+  int ticks = 0;
+  {
+    Timer gone("tmLocaliza", loop, 5);
+    gone.onTimer = [&] { ++ticks; };
+    gone.setEnabled(true);
+  }
+  Timer witness("tmConfig", loop, 30);
+  bool witnessTicked = false;
+  witness.onTimer = [&] {
+    witnessTicked = true;
+    witness.setEnabled(false);
+  };
+  witness.setEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return witnessTicked; }, kPatienceMs));
+  EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(QtEventLoopTest, ClockMovesForwardAndTimeOfDayIsValid) {
+  std::int64_t start = loop.nowMs();
+  QTest::qWait(5);
+  EXPECT_GE(loop.nowMs(), start);
+  TimeOfDay now = loop.timeOfDay();
+  EXPECT_TRUE(now.hour >= 0 && now.hour < 24 && now.minute < 60 && now.second < 60 && now.millisecond < 1000);
+}
+
+class Pipe {
+ public:
+  Pipe() { EXPECT_EQ(::pipe(fds_), 0); }
+  ~Pipe() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int reader() const { return fds_[0]; }
+  void put(char c) { EXPECT_EQ(::write(fds_[1], &c, 1), 1); }
+  char take() {
+    char c = 0;
+    EXPECT_EQ(::read(fds_[0], &c, 1), 1);
+    return c;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(QtEventLoopTest, WatchedDescriptorCallsBackUntilUnwatchedFromInsideTheCallback) {
+  Pipe pipe;
+  std::string seen;
+  loop.watchReadable(pipe.reader(), [&] {
+    seen.push_back(pipe.take());
+    if (seen.size() == 2) loop.unwatch(pipe.reader());
+  });
+  pipe.put('a');
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 1; }, kPatienceMs));
+  pipe.put('b');
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, kPatienceMs));
+  pipe.put('c');  // nobody watches any more: stays in the pipe
+  Timer witness("tmConfig", loop, 30);
+  bool witnessTicked = false;
+  witness.onTimer = [&] {
+    witnessTicked = true;
+    witness.setEnabled(false);
+  };
+  witness.setEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return witnessTicked; }, kPatienceMs));
+  EXPECT_EQ(seen, "ab");
+  EXPECT_EQ(pipe.take(), 'c');
+}
+
+TEST_F(QtEventLoopTest, ACallbackThatPumpsEventsWhileUnwatchedIsSafe) {
+  Pipe pipe;
+  int calls = 0;
+  loop.watchReadable(pipe.reader(), [&] {
+    ++calls;
+    loop.unwatch(pipe.reader());
+    loop.processPendingEvents();  // as a handler that waits for a reply would
+    pipe.take();
+  });
+  pipe.put('x');
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, kPatienceMs));
+  QTest::qWait(1);
+  EXPECT_EQ(calls, 1);
+}
+
+// Message boxes: found while modal, read and closed by a timer of the test.
+struct BoxSeen {
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int buttons = 0;
+  QString buttonText;
+};
+
+TEST(QtDialogsTest, MessageBoxesShowDecodedTextCaptionIconAndOneOkButton) {
+  testing::guiApp();
+  struct Case {
+    Bytes text, caption;
+    MessageIcon icon;
+    const char* expectedText;
+    const char* expectedTitle;
+    QMessageBox::Icon expectedIcon;
+  };
+  const Case cases[] = {
+      {"Porta COM fechada!", "Aviso", MessageIcon::Warning, "Porta COM fechada!", "Aviso", QMessageBox::Warning},
+      {"N\xE3o foi poss\xEDvel", "ERRO", MessageIcon::Error, "Não foi possível", "ERRO", QMessageBox::Critical},
+  };
+  QtDialogs dialogs;
+  for (const Case& c : cases) {
+    auto seen = std::make_shared<BoxSeen>();
+    QTimer::singleShot(0, [seen] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen->title = box->windowTitle();
+      seen->text = box->text();
+      seen->icon = box->icon();
+      seen->buttons = static_cast<int>(box->buttons().size());
+      seen->buttonText = box->buttons().value(0)->text();
+      box->accept();
+    });
+    dialogs.messageBox(c.text, c.caption, c.icon);
+    EXPECT_EQ(seen->text, QString::fromUtf8(c.expectedText));
+    EXPECT_EQ(seen->title, QString::fromUtf8(c.expectedTitle));
+    EXPECT_EQ(seen->icon, c.expectedIcon);
+    EXPECT_EQ(seen->buttons, 1);
+    EXPECT_EQ(seen->buttonText.remove('&'), QStringLiteral("OK"));
+  }
+}
+
+TEST(QtDialogsTest, ErrorReportIsACriticalBoxWithTheErrorsText) {
+  testing::guiApp();
+  QtDialogs dialogs;
+  auto seen = std::make_shared<BoxSeen>();
+  QTimer::singleShot(0, [seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen->text = box->text();
+    seen->icon = box->icon();
+    box->accept();
+  });
+  dialogs.errorReport("Unable to write to /home/t\xC3\xA9" "cnico/Lumtor.ini");
+  EXPECT_EQ(seen->text, QStringLiteral("Unable to write to /home/técnico/Lumtor.ini"));
+  EXPECT_EQ(seen->icon, QMessageBox::Critical);
+}
+
+TEST(ErrorTextTest, DecodesUtf8AndFallsBackToWindows1252) {
+  EXPECT_EQ(errorText("caf\xC3\xA9"), QStringLiteral("café"));
+  EXPECT_EQ(errorText("caf\xE9"), QStringLiteral("café"));
+  EXPECT_EQ(errorText("plain"), QStringLiteral("plain"));
+}
+
+// The launcher hands every argument over as one item: blanks and shell characters stay inside.
+class QtLauncherTest : public ::testing::Test {
+ protected:
+  QtLauncherTest() {
+    testing::guiApp();
+    recorder = dir.filePath(QStringLiteral("record.sh"));
+    QFile script(recorder);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nout=\"$LUMTOR_RECORD\"\npwd > \"$out.tmp\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\nmv \"$out.tmp\" \"$out\"\n");
+    script.close();
+    QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    record = dir.filePath(QStringLiteral("args.txt"));
+    qputenv("LUMTOR_RECORD", record.toLocal8Bit());
+  }
+  ~QtLauncherTest() override { qunsetenv("LUMTOR_RECORD"); }
+  QStringList recorded() {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, kPatienceMs));
+    QFile file(record);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+  QTemporaryDir dir;
+  QString recorder, record;
+};
+
+TEST_F(QtLauncherTest, StartDetachedPassesEachArgumentWholeInTheWorkingFolder) {
+  QtLauncher launcher;
+  std::string folder = QFile::encodeName(dir.path()).toStdString();
+  ASSERT_TRUE(launcher.startDetached(recorder.toStdString(), {"a b", "$(touch x); rm -rf y", "ç"}, folder));
+  EXPECT_EQ(recorded(), (QStringList{dir.path(), "a b", "$(touch x); rm -rf y", "ç"}));
+  EXPECT_FALSE(QFile::exists(dir.filePath("x")));
+}
+
+TEST_F(QtLauncherTest, DesktopOpenerGetsTheTargetAsItsOnlyArgument) {
+  struct Case {
+    std::string target;
+    bool relative;
+  };
+  for (const Case& c : {Case{"http://www.morvane.com.br/MorvaneHTML/manuais/Lumtor.pdf", false},
+                        Case{"Lumtor.pdf", true}, Case{"/tmp/a folder/x; y", false}}) {
+    QFile::remove(record);
+    QtLauncher launcher(recorder);
+    std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+    ASSERT_TRUE(launcher.openWithDesktop(c.target, folder));
+    QString expected = QString::fromStdString(c.target);
+    if (c.relative) expected = QDir(dir.path()).filePath(expected);
+    QStringList got = recorded();
+    ASSERT_EQ(got.size(), 2) << c.target;
+    EXPECT_EQ(QDir::cleanPath(got[1]), QDir::cleanPath(expected)) << c.target;
+  }
+}
+
+TEST_F(QtLauncherTest, AMissingProgramIsReportedAsNotStarted) {
+  QtLauncher launcher(dir.filePath(QStringLiteral("no-such-opener")));
+  EXPECT_FALSE(launcher.startDetached(dir.filePath("no-such-program").toStdString(), {}, ""));
+  EXPECT_FALSE(launcher.openWithDesktop("Lumtor.pdf", ""));
+}
+
+}  // namespace
+}  // namespace lumtor::qt_ui
