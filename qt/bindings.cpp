@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <memory>
+#include <string_view>
 
 namespace lumtor::qt_ui {
 
@@ -239,52 +240,84 @@ void ViewBinder::bind(QListWidget* widget, ListBox& model) {
 
 namespace {
 
-// The memo's view keeps a copy of the text it shows, so it can tell a text change from an
-// enabled/visible/focus change and apply an append or a top insertion as just that.
+// The memo's view applies each change as the model made it: an append adds the new piece at the
+// end, a top insertion adds it at the start, anything else sets the whole text. The model tells
+// of one change per notification, so a notification that changed enabled, visible or focus did
+// not touch the text.
 class MemoMirror {
  public:
-  explicit MemoMirror(const Control& model) : common_(model) {}
+  explicit MemoMirror(const Memo& model)
+      : enabled_(model.enabled()), visible_(model.visible()), focusSeen_(model.focusRequests()) {}
 
   void refresh(QPlainTextEdit* w, const Memo& model) {
-    common_.apply(w, model);
-    const Bytes& text = model.text();
-    if (text.size() == shown_.size() && text == shown_) return;
-    const Bytes& piece = model.lastPiece();
-    QSignalBlocker block(w);
-    if (model.lastChange() == Memo::Change::Appended && text.size() == shown_.size() + piece.size() &&
-        text.compare(shown_.size(), piece.size(), piece) == 0) {
-      append(w, piece);
-    } else if (model.lastChange() == Memo::Change::InsertedAtTop && text.size() == shown_.size() + piece.size() &&
-               text.compare(0, piece.size(), piece) == 0) {
-      QTextCursor cursor(w->document());
-      cursor.movePosition(QTextCursor::Start);
-      cursor.insertText(memoText(piece));
-      shown_.insert(0, piece);
-    } else {
-      w->setPlainText(memoText(text));
-      shown_ = text;
-      scrollToEnd(w);
+    if (model.enabled() != enabled_ || model.visible() != visible_ || model.focusRequests() != focusSeen_) {
+      enabled_ = model.enabled();
+      visible_ = model.visible();
+      if (w->isEnabled() != enabled_) w->setEnabled(enabled_);
+      if (w->isHidden() == visible_) w->setHidden(!visible_);
+      if (model.focusRequests() != focusSeen_) {
+        focusSeen_ = model.focusRequests();
+        w->setFocus(Qt::OtherFocusReason);
+      }
+      return;
     }
+    QSignalBlocker block(w);
+    const Bytes& piece = model.lastPiece();
+    switch (model.lastChange()) {
+      case Memo::Change::Appended:
+        append(w, piece);
+        break;
+      case Memo::Change::InsertedAtTop: {
+        QTextCursor cursor(w->document());
+        cursor.movePosition(QTextCursor::Start);
+        cursor.insertText(memoText(piece));
+        if (empty_) endsWithCR_ = !piece.empty() && piece.back() == '\r';
+        empty_ = empty_ && piece.empty();
+        break;
+      }
+      case Memo::Change::Reset: {
+        const Bytes& text = model.text();
+        w->setPlainText(memoText(text));
+        empty_ = text.empty();
+        endsWithCR_ = !empty_ && text.back() == '\r';
+        scrollToEnd(w);
+        break;
+      }
+    }
+  }
+
+  // Brings the widget to the model's present text, whatever happened before.
+  void reset(QPlainTextEdit* w, const Memo& model) {
+    QSignalBlocker block(w);
+    const Bytes& text = model.text();
+    w->setPlainText(memoText(text));
+    empty_ = text.empty();
+    endsWithCR_ = !empty_ && text.back() == '\r';
   }
 
  private:
   void append(QPlainTextEdit* w, const Bytes& piece) {
+    if (piece.empty()) return;
     // A CR LF split over two appends is one line break, as in the model.
-    Bytes rest = piece;
-    if (!shown_.empty() && shown_.back() == '\r' && rest.front() == '\n') rest.erase(0, 1);
-    shown_ += piece;
+    std::string_view rest(piece);
+    if (endsWithCR_ && rest.front() == '\n') rest.remove_prefix(1);
+    endsWithCR_ = piece.back() == '\r';
+    empty_ = false;
     if (rest.empty()) return;
     QScrollBar* bar = w->verticalScrollBar();
     bool atEnd = bar->value() == bar->maximum();
     QTextCursor cursor(w->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(memoText(rest));
+    cursor.insertText(memoText(Bytes(rest)));
     if (atEnd) scrollToEnd(w);
   }
   static void scrollToEnd(QPlainTextEdit* w) { w->verticalScrollBar()->setValue(w->verticalScrollBar()->maximum()); }
 
-  CommonState common_;
-  Bytes shown_;
+  bool enabled_;
+  bool visible_;
+  int focusSeen_;
+  bool empty_ = true;
+  bool endsWithCR_ = false;
 };
 
 }  // namespace
@@ -292,7 +325,13 @@ class MemoMirror {
 void ViewBinder::bind(QPlainTextEdit* widget, Memo& model) {
   describe(widget, model, {});
   auto mirror = std::make_shared<MemoMirror>(model);
-  follow(widget, model, [mirror, &model](QPlainTextEdit* w) { mirror->refresh(w, model); });
+  mirror->reset(widget, model);
+  if (widget->isEnabled() != model.enabled()) widget->setEnabled(model.enabled());
+  if (widget->isHidden() == model.visible()) widget->setHidden(!model.visible());
+  QPointer<QPlainTextEdit> guard(widget);
+  model.changed.subscribe([guard, mirror, &model] {
+    if (guard) mirror->refresh(guard.data(), model);
+  });
 }
 
 void ViewBinder::bind(QTableWidget* widget, Grid& model) {

@@ -74,6 +74,20 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "topo\nfim"}));
 
+TEST(MemoViewBinding, AMemoBoundWithTextShowsItAndFollowsFromThere) {
+  testing::guiApp();
+  lumtor::testing::RecordingDialogs dialogs;
+  Dispatcher dispatcher(dialogs);
+  ViewBinder binder(dispatcher);
+  QPlainTextEdit widget;
+  Memo memo("mmComunicacao");
+  memo.appendText("antes\r");
+  binder.bind(&widget, memo);
+  memo.appendText("\ndepois");
+  memo.insertLineAtTop("topo");
+  EXPECT_EQ(widget.toPlainText(), QStringLiteral("topo\nantes\ndepois"));
+}
+
 TEST(MemoViewSpeed, AppendsDoNotRebuildTheDocument) {
   testing::guiApp();
   lumtor::testing::RecordingDialogs dialogs;
