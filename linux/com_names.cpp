@@ -1,9 +1,134 @@
 #include "linux/com_names.h"
 
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
 namespace lumtor::linux_platform {
 
-std::string winePrefix() { return {}; }
-std::vector<ComAssignment> assignComNames(const std::string&, const DeviceRoots&) { return {}; }
-std::string resolveComName(const std::string&, const std::string&, const DeviceRoots&) { return {}; }
+namespace {
+
+// Digits without a leading zero, 1 up to INT_MAX; anything else is no number.
+int parsePortNumber(const std::string& digits) {
+  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return 0;
+  long long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value <= INT_MAX ? static_cast<int>(value) : 0;
+}
+
+bool startsWithComIgnoringCase(const std::string& name) {
+  if (name.size() < 3) return false;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return lower(name[0]) == 'c' && lower(name[1]) == 'o' && lower(name[2]) == 'm';
+}
+
+// "comN" in any case -> N; 0 when the name is not a COM name.
+int comNumberOf(const std::string& name) {
+  if (!startsWithComIgnoringCase(name)) return 0;
+  return parsePortNumber(name.substr(3));
+}
+
+bool isCharacterDevice(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// The device's own path with every link followed, to tell when two names reach one device.
+std::string identityOf(const std::string& path) {
+  std::error_code error;
+  auto canonical = std::filesystem::canonical(path, error);
+  return error ? path : canonical.string();
+}
+
+std::vector<std::string> sortedEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Where a dosdevices entry leads, as an absolute path ("" when it is not a link).
+std::string linkTarget(const std::string& folder, const std::string& name) {
+  std::string linkPath = folder + "/" + name;
+  std::error_code error;
+  auto target = std::filesystem::read_symlink(linkPath, error);
+  if (error) {
+    // A device node placed there directly is as good as a link to it.
+    return isCharacterDevice(linkPath) ? linkPath : std::string();
+  }
+  if (target.is_relative()) target = std::filesystem::path(folder) / target;
+  return target.lexically_normal().string();
+}
+
+}  // namespace
+
+std::string winePrefix() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix && *prefix) return prefix;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.wine";
+  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) return std::string(user->pw_dir) + "/.wine";
+  return ".wine";
+}
+
+std::vector<ComAssignment> assignComNames(const std::string& prefix, const DeviceRoots& roots) {
+  std::map<int, ComAssignment> byNumber;
+  std::set<std::string> linkedDevices;
+
+  // Links fix their numbers. A link that leads nowhere, or to something that is no device, is
+  // ignored: its number stays free. With two spellings of one number the first in byte order wins.
+  std::string dosdevices = prefix + "/dosdevices";
+  for (const std::string& name : sortedEntries(dosdevices)) {
+    int number = comNumberOf(name);
+    if (number == 0 || byNumber.count(number)) continue;
+    std::string target = linkTarget(dosdevices, name);
+    if (target.empty() || !isCharacterDevice(target)) continue;
+    byNumber[number] = ComAssignment{number, target, true};
+    linkedDevices.insert(identityOf(target));
+  }
+
+  // Every other device node, family by family, takes the next free number.
+  int next = 1;
+  for (const char* family : {"ttyS", "ttyUSB", "ttyACM"}) {
+    for (int index = 0;; ++index) {
+      std::string node = roots.dev + "/" + family + std::to_string(index);
+      if (!isCharacterDevice(node)) break;
+      if (linkedDevices.count(identityOf(node))) continue;
+      while (byNumber.count(next)) ++next;
+      byNumber[next] = ComAssignment{next, node, false};
+    }
+  }
+
+  std::vector<ComAssignment> result;
+  result.reserve(byNumber.size());
+  for (auto& [number, assignment] : byNumber) result.push_back(std::move(assignment));
+  return result;
+}
+
+std::string resolveComName(const std::string& portName, const std::string& prefix, const DeviceRoots& roots) {
+  int number = startsWithComIgnoringCase(portName) ? comNumberOf(portName) : parsePortNumber(portName);
+  if (number == 0) return {};
+  for (const ComAssignment& assignment : assignComNames(prefix, roots)) {
+    if (assignment.number == number) return assignment.devicePath;
+  }
+  return {};
+}
 
 }  // namespace lumtor::linux_platform

@@ -12,6 +12,7 @@ void FakeSerialDevice::open(const std::string& portName) {
   ++openCount_;
   openedName_ = portName;
   input_.clear();
+  hungUp_ = false;
 }
 
 void FakeSerialDevice::applyLineSettings(int bitsPerSecond) {
@@ -26,7 +27,10 @@ void FakeSerialDevice::watch(std::function<void()> onEvent) {
   // Deliver through the loop so a notification never runs inside a handler that does not pump.
   auto deliver = [this, opening, onEvent] {
     notificationPending_ = false;
-    if (watching_ && open_ && opening == openingId_) onEvent();
+    if (!watching_ || !open_ || opening != openingId_) return;
+    onEvent();
+    // A line whose far side is gone has nothing more to announce.
+    if (hungUp_ && open_ && opening == openingId_) watching_ = false;
   };
   onEvent_ = deliver;
   if (!input_.empty()) arrive({}, 0);
@@ -46,17 +50,22 @@ void FakeSerialDevice::close() noexcept {
 std::size_t FakeSerialDevice::write(const Bytes& bytes, std::chrono::milliseconds) {
   if (!open_) throw EComPort("Unable to write to com port", EBADF);
   if (writeError) throw EComPort("Unable to write to com port", writeError);
+  if (hungUp_) throw EComPort("Unable to write to com port", EIO);
   writes_.push_back(bytes);
   if (farSide_) farSide_->received(bytes, speed_);
   return bytes.size();
 }
 
 std::size_t FakeSerialDevice::bytesWaiting() {
+  if (!open_) throw EComPort("Unable to count the waiting bytes", EBADF);
+  if (hungUp_) throw EComPort("Unable to count the waiting bytes", EIO);
   if (countError) throw EComPort("Unable to count the waiting bytes", countError);
   return input_.size();
 }
 
 Bytes FakeSerialDevice::read(std::size_t maxCount) {
+  if (!open_) throw EComPort("Unable to read from com port", EBADF);
+  if (hungUp_) throw EComPort("Unable to read from com port", EIO);
   if (readError) throw EComPort("Unable to read from com port", readError);
   Bytes taken = input_.substr(0, maxCount);
   input_.erase(0, taken.size());
@@ -66,9 +75,22 @@ Bytes FakeSerialDevice::read(std::size_t maxCount) {
 void FakeSerialDevice::arrive(const Bytes& bytes, std::int64_t delayMs) {
   std::uint64_t opening = openingId_;
   loop_.post(delayMs, [this, bytes, opening] {
-    if (!open_ || opening != openingId_) return;  // the line was closed meanwhile
+    if (!open_ || opening != openingId_ || hungUp_) return;  // the line was closed meanwhile
     input_ += bytes;
     if (watching_ && !notificationPending_ && !input_.empty()) {
+      notificationPending_ = true;
+      loop_.post(0, onEvent_);
+    }
+  });
+}
+
+void FakeSerialDevice::hangUp(std::int64_t delayMs) {
+  std::uint64_t opening = openingId_;
+  loop_.post(delayMs, [this, opening] {
+    if (!open_ || opening != openingId_) return;
+    hungUp_ = true;
+    input_.clear();
+    if (watching_ && !notificationPending_) {
       notificationPending_ = true;
       loop_.post(0, onEvent_);
     }

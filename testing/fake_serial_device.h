@@ -36,8 +36,12 @@ class FakeSerialDevice : public SerialDevice {
   // The far side sends `bytes`; they arrive `delayMs` from now.
   void arrive(const Bytes& bytes, std::int64_t delayMs = 0);
   void attach(FarSide* farSide) { farSide_ = farSide; }
+  // The far side goes away `delayMs` from now, as an unplugged adapter does: one last line event
+  // is announced, then counting, reading and writing fail with EIO until the port is reopened.
+  void hangUp(std::int64_t delayMs = 0);
 
   bool isOpen() const { return open_; }
+  bool isWatching() const { return watching_; }
   const std::string& openedName() const { return openedName_; }
   int speed() const { return speed_; }
   // Every speed applied, in order.
@@ -63,6 +67,7 @@ class FakeSerialDevice : public SerialDevice {
   bool open_ = false;
   bool watching_ = false;
   bool notificationPending_ = false;
+  bool hungUp_ = false;
   std::uint64_t openingId_ = 0;
   std::string openedName_;
   int speed_ = 0;

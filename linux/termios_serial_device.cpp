@@ -1,0 +1,218 @@
+#include "linux/termios_serial_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "linux/line_speed.h"
+
+namespace lumtor::linux_platform {
+
+namespace {
+
+const char* const kOpenStep = "Unable to open com port";
+const char* const kSettingsStep = "Unable to apply the line settings";
+const char* const kWatchStep = "Unable to watch the com port";
+const char* const kWriteStep = "Unable to write to com port";
+const char* const kCountStep = "Unable to count the waiting bytes";
+const char* const kReadStep = "Unable to read from com port";
+
+// The speeds the terminal interface names with a constant; others go through setLineSpeed.
+bool standardSpeed(int bitsPerSecond, speed_t& code) {
+  static const std::pair<int, speed_t> table[] = {
+      {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
+      {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+      {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+      {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
+      {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
+      {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+      {3500000, B3500000}, {4000000, B4000000},
+  };
+  for (const auto& [bps, constant] : table) {
+    if (bps == bitsPerSecond) {
+      code = constant;
+      return true;
+    }
+  }
+  return false;
+}
+
+// 8 data bits, no parity, one stop bit, every byte passed as it is, reads never wait.
+void makeRaw(termios& settings) {
+  settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
+  settings.c_oflag &= ~OPOST;
+  settings.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  settings.c_cflag |= CS8 | CLOCAL | CREAD;
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+}
+
+}  // namespace
+
+TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots)
+    : loop_(loop), prefix_(std::move(prefix)), roots_(std::move(roots)) {}
+
+TermiosSerialDevice::~TermiosSerialDevice() { close(); }
+
+void TermiosSerialDevice::open(const std::string& portName) {
+  close();
+  std::string path = resolveComName(portName, prefix_, roots_);
+  if (path.empty()) throw EComPort(kOpenStep, ENOENT);
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw EComPort(kOpenStep, errno);
+  // TIOCEXCL keeps other users out, but not root; the lock also stops a second opener that runs
+  // as root or in this same process.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = (errno == EWOULDBLOCK) ? EBUSY : errno;
+    ::close(fd);
+    throw EComPort(kOpenStep, error);
+  }
+  if (::ioctl(fd, TIOCEXCL) != 0) {
+    int error = errno;  // ENOTTY: a device that is no terminal
+    ::close(fd);
+    throw EComPort(kOpenStep, error);
+  }
+  fd_ = fd;
+  devicePath_ = path;
+}
+
+void TermiosSerialDevice::applyLineSettings(int bitsPerSecond) {
+  if (fd_ < 0) throw EComPort(kSettingsStep, EBADF);
+  if (bitsPerSecond <= 0) throw EComPort(kSettingsStep, EINVAL);
+  termios settings{};
+  if (::tcgetattr(fd_, &settings) != 0) throw EComPort(kSettingsStep, errno);
+  makeRaw(settings);
+  speed_t code = 0;
+  bool standard = standardSpeed(bitsPerSecond, code);
+  if (standard && (::cfsetispeed(&settings, code) != 0 || ::cfsetospeed(&settings, code) != 0)) {
+    throw EComPort(kSettingsStep, errno);
+  }
+  if (::tcsetattr(fd_, TCSANOW, &settings) != 0) throw EComPort(kSettingsStep, errno);
+  if (standard) {
+    // tcsetattr succeeds when any part was taken: make sure the speed was.
+    termios applied{};
+    if (::tcgetattr(fd_, &applied) != 0) throw EComPort(kSettingsStep, errno);
+    if (::cfgetospeed(&applied) != code) throw EComPort(kSettingsStep, EINVAL);
+  } else if (!setLineSpeed(fd_, bitsPerSecond)) {
+    throw EComPort(kSettingsStep, errno);
+  }
+  // A pseudo-terminal has no modem lines; a real port must not signal the far side.
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  if (::ioctl(fd_, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
+    throw EComPort(kSettingsStep, errno);
+  }
+}
+
+void TermiosSerialDevice::watch(std::function<void()> onEvent) {
+  if (fd_ < 0) throw EComPort(kWatchStep, EBADF);
+  onEvent_ = std::move(onEvent);
+  watching_ = true;
+  loop_.watchReadable(fd_, [this] { lineEvent(); });
+}
+
+void TermiosSerialDevice::lineEvent() {
+  if (!watching_ || fd_ < 0) return;
+  // The holder may stop watching or close from inside; keep the callback alive while it runs.
+  std::function<void()> onEvent = onEvent_;
+  onEvent();
+  // A line whose far side is gone stays "readable" for ever; stop here even when the holder
+  // went on watching, so the loop does not spin.
+  if (watching_ && fd_ >= 0 && farSideGone()) {
+    loop_.unwatch(fd_);
+    watching_ = false;
+  }
+}
+
+bool TermiosSerialDevice::farSideGone() const {
+  pollfd probe{fd_, POLLIN, 0};
+  if (::poll(&probe, 1, 0) <= 0) return false;
+  if (!(probe.revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
+  int waiting = 0;
+  return ::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting == 0;
+}
+
+void TermiosSerialDevice::stopWatching() {
+  if (watching_) {
+    loop_.unwatch(fd_);
+    watching_ = false;
+  }
+  // On a line that has failed this fails too; the bytes are gone either way.
+  if (fd_ >= 0) ::tcflush(fd_, TCIOFLUSH);
+}
+
+void TermiosSerialDevice::close() noexcept {
+  if (fd_ < 0) return;
+  if (watching_) {
+    loop_.unwatch(fd_);
+    watching_ = false;
+  }
+  // Unsent output would hold close() until it drains; exclusivity would outlive us on a
+  // pseudo-terminal whose master stays open.
+  ::tcflush(fd_, TCOFLUSH);
+  ::ioctl(fd_, TIOCNXCL);
+  ::close(fd_);
+  fd_ = -1;
+  devicePath_.clear();
+}
+
+std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::milliseconds timeout) {
+  if (fd_ < 0) throw EComPort(kWriteStep, EBADF);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN) throw EComPort(kWriteStep, errno);
+    // The output queue is full: wait for room until the time-out, then give up on the rest.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd room{fd_, POLLOUT, 0};
+    int ready = ::poll(&room, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) throw EComPort(kWriteStep, errno);
+    if (ready == 0) break;
+    if (!(room.revents & POLLOUT)) throw EComPort(kWriteStep, EIO);
+  }
+  return done;
+}
+
+std::size_t TermiosSerialDevice::bytesWaiting() {
+  if (fd_ < 0) throw EComPort(kCountStep, EBADF);
+  int waiting = 0;
+  if (::ioctl(fd_, FIONREAD, &waiting) != 0) throw EComPort(kCountStep, errno);
+  if (waiting == 0 && farSideGone()) throw EComPort(kCountStep, EIO);
+  return static_cast<std::size_t>(waiting);
+}
+
+Bytes TermiosSerialDevice::read(std::size_t maxCount) {
+  if (fd_ < 0) throw EComPort(kReadStep, EBADF);
+  Bytes taken(maxCount, '\0');
+  std::size_t got = 0;
+  while (got < maxCount) {
+    ssize_t n = ::read(fd_, taken.data() + got, maxCount - got);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno == EAGAIN) break;
+    if (got > 0) break;  // hand over what came; the error shows on the next call
+    throw EComPort(kReadStep, errno);
+  }
+  taken.resize(got);
+  return taken;
+}
+
+}  // namespace lumtor::linux_platform

@@ -1,0 +1,142 @@
+#include "testing/poll_event_loop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+#include "core/events/timer.h"
+
+namespace lumtor::testing {
+
+void PollEventLoop::startTimer(Timer& timer, int intervalMs) {
+  stopTimer(timer);
+  Due key{nowMs() + intervalMs, sequence_++};
+  due_[key] = Pending{&timer, {}};
+  timers_[&timer] = key;
+}
+
+void PollEventLoop::stopTimer(Timer& timer) {
+  auto found = timers_.find(&timer);
+  if (found == timers_.end()) return;
+  due_.erase(found->second);
+  timers_.erase(found);
+}
+
+void PollEventLoop::post(std::int64_t delayMs, std::function<void()> event) {
+  due_[Due{nowMs() + delayMs, sequence_++}] = Pending{nullptr, std::move(event)};
+}
+
+std::int64_t PollEventLoop::nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+TimeOfDay PollEventLoop::timeOfDay() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t seconds = system_clock::to_time_t(now);
+  std::tm local{};
+  ::localtime_r(&seconds, &local);
+  int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, ms};
+}
+
+void PollEventLoop::watchReadable(int fd, std::function<void()> onReadable) {
+  watches_[fd] = Watch{sequence_++, std::make_shared<std::function<void()>>(std::move(onReadable))};
+}
+
+void PollEventLoop::unwatch(int fd) { watches_.erase(fd); }
+
+std::int64_t PollEventLoop::nextDueTime() const { return due_.empty() ? -1 : due_.begin()->first.time; }
+
+bool PollEventLoop::runDueEvents() {
+  // Only what is due at the start of the pass: an event that posts itself again waits for the next.
+  std::int64_t now = nowMs();
+  std::vector<Due> keys;
+  for (const auto& [key, pending] : due_) {
+    if (key.time > now) break;
+    keys.push_back(key);
+  }
+  for (const Due& key : keys) {
+    auto found = due_.find(key);
+    if (found == due_.end()) continue;  // stopped by an earlier handler
+    Pending pending = std::move(found->second);
+    due_.erase(found);
+    if (pending.timer) {
+      timers_.erase(pending.timer);
+      pending.timer->fire();
+    } else {
+      pending.event();
+    }
+  }
+  return !keys.empty();
+}
+
+void PollEventLoop::runReadyDescriptors(int waitMs) {
+  std::vector<pollfd> fds;
+  std::vector<std::uint64_t> ids;
+  for (const auto& [fd, watch] : watches_) {
+    if (watch.running) continue;
+    fds.push_back(pollfd{fd, POLLIN, 0});
+    ids.push_back(watch.id);
+  }
+  int ready = ::poll(fds.empty() ? nullptr : fds.data(), fds.size(), std::max(waitMs, 0));
+  if (ready <= 0) return;  // time-out, or a signal: the caller comes round again
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents == 0) continue;
+    auto found = watches_.find(fds[i].fd);
+    // An earlier callback may have dropped or replaced this watch.
+    if (found == watches_.end() || found->second.id != ids[i]) continue;
+    if (fds[i].revents & POLLNVAL) {
+      // Closed without being unwatched: it can never become readable again.
+      watches_.erase(found);
+      continue;
+    }
+    std::uint64_t id = found->second.id;
+    auto callback = found->second.onReadable;
+    found->second.running = true;
+    struct Release {
+      PollEventLoop& loop;
+      int fd;
+      std::uint64_t id;
+      ~Release() {
+        auto again = loop.watches_.find(fd);
+        if (again != loop.watches_.end() && again->second.id == id) again->second.running = false;
+      }
+    } release{*this, fds[i].fd, id};
+    ++readableCalls_;
+    (*callback)();
+  }
+}
+
+void PollEventLoop::runOnce(std::int64_t waitMs) {
+  std::int64_t next = nextDueTime();
+  if (next >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(next - nowMs(), 0));
+  runReadyDescriptors(static_cast<int>(std::clamp<std::int64_t>(waitMs, 0, 60000)));
+  runDueEvents();
+}
+
+void PollEventLoop::processPendingEvents() { runOnce(0); }
+
+void PollEventLoop::runFor(std::int64_t ms) {
+  std::int64_t end = nowMs() + ms;
+  do {
+    runOnce(end - nowMs());
+  } while (nowMs() < end);
+}
+
+bool PollEventLoop::runUntil(const std::function<bool()>& done, std::int64_t timeoutMs) {
+  std::int64_t end = nowMs() + timeoutMs;
+  while (!done()) {
+    std::int64_t left = end - nowMs();
+    if (left <= 0) return done();
+    runOnce(left);
+  }
+  return true;
+}
+
+}  // namespace lumtor::testing

@@ -1,0 +1,244 @@
+// What every serial device must do for the port object, checked on the fake and on a real
+// pseudo-terminal alike.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "serial_harness.h"
+
+namespace lumtor::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+Bytes allByteValues() {
+  Bytes bytes;
+  for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+Bytes pattern(std::size_t size) {
+  Bytes bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
+  return bytes;
+}
+
+struct Payload {
+  const char* name;
+  Bytes bytes;
+};
+
+const std::vector<Payload>& payloads() {
+  static const std::vector<Payload> all = {
+      {"one byte", "V"},
+      {"NUL bytes", Bytes("\0\x01\0\0", 4)},
+      // Line ends, XON/XOFF, interrupt, erase and the high half: nothing may be translated or eaten.
+      {"every byte value", allByteValues()},
+      {"three thousand bytes", pattern(3000)},
+  };
+  return all;
+}
+
+class SerialDeviceContract : public ::testing::TestWithParam<DeviceKind> {
+ protected:
+  void SetUp() override { harness = makeHarness(GetParam()); }
+
+  void openLine() {
+    device().open(harness->portName());
+    device().applyLineSettings(115200);
+  }
+  // Watches the line the way the port object does: count, then read that many.
+  void watchAndCollect() {
+    device().watch([this] {
+      ++notifications;
+      std::size_t waiting = device().bytesWaiting();
+      counts.push_back(waiting);
+      collected += device().read(waiting);
+    });
+  }
+  SerialDevice& device() { return harness->device(); }
+
+  std::unique_ptr<SerialHarness> harness;
+  int notifications = 0;
+  std::vector<std::size_t> counts;
+  Bytes collected;
+};
+
+TEST_P(SerialDeviceContract, OpensClosesAndOpensAgain) {
+  openLine();
+  device().close();
+  openLine();
+  EXPECT_EQ(device().write("AB", 1000ms), 2u);
+  EXPECT_TRUE(harness->runUntil([&] { return harness->farReceived() == "AB"; }, 500));
+  device().close();
+  device().close();  // closing twice is harmless
+}
+
+TEST_P(SerialDeviceContract, MissingPortRaisesTheOpenErrorWithErrno) {
+  try {
+    device().open(harness->missingPortName());
+    FAIL() << "opened a port that does not exist";
+  } catch (const EComPort& error) {
+    EXPECT_EQ(error.errorCode(), ENOENT);
+    EXPECT_EQ(std::string(error.what()), "Unable to open com port (win error code: 2)");
+  }
+  EXPECT_THROW(device().write("x", 100ms), EComPort);
+}
+
+TEST_P(SerialDeviceContract, OperationsOnAClosedDeviceRaise) {
+  struct Operation {
+    const char* name;
+    std::function<void(SerialDevice&)> run;
+  };
+  const std::vector<Operation> operations = {
+      {"write", [](SerialDevice& d) { d.write("x", 100ms); }},
+      {"bytesWaiting", [](SerialDevice& d) { d.bytesWaiting(); }},
+      {"read", [](SerialDevice& d) { d.read(10); }},
+  };
+  for (bool openedBefore : {false, true}) {
+    if (openedBefore) {
+      openLine();
+      device().close();
+    }
+    for (const auto& operation : operations) {
+      SCOPED_TRACE(std::string(operation.name) + (openedBefore ? " after a close" : " before any open"));
+      try {
+        operation.run(device());
+        ADD_FAILURE() << "no error";
+      } catch (const EComPort& error) {
+        EXPECT_EQ(error.errorCode(), EBADF);
+      }
+    }
+  }
+}
+
+TEST_P(SerialDeviceContract, WrittenBytesReachTheFarSideUnchanged) {
+  openLine();
+  for (const auto& payload : payloads()) {
+    SCOPED_TRACE(payload.name);
+    Bytes before = harness->farReceived();
+    EXPECT_EQ(device().write(payload.bytes, 1000ms + 100ms * payload.bytes.size()), payload.bytes.size());
+    Bytes expected = before + payload.bytes;
+    EXPECT_TRUE(harness->runUntil([&] { return harness->farReceived().size() >= expected.size(); }, 500));
+    EXPECT_EQ(harness->farReceived(), expected);
+  }
+}
+
+TEST_P(SerialDeviceContract, ReceivedBytesAreReadUnchanged) {
+  openLine();
+  watchAndCollect();
+  Bytes expected;
+  for (const auto& payload : payloads()) {
+    SCOPED_TRACE(payload.name);
+    harness->farSends(payload.bytes);
+    expected += payload.bytes;
+    EXPECT_TRUE(harness->runUntil([&] { return collected.size() >= expected.size(); }, 500));
+    EXPECT_EQ(collected, expected);
+  }
+  EXPECT_EQ(harness->farReceived(), "") << "the line echoed what it received";
+  for (std::size_t count : counts) EXPECT_GT(count, 0u);
+}
+
+TEST_P(SerialDeviceContract, ArrivalsWhileBusyComeAsOneNotification) {
+  openLine();
+  watchAndCollect();
+  harness->farSends("ab");
+  harness->farSends(Bytes("\0", 1));
+  harness->farSends("c");
+  harness->letArrive(4);
+  EXPECT_TRUE(harness->runUntil([&] { return notifications > 0; }, 500));
+  harness->runFor(20);
+  EXPECT_EQ(notifications, 1);
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts[0], 4u);
+  EXPECT_EQ(collected, Bytes("ab\0c", 4));
+}
+
+TEST_P(SerialDeviceContract, ReadTakesOnlyWhatWasAskedFromTheFront) {
+  openLine();
+  harness->farSends("0123456789");
+  harness->letArrive(10);
+  // Without watching, reading must not wait either.
+  EXPECT_TRUE(harness->runUntil([&] { return device().bytesWaiting() == 10; }, 500));
+  EXPECT_EQ(device().read(4), "0123");
+  EXPECT_EQ(device().bytesWaiting(), 6u);
+  EXPECT_EQ(device().read(100), "456789");
+  EXPECT_EQ(device().read(100), "");
+  EXPECT_EQ(device().read(0), "");
+}
+
+TEST_P(SerialDeviceContract, EverySpeedSetReachesTheLine) {
+  openLine();
+  for (int speed : {115200, 57600, 38400, 230400, 9600, 115200}) {
+    device().applyLineSettings(speed);
+    EXPECT_EQ(harness->farSeesSpeed(), speed);
+  }
+}
+
+TEST_P(SerialDeviceContract, StopWatchingEndsNotificationsAndDiscardsInput) {
+  openLine();
+  watchAndCollect();
+  harness->farSends("xyz");
+  harness->letArrive(3);
+  device().stopWatching();
+  EXPECT_EQ(device().bytesWaiting(), 0u);
+  harness->farSends("q");
+  harness->runFor(30);
+  EXPECT_EQ(notifications, 0);
+  EXPECT_EQ(collected, "");
+}
+
+TEST_P(SerialDeviceContract, StopWatchingOrClosingFromInsideANotificationIsSafe) {
+  for (bool closeToo : {false, true}) {
+    SCOPED_TRACE(closeToo ? "close" : "stop watching");
+    openLine();
+    notifications = 0;
+    device().watch([&] {
+      ++notifications;
+      device().stopWatching();
+      if (closeToo) device().close();
+    });
+    harness->farSends("1");
+    EXPECT_TRUE(harness->runUntil([&] { return notifications > 0; }, 500));
+    if (!closeToo) harness->farSends("2");
+    harness->runFor(30);
+    EXPECT_EQ(notifications, 1);
+    device().close();
+  }
+}
+
+TEST_P(SerialDeviceContract, FarSideHangingUpEndsTheNotifications) {
+  openLine();
+  std::vector<int> errors;
+  // A holder that ignores the error and keeps watching: the device must still go quiet.
+  device().watch([&] {
+    ++notifications;
+    try {
+      std::size_t waiting = device().bytesWaiting();
+      device().read(waiting);
+    } catch (const EComPort& error) {
+      errors.push_back(error.errorCode());
+    }
+  });
+  harness->farHangsUp();
+  EXPECT_TRUE(harness->runUntil([&] { return !errors.empty(); }, 500));
+  EXPECT_EQ(errors.front(), EIO);
+  harness->runFor(50);
+  int settled = notifications;
+  harness->runFor(100);
+  EXPECT_EQ(notifications, settled);
+  EXPECT_LE(settled, 2);
+  EXPECT_FALSE(harness->deviceWatching());
+  EXPECT_THROW(device().bytesWaiting(), EComPort);
+  EXPECT_THROW(device().write("x", 20ms), EComPort);
+  device().close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SerialDeviceContract,
+                         ::testing::Values(DeviceKind::Fake, DeviceKind::PseudoTerminal),
+                         [](const auto& info) { return kindName(info.param); });
+
+}  // namespace
+}  // namespace lumtor::testing

@@ -1,0 +1,167 @@
+#pragma once
+// One serial device with a far side the test controls, on the device's own kind of time:
+// the fake on virtual time, the terminal device on a real pseudo-terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "linux/line_speed.h"
+#include "linux/termios_serial_device.h"
+#include "testing/fake_serial_device.h"
+#include "testing/poll_event_loop.h"
+#include "testing/temp_folder.h"
+#include "testing/virtual_event_loop.h"
+
+namespace lumtor::testing {
+
+// The master end of a pseudo-terminal: the far side of the line.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    char name[128];
+    if (::ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("ptsname_r failed");
+    slavePath_ = name;
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  ~PseudoTerminal() { hangUp(); }
+
+  int master() const { return master_; }
+  const std::string& slavePath() const { return slavePath_; }
+
+  void send(const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EAGAIN) {
+        pollfd room{master_, POLLOUT, 0};
+        if (::poll(&room, 1, 1000) <= 0) throw std::runtime_error("the line does not take bytes");
+      } else if (!(n < 0 && errno == EINTR)) {
+        throw std::runtime_error("write to the master failed");
+      }
+    }
+  }
+  // Everything the slave side wrote since the last call.
+  Bytes drain() {
+    Bytes all;
+    char chunk[4096];
+    for (;;) {
+      ssize_t n = ::read(master_, chunk, sizeof chunk);
+      if (n > 0) {
+        all.append(chunk, static_cast<std::size_t>(n));
+      } else if (!(n < 0 && errno == EINTR)) {
+        return all;
+      }
+    }
+  }
+  void hangUp() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slavePath_;
+};
+
+class SerialHarness {
+ public:
+  virtual ~SerialHarness() = default;
+  virtual SerialDevice& device() = 0;
+  virtual EventLoop& loop() = 0;
+  // A name that opens the line to the far side, and one that opens nothing.
+  virtual std::string portName() const { return "COM7"; }
+  virtual std::string missingPortName() const { return "COM8"; }
+  virtual void farSends(const Bytes& bytes) = 0;
+  // Everything the far side has received so far.
+  virtual Bytes farReceived() = 0;
+  // The line speed as the far side sees it.
+  virtual int farSeesSpeed() = 0;
+  virtual void farHangsUp() = 0;
+  virtual bool deviceWatching() const = 0;
+  // Lets what the far side sent reach the device's input queue without handing out events,
+  // as while the user-interface thread is busy.
+  virtual void letArrive(std::size_t count) = 0;
+  virtual bool runUntil(const std::function<bool()>& done, int limitMs) = 0;
+  virtual void runFor(int ms) = 0;
+};
+
+class FakeHarness : public SerialHarness {
+ public:
+  FakeHarness() { fake.existingPorts = {"COM7"}; }
+  SerialDevice& device() override { return fake; }
+  EventLoop& loop() override { return virtualLoop; }
+  void farSends(const Bytes& bytes) override { fake.arrive(bytes); }
+  Bytes farReceived() override { return fake.written(); }
+  int farSeesSpeed() override { return fake.speed(); }
+  void farHangsUp() override { fake.hangUp(); }
+  bool deviceWatching() const override { return fake.isWatching(); }
+  // The fake queues arrivals ahead of their announcement, which is the same thing.
+  void letArrive(std::size_t) override {}
+  bool runUntil(const std::function<bool()>& done, int limitMs) override { return virtualLoop.runUntil(done, limitMs); }
+  void runFor(int ms) override { virtualLoop.advance(ms); }
+
+  VirtualEventLoop virtualLoop;
+  FakeSerialDevice fake{virtualLoop};
+};
+
+class PtyHarness : public SerialHarness {
+ public:
+  PtyHarness() {
+    std::filesystem::create_directories(folder / "prefix/dosdevices");
+    std::filesystem::create_directories(folder / "dev");
+    std::filesystem::create_symlink(line.slavePath(), folder / "prefix/dosdevices/com7");
+  }
+  SerialDevice& device() override { return termios; }
+  EventLoop& loop() override { return pollLoop; }
+  void farSends(const Bytes& bytes) override { line.send(bytes); }
+  Bytes farReceived() override {
+    received += line.drain();
+    return received;
+  }
+  int farSeesSpeed() override { return linux_platform::lineSpeedOf(line.master()); }
+  void farHangsUp() override { line.hangUp(); }
+  bool deviceWatching() const override { return termios.isWatching(); }
+  void letArrive(std::size_t count) override {
+    // The kernel moves the bytes to the slave's queue a moment after the master's write.
+    for (int i = 0; i < 1000 && termios.bytesWaiting() < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  bool runUntil(const std::function<bool()>& done, int limitMs) override { return pollLoop.runUntil(done, limitMs); }
+  void runFor(int ms) override { pollLoop.runFor(ms); }
+
+  TempFolder folder;
+  PseudoTerminal line;
+  PollEventLoop pollLoop;
+  linux_platform::TermiosSerialDevice termios{pollLoop, folder / "prefix",
+                                              linux_platform::DeviceRoots{folder / "dev", folder / "sys"}};
+  Bytes received;
+};
+
+enum class DeviceKind { Fake, PseudoTerminal };
+
+inline std::unique_ptr<SerialHarness> makeHarness(DeviceKind kind) {
+  if (kind == DeviceKind::Fake) return std::make_unique<FakeHarness>();
+  return std::make_unique<PtyHarness>();
+}
+
+inline std::string kindName(DeviceKind kind) { return kind == DeviceKind::Fake ? "Fake" : "PseudoTerminal"; }
+
+}  // namespace lumtor::testing
