@@ -29,6 +29,7 @@ class PollEventLoop : public EventLoop {
   bool runUntil(const std::function<bool()>& done, std::int64_t timeoutMs);
 
   bool isWatching(int fd) const { return watches_.count(fd) != 0; }
+  std::size_t watchedCount() const { return watches_.size(); }
   // How many times watched descriptors were handed to their callbacks.
   std::uint64_t readableCalls() const { return readableCalls_; }
 

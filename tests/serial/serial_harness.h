@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -163,5 +164,6 @@ inline std::unique_ptr<SerialHarness> makeHarness(DeviceKind kind) {
 }
 
 inline std::string kindName(DeviceKind kind) { return kind == DeviceKind::Fake ? "Fake" : "PseudoTerminal"; }
+inline void PrintTo(DeviceKind kind, std::ostream* out) { *out << kindName(kind); }
 
 }  // namespace lumtor::testing

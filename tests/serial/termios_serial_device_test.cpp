@@ -1,0 +1,185 @@
+// What only a real terminal device shows: names, exclusive use across processes, the framing
+// the far side sees, a write that runs out of time, and a dead line that must not spin the loop.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/serial/com_port.h"
+#include "serial_harness.h"
+
+namespace lumtor::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using linux_platform::TermiosSerialDevice;
+
+int openDescriptors() {
+  int count = 0;
+  DIR* dir = ::opendir("/proc/self/fd");
+  while (dirent* entry = ::readdir(dir)) count += entry->d_name[0] != '.';
+  ::closedir(dir);
+  return count;
+}
+
+class TermiosDevice : public ::testing::Test {
+ protected:
+  TermiosSerialDevice& device() { return harness.termios; }
+  TermiosSerialDevice makeSecond() {
+    return TermiosSerialDevice(harness.pollLoop, harness.folder / "prefix",
+                               linux_platform::DeviceRoots{harness.folder / "dev", harness.folder / "sys"});
+  }
+  // Tries to open COM7 in a child process; returns 0 when it opened, else the open error's errno.
+  int openInAnotherProcess() {
+    pid_t child = ::fork();
+    if (child == 0) {
+      PollEventLoop loop;
+      TermiosSerialDevice other(loop, harness.folder / "prefix");
+      int code = 0;
+      try {
+        other.open("COM7");
+      } catch (const EComPort& error) {
+        code = error.errorCode();
+      }
+      ::_exit(code & 0xFF);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  PtyHarness harness;
+};
+
+TEST_F(TermiosDevice, OpensByAnySpellingOfItsComName) {
+  for (const char* name : {"COM7", "com7", "Com7", "cOM7", "7"}) {
+    SCOPED_TRACE(name);
+    device().open(name);
+    EXPECT_EQ(device().devicePath(), harness.line.slavePath());
+    device().close();
+    EXPECT_FALSE(device().isOpen());
+  }
+}
+
+TEST_F(TermiosDevice, ASecondOpenerGetsTheOpenErrorUntilTheFirstCloses) {
+  device().open("COM7");
+  TermiosSerialDevice second = makeSecond();
+  try {
+    second.open("COM7");
+    FAIL() << "opened a port that is in use";
+  } catch (const EComPort& error) {
+    EXPECT_EQ(error.errorCode(), EBUSY);
+    EXPECT_EQ(std::string(error.what()), "Unable to open com port (win error code: 16)");
+  }
+  EXPECT_FALSE(second.isOpen());
+  EXPECT_EQ(openInAnotherProcess(), EBUSY);
+
+  device().close();
+  EXPECT_EQ(openInAnotherProcess(), 0);
+  EXPECT_NO_THROW(second.open("COM7"));
+}
+
+TEST_F(TermiosDevice, ADeviceThatIsNoTerminalIsRefusedWithoutLeakingIt) {
+  std::filesystem::create_symlink("/dev/null", harness.folder / "prefix/dosdevices/com9");
+  int before = openDescriptors();
+  try {
+    device().open("COM9");
+    FAIL() << "opened /dev/null as a serial port";
+  } catch (const EComPort& error) {
+    EXPECT_EQ(error.errorCode(), ENOTTY);
+  }
+  EXPECT_FALSE(device().isOpen());
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(TermiosDevice, TheFarSideSeesRaw8N1WithoutFlowControl) {
+  // Start from a terminal set up the opposite way in every respect that matters.
+  termios cooked{};
+  ASSERT_EQ(::tcgetattr(harness.line.master(), &cooked), 0);
+  cooked.c_iflag |= IXON | IXOFF | ICRNL | INLCR | ISTRIP | INPCK | PARMRK;
+  cooked.c_oflag |= OPOST | ONLCR;
+  cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+  cooked.c_cflag = (cooked.c_cflag & ~(CSIZE | CLOCAL | CREAD)) | CS7 | PARENB | CSTOPB | CRTSCTS;
+  ASSERT_EQ(::tcsetattr(harness.line.master(), TCSANOW, &cooked), 0);
+
+  device().open("COM7");
+  device().applyLineSettings(230400);
+  termios seen{};
+  ASSERT_EQ(::tcgetattr(harness.line.master(), &seen), 0);
+
+  struct Flag {
+    const char* name;
+    tcflag_t field;
+    tcflag_t mask;
+    tcflag_t expected;
+  };
+  const Flag flags[] = {
+      {"8 data bits", seen.c_cflag, CSIZE, CS8},
+      {"no parity", seen.c_cflag, PARENB, 0},
+      {"one stop bit", seen.c_cflag, CSTOPB, 0},
+      {"no RTS/CTS", seen.c_cflag, CRTSCTS, 0},
+      {"no modem control", seen.c_cflag, CLOCAL, CLOCAL},
+      {"receiver on", seen.c_cflag, CREAD, CREAD},
+      {"no XON/XOFF", seen.c_iflag, IXON | IXOFF | IXANY, 0},
+      {"no input translation", seen.c_iflag, ICRNL | INLCR | IGNCR | ISTRIP, 0},
+      {"no parity checks", seen.c_iflag, INPCK | PARMRK, 0},
+      {"no output processing", seen.c_oflag, OPOST, 0},
+      {"no line discipline", seen.c_lflag, ICANON | ECHO | ISIG | IEXTEN, 0},
+  };
+  for (const auto& flag : flags) {
+    EXPECT_EQ(flag.field & flag.mask, flag.expected) << flag.name;
+  }
+  EXPECT_EQ(seen.c_cc[VMIN], 0);
+  EXPECT_EQ(seen.c_cc[VTIME], 0);
+  EXPECT_EQ(::cfgetospeed(&seen), B230400);
+  EXPECT_EQ(::cfgetispeed(&seen), B230400);
+}
+
+TEST_F(TermiosDevice, AWriteThatRunsOutOfTimeReturnsTheCountWritten) {
+  device().open("COM7");
+  device().applyLineSettings(115200);
+  Bytes big(1 << 20, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>(i);
+  // Nobody reads the far side, so the line's queue fills up.
+  std::size_t written = device().write(big, 30ms);
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, big.size());
+  Bytes arrived;
+  harness.runUntil([&] { return (arrived += harness.line.drain()).size() >= written; }, 500);
+  EXPECT_EQ(arrived, big.substr(0, written));
+}
+
+TEST_F(TermiosDevice, ADeadLineDoesNotKeepTheLoopBusy) {
+  ComPort port(device());
+  port.Port = "COM7";
+  int notifications = 0;
+  port.OnRxChar = [&](std::size_t count) {
+    ++notifications;
+    port.ReadBytes(count);
+  };
+  port.OpenPort();
+  harness.farSends("hello");
+  ASSERT_TRUE(harness.runUntil([&] { return notifications == 1; }, 500));
+
+  std::uint64_t before = harness.pollLoop.readableCalls();
+  harness.farHangsUp();
+  harness.runFor(50);
+  std::uint64_t settled = harness.pollLoop.readableCalls();
+  harness.runFor(100);
+  EXPECT_EQ(harness.pollLoop.readableCalls(), settled);
+  EXPECT_LE(settled - before, 2u);
+  EXPECT_EQ(harness.pollLoop.watchedCount(), 0u);
+  EXPECT_FALSE(device().isWatching());
+  EXPECT_TRUE(port.Connected());
+  port.ClosePort();
+  EXPECT_FALSE(device().isOpen());
+}
+
+}  // namespace
+}  // namespace lumtor::testing
