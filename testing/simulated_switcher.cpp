@@ -8,14 +8,17 @@ SimulatedSwitcher::SimulatedSwitcher(FakeSerialDevice& line, VirtualEventLoop& l
 
 SimulatedSwitcher::~SimulatedSwitcher() { line_.attach(nullptr); }
 
-void SimulatedSwitcher::received(const Bytes& bytes, int bitsPerSecond) { send(model.receive(bytes, bitsPerSecond)); }
+void SimulatedSwitcher::received(const Bytes& bytes, int bitsPerSecond) {
+  send(model.receive(bytes, bitsPerSecond), model.replyDelayMs);
+}
 
-void SimulatedSwitcher::typeKeys(int terminal, const Bytes& keys) { send(model.typeKeys(terminal, keys)); }
+// Keys are not answers: a late switcher still relays them at once.
+void SimulatedSwitcher::typeKeys(int terminal, const Bytes& keys) { send(model.typeKeys(terminal, keys), 0); }
 
-void SimulatedSwitcher::send(const Bytes& bytes) {
+void SimulatedSwitcher::send(const Bytes& bytes, int delayMs) {
   if (bytes.empty()) return;
   // The host's speed is looked at when the bytes get there, not when they leave.
-  loop_.post(model.replyDelayMs, [this, bytes] {
+  loop_.post(delayMs, [this, bytes] {
     Bytes heard = model.hostReads(bytes, line_.speed());
     if (!heard.empty()) line_.arrive(heard, 0);
   });

@@ -18,13 +18,13 @@ class SimulatedSwitcher : public FakeSerialDevice::FarSide {
 
   void received(const Bytes& bytes, int bitsPerSecond) override;
 
-  // Keys typed now on a terminal; their KeyEvents travel like a reply.
+  // Keys typed now on a terminal; their KeyEvents reach the program at once, at its line speed.
   void typeKeys(int terminal, const Bytes& keys);
 
   sim::SwitcherModel model;
 
  private:
-  void send(const Bytes& bytes);
+  void send(const Bytes& bytes, int delayMs);
 
   FakeSerialDevice& line_;
   VirtualEventLoop& loop_;

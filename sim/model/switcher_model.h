@@ -16,6 +16,9 @@
 // (over what is there, or at the end) and moves it right; cursor back moves it left, not past the
 // start; clear empties the line. Commands for a terminal that is off line do not reach it.
 //
+// Status polls are answered ESC, two address digits and 0x01 (on line) or 0x00; in the ESC 2.0
+// format the answer is the older two bytes, ESC and '1' (on line) or '0'.
+//
 // Keys: typeKeys sends one KeyEvent per key of an on-line terminal at once. A script of keys
 // (scriptKeys) is typed one key per status poll of that terminal: the next key's KeyEvent follows
 // the TerminalStatusEvent, so a program in test mode sees the keys arrive at its polling pace.
@@ -108,7 +111,7 @@ class SwitcherModel {
   bool silent = false;              // reads everything, sends nothing
   bool noise = false;               // every reply is replaced by as many noise bytes
   bool garbleAtWrongSpeed = false;  // bytes at a wrong speed are answered with garbage
-  int replyDelayMs = 0;             // the fronts hold every reply back this long
+  int replyDelayMs = 0;             // the fronts hold every reply (not typed keys) back this long
 
   // Told of each command read, for a front that shows what happens.
   std::function<void(const ReadCommand&)> onCommand;

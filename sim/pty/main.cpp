@@ -265,7 +265,7 @@ class Simulator {
       ssize_t n = read(pty_.fd(), buffer, sizeof buffer);
       if (n > 0) {
         Bytes reply = model_.receive(Bytes(buffer, static_cast<std::size_t>(n)), lineSpeed(pty_.fd()));
-        queue(reply);
+        queue(reply, model_.replyDelayMs);
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -275,9 +275,9 @@ class Simulator {
     }
   }
 
-  void queue(const Bytes& bytes) {
+  void queue(const Bytes& bytes, int delayMs) {
     if (bytes.empty()) return;
-    due_.push_back({Clock::now() + std::chrono::milliseconds(model_.replyDelayMs), bytes});
+    due_.push_back({Clock::now() + std::chrono::milliseconds(delayMs), bytes});
     std::stable_sort(due_.begin(), due_.end(), [](const DueReply& a, const DueReply& b) { return a.due < b.due; });
     sendDue(Clock::now());
   }
@@ -320,7 +320,7 @@ class Simulator {
       if (!outcome.message.empty()) say(outcome.message);
       if (!outcome.send.empty()) {
         if (attached_) {
-          queue(outcome.send);
+          queue(outcome.send, 0);  // keys are not answers: no reply delay
         } else {
           say("nobody on the line: keys dropped");
         }

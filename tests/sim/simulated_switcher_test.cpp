@@ -91,9 +91,15 @@ TEST_F(SimulatedSwitcherTest, WriteMovesTheSwitcherToItsNewSpeed) {
 TEST_F(SimulatedSwitcherTest, TypedKeysAndDisplayEchoTravelTheLine) {
   setSpeed(115200);
   sw.model.setOnline(5, true);
+  sw.model.replyDelayMs = 1000;  // holds answers back, not keys
   sw.typeKeys(5, "A");
   rig.loop.advance(1);
   EXPECT_EQ(rx(), "05A");
+  setSpeed(57600);
+  sw.typeKeys(5, "B");
+  rig.loop.advance(1);
+  EXPECT_EQ(rx(), "05A");
+  setSpeed(115200);
   port().SendBytes("D05A" + Bytes(10, 'a'));
   EXPECT_EQ(sw.model.display(5).text, "A");
 }
