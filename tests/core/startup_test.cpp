@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/test_rig.h"
+
+namespace lumtor::testing {
+namespace {
+
+class StartupTest : public ::testing::Test {
+ protected:
+  TestRig rig;
+  void installNetworkFile(const std::string& content) {
+    rig.folder.write("prefix/drive_c/Ostrane/CSerial.ini", content);
+  }
+};
+
+TEST_F(StartupTest, AFreshStartShowsTheIdleWindowAndInitialState) {
+  Lumtor& app = rig.start();
+  const ProgramState& v = app.vars();
+  EXPECT_EQ(v.SearchStep, 0);
+  EXPECT_EQ(v.QueryKind, 0);
+  EXPECT_EQ(v.PollIndex, 0);
+  EXPECT_EQ(v.SearchInterval, 0);
+  EXPECT_FALSE(v.SearchActive || v.ConfigRefresh || v.PollDue || v.AutoWrite || v.AutoWriteDone ||
+               v.AutoTest || v.ClearComDb || v.FixedBaud);
+  EXPECT_TRUE(v.RxBuffer.empty() && v.TypedLine.empty());
+  EXPECT_EQ(v.FillChars, std::string(10, 'a'));
+
+  const MainForm& f = app.form();
+  EXPECT_EQ(f.PageControl1.activePage(), 0);
+  EXPECT_TRUE(f.btnIniciar.enabled());
+  EXPECT_FALSE(f.btnParar.enabled());
+  EXPECT_TRUE(f.btnIniciaModoTeste.enabled());
+  EXPECT_FALSE(f.btnPararModoTeste.enabled());
+  EXPECT_FALSE(f.CheckBox1.visible());
+  EXPECT_EQ(f.StatusBar1.panel(0), "STATUS");
+  EXPECT_EQ(f.StatusBar1.panel(1), "Desconectado");
+  EXPECT_EQ(f.mmLog.text(), "");
+  EXPECT_EQ(f.lbTERM.caption(), "00");
+  EXPECT_EQ(f.edTM.text(), "10");
+  EXPECT_EQ(f.sgMonitor.cell(0, 0), "ID");
+  EXPECT_EQ(f.sgMonitor.cell(1, 0), "Status");
+  EXPECT_EQ(f.sgMonitor.cell(2, 0), "Dados");
+  EXPECT_EQ(f.sgMonitor.cell(0, 1), "00");
+  EXPECT_EQ(f.sgMonitor.cell(0, 11), "10");
+  EXPECT_TRUE(f.tmLocalizaCOM.enabled());
+  EXPECT_FALSE(f.tmLocaliza.enabled() || f.tmPrograma.enabled() || f.tmConfig.enabled());
+  EXPECT_FALSE(app.port().Connected());
+  EXPECT_TRUE(rig.dialogs.boxes.empty() && rig.dialogs.errorReports.empty());
+}
+
+TEST_F(StartupTest, WithoutPortsOrNetworkFileThePortFieldStaysEmpty) {
+  Lumtor& app = rig.start();
+  EXPECT_EQ(app.form().edPorta.text(), "");
+  EXPECT_TRUE(app.form().lbListaCOM.items().empty());
+}
+
+TEST_F(StartupTest, ThePreferredUsbPortFillsThePortField) {
+  rig.ports.entries = {{"/dev/ttyS0", "COM1", false}, {"/dev/ttyUSB0", "COM33", true}};
+  Lumtor& app = rig.start();
+  EXPECT_EQ(app.form().lbListaCOM.itemIndex(), 1);
+  EXPECT_EQ(app.form().edPorta.text(), "COM33");
+}
+
+TEST_F(StartupTest, TheInstalledNetworkFileGivesThePortNameAndTheListIsNotConsulted) {
+  rig.ports.entries = {{"/dev/ttyUSB0", "COM33", true}};
+  installNetworkFile("[Configuracao]\r\nPorta=3\r\n");
+  Lumtor& app = rig.start();
+  EXPECT_EQ(app.form().edPorta.text(), "COM3");
+}
+
+TEST_F(StartupTest, AnErrorEndsTheStartUpSilentlyWithWhatWasDone) {
+  rig.ports.fail = true;
+  Lumtor& app = rig.start();
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  EXPECT_TRUE(rig.dialogs.boxes.empty());
+  // The steps after the port list did not run.
+  EXPECT_EQ(app.form().sgMonitor.cell(0, 0), "");
+  EXPECT_EQ(app.vars().FillChars, "");
+  EXPECT_FALSE(app.form().tmLocalizaCOM.enabled());
+}
+
+struct CloseCase {
+  const char* what;
+  bool clearComDb;
+  bool installedFile;
+  bool installedIsFolder;
+  bool databaseFails;
+  bool expectReset;
+  bool expectClosed;
+};
+
+class CloseTest : public StartupTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, TheExitRuleResetsTheDatabaseOnlyWhenAskedAndNoInstalledFile) {
+  const CloseCase& c = GetParam();
+  if (c.clearComDb) rig.folder.write("exe/Lumtor.ini", "[Configuracao]\r\nLimpaLista=1\r\n");
+  if (c.installedFile) installNetworkFile("[Configuracao]\r\nPorta=COM1\r\n");
+  if (c.installedIsFolder) std::filesystem::create_directories(rig.prefix() + "/drive_c/Ostrane/CSerial.ini");
+  rig.comDb.fail = c.databaseFails;
+  Lumtor& app = rig.start();
+  app.port().OpenPort();
+
+  bool closed = app.requestClose();
+
+  EXPECT_EQ(closed, c.expectClosed) << c.what;
+  EXPECT_EQ(rig.comDb.writesMade.size(), c.expectReset ? 1u : 0u) << c.what;
+  EXPECT_EQ(app.port().Connected(), !c.expectClosed) << c.what;
+  if (c.databaseFails && c.clearComDb && !c.installedFile) {
+    ASSERT_EQ(rig.dialogs.errorReports.size(), 1u) << c.what;
+    EXPECT_EQ(rig.dialogs.errorReports[0], "Failed to set data for 'ComDB'");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CloseTest,
+    ::testing::Values(CloseCase{"setting off", false, false, false, false, false, true},
+                      CloseCase{"setting on, no installed file", true, false, false, false, true, true},
+                      CloseCase{"setting on, installed file", true, true, false, false, false, true},
+                      CloseCase{"a folder is no installed file", true, false, true, false, true, true},
+                      CloseCase{"reset fails: close abandoned", true, false, false, true, false, false},
+                      CloseCase{"failing database untouched when off", false, false, false, true, false, true}));
+
+}  // namespace
+}  // namespace lumtor::testing
