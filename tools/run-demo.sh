@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Lumtor with a simulated switcher attached as COM5
+# of a demo Windows side under .demo/ (never your own ~/.wine).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j2 --target lumtor lumtor-sim
+prefix="$PWD/.demo/prefix"
+mkdir -p "$prefix"
+export WINEPREFIX="$prefix"
+# The switcher runs at 57600 bit/s, so the search has to try more than one speed;
+# terminals 00, 01 and 03 are on line and terminal 01 types a greeting now and then.
+./build/lumtor-sim --prefix "$prefix" --com 5 --baud 57600 --online 0,1,3 "$@" &
+sim=$!
+trap 'kill "$sim" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  [ -e "$prefix/dosdevices/com5" ] && break
+  sleep 0.1
+done
+./build/lumtor
