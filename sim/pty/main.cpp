@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -23,6 +23,7 @@
 #include <system_error>
 #include <vector>
 
+#include "linux/line_speed.h"
 #include "sim/model/console.h"
 #include "sim/model/switcher_model.h"
 
@@ -36,50 +37,9 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void onStopSignal(int) { stopRequested = 1; }
 
-// The kernel's termios with explicit speeds, for a line set to a speed that has no B constant.
-struct KernelTermios2 {
-  tcflag_t c_iflag;
-  tcflag_t c_oflag;
-  tcflag_t c_cflag;
-  tcflag_t c_lflag;
-  cc_t c_line;
-  cc_t c_cc[19];
-  speed_t c_ispeed;
-  speed_t c_ospeed;
-};
-constexpr unsigned long kGetTermios2 = _IOR('T', 0x2A, KernelTermios2);
-constexpr tcflag_t kOtherSpeed = 0010000;  // BOTHER
-
-int bitsPerSecondOf(speed_t speed) {
-  struct Pair {
-    speed_t constant;
-    int bps;
-  };
-  static const Pair table[] = {
-      {B50, 50},         {B75, 75},           {B110, 110},         {B134, 134},         {B150, 150},
-      {B200, 200},       {B300, 300},         {B600, 600},         {B1200, 1200},       {B1800, 1800},
-      {B2400, 2400},     {B4800, 4800},       {B9600, 9600},       {B19200, 19200},     {B38400, 38400},
-      {B57600, 57600},   {B115200, 115200},   {B230400, 230400},   {B460800, 460800},   {B500000, 500000},
-      {B576000, 576000}, {B921600, 921600},   {B1000000, 1000000}, {B1152000, 1152000}, {B1500000, 1500000},
-      {B2000000, 2000000}, {B2500000, 2500000}, {B3000000, 3000000}, {B3500000, 3500000}, {B4000000, 4000000}};
-  for (const Pair& p : table) {
-    if (p.constant == speed) return p.bps;
-  }
-  return 0;
-}
-
-// The speed the program has set on its end of the line (the master's ioctls reach the slave's
-// settings). 0 when it cannot be read.
-int lineSpeed(int master) {
-  termios t{};
-  if (tcgetattr(master, &t) != 0) return 0;
-  if ((t.c_cflag & CBAUD) == kOtherSpeed) {
-    KernelTermios2 t2{};
-    if (ioctl(master, kGetTermios2, &t2) == 0) return static_cast<int>(t2.c_ospeed);
-    return 0;
-  }
-  return bitsPerSecondOf(cfgetospeed(&t));
-}
+// The speed the program has set on its end of the line (the master's settings are the slave's).
+// 0 when it cannot be read.
+int lineSpeed(int master) { return std::max(0, linux_platform::lineSpeedOf(master)); }
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

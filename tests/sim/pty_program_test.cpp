@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "linux/line_speed.h"
 #include "sim/model/switcher_model.h"
 #include "testing/temp_folder.h"
 
@@ -111,6 +112,7 @@ class Line {
     cfsetspeed(&t, speed);
     tcsetattr(fd_, TCSANOW, &t);
   }
+  void setExplicitSpeed(int bitsPerSecond) { ASSERT_TRUE(linux_platform::setLineSpeed(fd_, bitsPerSecond)); }
   void send(const Bytes& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
   // Reads until `count` bytes have come or the patience runs out.
   Bytes receive(std::size_t count) {
@@ -167,6 +169,14 @@ TEST(PtyProgramTest, AnswersOnTheLinkedSlaveAtItsOwnSpeedAndRemovesTheLink) {
     again.setSpeed(B38400);
     again.send("V");
     EXPECT_EQ(again.receive(sim::kDefaultBanner.size()), sim::kDefaultBanner);
+
+    // A speed set through the kernel's explicit-speed interface is read as well.
+    again.send("XYZB3F\x1B\x1B");
+    again.send("V");
+    EXPECT_EQ(again.receive(1).size(), 1u);
+    again.setExplicitSpeed(230400);
+    again.send("XYZVF");
+    EXPECT_EQ(again.receive(1), "3");
   }
 
   EXPECT_EQ(sim.terminate(), 0);
