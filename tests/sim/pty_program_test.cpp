@@ -17,84 +17,10 @@
 #include "linux/line_speed.h"
 #include "sim/model/switcher_model.h"
 #include "testing/temp_folder.h"
+#include "tests/sim/sim_process.h"
 
 namespace lumtor::testing {
 namespace {
-
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kPatience = 5s;  // only a broken simulator makes a test wait this long
-
-class SimProcess {
- public:
-  explicit SimProcess(std::vector<std::string> args) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      int null = open("/dev/null", O_RDONLY);
-      dup2(null, STDIN_FILENO);
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      std::vector<char*> argv;
-      std::string path = LUMTOR_SIM_PATH;
-      argv.push_back(path.data());
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    stdout_ = out[0];
-  }
-  ~SimProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) close(stdout_);
-  }
-
-  // The first line the simulator prints, or "" when none comes in time.
-  std::string firstLine() {
-    std::string text;
-    auto deadline = Clock::now() + kPatience;
-    while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
-      pollfd fd{stdout_, POLLIN, 0};
-      if (poll(&fd, 1, 100) <= 0) continue;
-      char buffer[256];
-      ssize_t n = read(stdout_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text.substr(0, text.find('\n'));
-  }
-
-  // Asks it to end; its exit status, or -1 when it does not end in time.
-  int terminate() {
-    kill(pid_, SIGTERM);
-    return exitStatus();
-  }
-
-  // Its exit status once it has ended by itself, or -1 when it does not end in time.
-  int exitStatus() {
-    auto deadline = Clock::now() + kPatience;
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      poll(nullptr, 0, 10);
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-};
 
 // The program's end of the line: raw 8N1 at a chosen speed.
 class Line {
