@@ -308,7 +308,7 @@ The switcher:
   --not-banner      answer "V" with a text that identifies no switcher ("Modem OK\r\n")
   --online LIST     terminals on line: 1,2,5-7 or all or none (default 01,02,03)
   --keys T:KEYS     type KEYS on terminal T, one key each time the program polls it, after
-                    its status (repeatable; adds T to the default on-line list)
+                    its status (repeatable; T is put on line unless --online is given)
 
 Misbehaviour:
   --silent          read every command, answer nothing
