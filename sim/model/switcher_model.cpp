@@ -133,7 +133,7 @@ Bytes SwitcherModel::receive(const Bytes& bytes, int hostBitsPerSecond) {
   while (!pending_.empty()) {
     if (inFill_) {
       if (pending_[0] == 'a') {
-        ++commands_.back().fill;
+        if (!commands_.empty()) ++commands_.back().fill;
         pending_.erase(0, 1);
         continue;
       }

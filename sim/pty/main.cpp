@@ -225,6 +225,7 @@ class Simulator {
       ssize_t n = read(pty_.fd(), buffer, sizeof buffer);
       if (n > 0) {
         Bytes reply = model_.receive(Bytes(buffer, static_cast<std::size_t>(n)), lineSpeed(pty_.fd()));
+        model_.clearCommands();  // nobody reads them back here, and a day of polling adds up
         queue(reply, model_.replyDelayMs);
         continue;
       }

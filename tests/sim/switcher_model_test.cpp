@@ -199,6 +199,17 @@ TEST(ModelDisplayFillTest, FillIsCountedPerCommandAcrossArrivals) {
   EXPECT_EQ(model.commands()[2].fill, 0u);
 }
 
+TEST(ModelDisplayFillTest, ClearingTheRecordBetweenACommandAndItsFillIsHarmless) {
+  SwitcherModel model;
+  model.setOnline(3, true);
+  model.receive("D03A", 115200);
+  model.clearCommands();
+  EXPECT_EQ(model.receive("aaaaT03", 115200), kEscB + "03\x01");
+  ASSERT_EQ(model.commands().size(), 1u);
+  EXPECT_EQ(model.commands()[0].text, "T03");
+  EXPECT_EQ(model.display(3).text, "A");
+}
+
 TEST(ModelDisplayFillTest, DisplayOfAnUnknownTerminalIsEmpty) {
   SwitcherModel model;
   model.receive("D42A", 115200);
