@@ -2,6 +2,7 @@
 // the far side sees, a write that runs out of time, and a dead line that must not spin the loop.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -54,6 +55,21 @@ class TermiosDevice : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Opens the line's device node directly, as a program that knows nothing of our lock, in a child
+  // process that is not root (root passes over a terminal's exclusive mode). 0 or errno.
+  int openDirectlyAsAnotherUser() {
+    ::chmod(harness.line.slavePath().c_str(), 0666);
+    pid_t child = ::fork();
+    if (child == 0) {
+      if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(99);
+      int fd = ::open(harness.line.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      ::_exit(fd >= 0 ? 0 : (errno & 0xFF));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   PtyHarness harness;
 };
 
@@ -83,6 +99,15 @@ TEST_F(TermiosDevice, ASecondOpenerGetsTheOpenErrorUntilTheFirstCloses) {
   device().close();
   EXPECT_EQ(openInAnotherProcess(), 0);
   EXPECT_NO_THROW(second.open("COM7"));
+}
+
+TEST_F(TermiosDevice, TheTerminalIsExclusiveOnlyWhileOpen) {
+  device().open("COM7");
+  int whileOpen = openDirectlyAsAnotherUser();
+  if (whileOpen == 99) GTEST_SKIP() << "this machine does not let root become another user";
+  EXPECT_EQ(whileOpen, EBUSY);
+  device().close();
+  EXPECT_EQ(openDirectlyAsAnotherUser(), 0);
 }
 
 TEST_F(TermiosDevice, ADeviceThatIsNoTerminalIsRefusedWithoutLeakingIt) {
