@@ -291,7 +291,8 @@ Stands in for a Morvane switcher: opens a pseudo-terminal, links it as a COM nam
 <prefix>/dosdevices and answers on it like the switcher, with terminals 00 to 10 behind it.
 It answers only when the program's line runs at the switcher's own serial speed, read from
 the terminal's settings each time bytes arrive, and keeps its three settings: a configuration
-write changes its speed at once. It ends on "quit" at its prompt, Ctrl-C or a termination
+write changes its speed at once. Whenever the program changes what a terminal shows, it prints
+the terminal's display. It ends on "quit" at its prompt, Ctrl-C or a termination
 signal, and then removes the link; the end of its input only ends the prompt.
 
 Where:

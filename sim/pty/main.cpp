@@ -224,8 +224,10 @@ class Simulator {
     while (true) {
       ssize_t n = read(pty_.fd(), buffer, sizeof buffer);
       if (n > 0) {
+        std::vector<Bytes> before = displays();
         Bytes reply = model_.receive(Bytes(buffer, static_cast<std::size_t>(n)), lineSpeed(pty_.fd()));
         model_.clearCommands();  // nobody reads them back here, and a day of polling adds up
+        showChangedDisplays(before);
         queue(reply, model_.replyDelayMs);
         continue;
       }
@@ -233,6 +235,21 @@ class Simulator {
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
       detach();  // EIO: the last holder of the slave closed it
       return;
+    }
+  }
+
+  std::vector<Bytes> displays() const {
+    std::vector<Bytes> texts;
+    for (int t = 0; t < sim::kTerminalCount; ++t) texts.push_back(model_.display(t).text);
+    return texts;
+  }
+
+  // What the program wrote on the terminals is what a person at the switcher would look at.
+  void showChangedDisplays(const std::vector<Bytes>& before) {
+    for (int t = 0; t < sim::kTerminalCount; ++t) {
+      const Bytes& now = model_.display(t).text;
+      if (now == before[static_cast<std::size_t>(t)]) continue;
+      say(std::string(t < 10 ? "0" : "") + std::to_string(t) + " shows \"" + sim::showBytes(now) + "\"");
     }
   }
 
