@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -303,6 +304,7 @@ QWidget* MainWindow::buildLowerArea() {
   mmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmLog->setFont(boldFont(10));
   paintRed(mmLog);
+  mmLog->verticalScrollBar()->setPalette(palette());  // only the text is red
   binder_.bind(mmLog, f.mmLog);
   left->addWidget(mmLog);
   row->addWidget(panel2);

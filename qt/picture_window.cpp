@@ -37,7 +37,6 @@ PictureWindow::PictureWindow(QWidget* parent)
   setObjectName(QStringLiteral("fmImagem"));
   setWindowTitle(QStringLiteral("Comutadora USB"));
   setAccessibleName(QStringLiteral("Comutadora USB"));
-  setSizeGripEnabled(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(new StretchedPicture(switcherPicture(), this));

@@ -424,6 +424,26 @@ TEST_F(MainWindowTest, TypingWithThePortClosedSendsAndShowsNothing) {
   EXPECT_TRUE(form().mmComunicacao.text().empty());
 }
 
+// The whole communication page through the window: the page opens the port, typed keys go out
+// and into the log, receptions come in at the top with their numbers.
+TEST_F(MainWindowTest, CommunicationPageWorksThroughTheWindow) {
+  form().edPorta.setText("COM4");
+  window->pages()->setCurrentIndex(3);  // as the user's click on the tab
+  ASSERT_TRUE(rig.serial.isOpen());
+  QPlainTextEdit* memo = window->communicationMemo();
+
+  QTest::keyClicks(memo, "t01d");
+  EXPECT_EQ(rig.serial.writes(), (std::vector<Bytes>{"T", "0", "1", "D"}));
+  EXPECT_EQ(find<QPlainTextEdit>("mmLog")->toPlainText(), QStringLiteral("T01D\n"));
+  EXPECT_TRUE(memo->toPlainText().isEmpty());
+
+  rig.serial.arrive("1");
+  rig.loop.advance(5);
+  rig.serial.arrive("2");
+  rig.loop.advance(5);
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("Linha 002 - 2\nLinha 001 - 1\n"));
+}
+
 TEST_F(MainWindowTest, EscapeClicksCancelOnlyWhileTheButtonCanBeUsed) {
   MainForm& f = form();
   int cancels = 0;
