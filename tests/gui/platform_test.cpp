@@ -1,6 +1,7 @@
 // The Qt platform pieces: timers and descriptor watches on Qt's loop, message boxes, launching.
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -206,6 +207,66 @@ TEST(QtDialogsTest, ErrorReportIsACriticalBoxWithTheErrorsText) {
   dialogs.errorReport("Unable to write to /home/t\xC3\xA9" "cnico/Lumtor.ini");
   EXPECT_EQ(seen->text, QStringLiteral("Unable to write to /home/técnico/Lumtor.ini"));
   EXPECT_EQ(seen->icon, QMessageBox::Critical);
+}
+
+// File dialogs: the user types a name and accepts; the test plays the user from a timer.
+TEST(QtDialogsTest, FileDialogsTakeTypedNamesAddTheExtensionAndNeverAskAboutReplacing) {
+  testing::guiApp();
+  QTemporaryDir dir;
+  QFile existing(dir.filePath(QStringLiteral("CSerial.ini")));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  struct Case {
+    bool save;
+    QString typed;
+    QString expected;  // file name inside dir; empty = cancelled
+  };
+  const Case cases[] = {
+      {true, QStringLiteral("novo"), QStringLiteral("novo.ini")},
+      {true, QStringLiteral("CSerial.ini"), QStringLiteral("CSerial.ini")},  // replaced without a question
+      {false, QStringLiteral("ainda-nao-existe.ini"), QStringLiteral("ainda-nao-existe.ini")},
+      {false, QString(), QString()},
+  };
+  QtDialogs dialogs;
+  for (const Case& c : cases) {
+    auto options = std::make_shared<QFileDialog::Options>();
+    auto suffix = std::make_shared<QString>();
+    QTimer::singleShot(0, [c, options, suffix] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      *options = dialog->options();
+      *suffix = dialog->defaultSuffix();
+      if (c.typed.isEmpty()) {
+        dialog->reject();
+        return;
+      }
+      dialog->selectFile(c.typed);
+      // A question about replacing would be a second modal window inside accept(): answer it
+      // with a failure instead of hanging.
+      auto accepting = std::make_shared<bool>(true);
+      QTimer::singleShot(0, [accepting, dialog] {
+        if (!*accepting) return;
+        if (QWidget* other = QApplication::activeModalWidget(); other && other != dialog) {
+          ADD_FAILURE() << "a second window asked something";
+          other->close();
+        }
+      });
+      static_cast<QDialog*>(dialog)->accept();  // as the user's click on Save or Open
+      *accepting = false;
+    });
+    FileDialogOptions asked{QFile::encodeName(dir.path()).toStdString(), "CSerial.ini", "ini", "*.ini"};
+    std::optional<std::string> chosen = c.save ? dialogs.saveFile(asked) : dialogs.openFile(asked);
+    EXPECT_EQ(*suffix, QStringLiteral("ini"));
+    if (c.save) {
+      EXPECT_TRUE(*options & QFileDialog::DontConfirmOverwrite);
+    }
+    if (c.expected.isEmpty()) {
+      EXPECT_FALSE(chosen.has_value());
+    } else {
+      ASSERT_TRUE(chosen.has_value()) << c.typed.toStdString();
+      EXPECT_EQ(QString::fromStdString(*chosen), dir.filePath(c.expected));
+    }
+  }
 }
 
 TEST(ErrorTextTest, DecodesUtf8AndFallsBackToWindows1252) {
