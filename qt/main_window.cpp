@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -36,10 +35,10 @@ QFont boldFont(int points) {
   return font;
 }
 
-void paintRed(QWidget* widget) {
+// Labels draw with WindowText, memos with Text; the memo's scroll bar keeps its own colours.
+void paintRed(QWidget* widget, QPalette::ColorRole role) {
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, Qt::red);
-  palette.setColor(QPalette::Text, Qt::red);
+  palette.setColor(role, Qt::red);
   widget->setPalette(palette);
 }
 
@@ -99,7 +98,8 @@ QWidget* MainWindow::buildUpperPanel() {
   panel->setObjectName(QStringLiteral("Panel1"));
   panel->setFixedHeight(195);
   auto* row = new QHBoxLayout(panel);
-  row->setContentsMargins(4, 4, 4, 4);
+  row->setContentsMargins(4, 4, 2, 4);
+  row->setSpacing(4);
 
   pages_ = new QTabWidget(panel);
   pages_->setFont(boldFont(10));
@@ -111,13 +111,18 @@ QWidget* MainWindow::buildUpperPanel() {
   binder_.bind(pages_, f.PageControl1);
   row->addWidget(pages_, 0, Qt::AlignTop);
 
-  auto* side = new QVBoxLayout;
+  // The column right of the pages takes what is left of the window's width and never widens it,
+  // whatever it shows.
+  auto* sideColumn = new QWidget(panel);
+  sideColumn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto* side = new QVBoxLayout(sideColumn);
+  side->setContentsMargins(0, 0, 0, 0);
   auto* term = new QHBoxLayout;
-  auto* label6 = new QLabel(panel);
-  auto* lbTERM = new QLabel(panel);
+  auto* label6 = new QLabel(sideColumn);
+  auto* lbTERM = new QLabel(sideColumn);
   for (QLabel* label : {label6, lbTERM}) {
     label->setFont(boldFont(10));
-    paintRed(label);
+    paintRed(label, QPalette::WindowText);
   }
   binder_.bind(label6, f.Label6);
   binder_.bind(lbTERM, f.lbTERM);
@@ -125,14 +130,14 @@ QWidget* MainWindow::buildUpperPanel() {
   term->addWidget(lbTERM);
   term->addStretch(1);
   side->addLayout(term);
-  auto* checkBox1 = new QCheckBox(panel);
+  auto* checkBox1 = new QCheckBox(sideColumn);
   QFont bold = checkBox1->font();
   bold.setBold(true);
   checkBox1->setFont(bold);
   binder_.bind(checkBox1, f.CheckBox1);
   side->addWidget(checkBox1);
   side->addStretch(1);
-  row->addLayout(side, 1);
+  row->addWidget(sideColumn, 1);
   return panel;
 }
 
@@ -303,8 +308,7 @@ QWidget* MainWindow::buildLowerArea() {
   mmLog->setFocusPolicy(Qt::ClickFocus);
   mmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmLog->setFont(boldFont(10));
-  paintRed(mmLog);
-  mmLog->verticalScrollBar()->setPalette(palette());  // only the text is red
+  paintRed(mmLog, QPalette::Text);
   binder_.bind(mmLog, f.mmLog);
   left->addWidget(mmLog);
   row->addWidget(panel2);

@@ -134,6 +134,18 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"mmLog", "QPlainTextEdit", -1, "mmLog", "", true, true},
         ControlCase{"sgMonitor", "QTableWidget", -1, "sgMonitor", "", true, true}));
 
+TEST_F(MainWindowTest, ShowingTheLogCheckBoxNeitherMovesNorWidensAnything) {
+  const QSize before = window->size();
+  const QRect pages = window->pages()->geometry();
+  form().CheckBox1.setVisible(true);
+  QApplication::processEvents();
+  auto* box = find<QCheckBox>("CheckBox1");
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(window->size(), before);
+  EXPECT_EQ(window->pages()->geometry(), pages);
+  EXPECT_LE(box->mapTo(window.get(), QPoint(box->width(), 0)).x(), window->width());
+}
+
 TEST_F(MainWindowTest, ComboBoxesListTheirItemsAndStartEmpty) {
   struct Case {
     const char* name;
