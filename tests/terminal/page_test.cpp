@@ -49,6 +49,26 @@ TEST_F(PageChange, EnteringTheTerminalStopsTestModeClearsAndOpensThePort) {
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }
 
+TEST_F(PageChange, RunningTestModeStopsSilentlyOnEnteringTheTerminal) {
+  selectPage(MainForm::kPageModoTeste);
+  user([&] { form().btnIniciaModoTeste.userClick(); });
+  ASSERT_TRUE(form().tmPrograma.enabled());
+  rig.loop.advance(120);
+  form().sgMonitor.setCell(1, 1, "ON");
+
+  selectPage(MainForm::kPageComunicacao);
+  rig.loop.advance(1000);
+
+  EXPECT_FALSE(form().tmPrograma.enabled());
+  EXPECT_TRUE(vars().SearchActive);
+  EXPECT_EQ(form().sgMonitor.cell(1, 1), "");
+  EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
+  EXPECT_FALSE(form().btnPararModoTeste.enabled());
+  EXPECT_EQ(form().mmLog.text(), "") << "no closing message from a last tick";
+  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageComunicacao);
+  EXPECT_TRUE(port().Connected());
+}
+
 struct SpeedCase {
   const char* what;
   BaudRate before;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/test_rig.h"
+#include "tests/settings/without_root.h"
 
 namespace lumtor::testing {
 namespace {
@@ -154,6 +155,37 @@ TEST_F(ToolBar, EachSettingsClickShowsAFreshDialogNotTheHiddenOne) {
   EXPECT_NE(shown[1], hidden);
   EXPECT_EQ(rig.windows.settingsShown, 2);
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
+}
+
+TEST_F(ToolBar, EachSettingsDialogShowsTheFilesValuesAtItsOpening) {
+  std::vector<bool> autoWriteShown;
+  rig.windows.whileSettingsOpen = [&](SettingsForm& dialog) { autoWriteShown.push_back(dialog.cbAutoGrava.checked()); };
+  rig.folder.write("exe/Lumtor.ini", "[Configuracao]\r\nAutoGravar=1\r\n");
+  click(form().ToolButton6);
+  rig.folder.write("exe/Lumtor.ini", "[Configuracao]\r\nAutoGravar=0\r\n");
+  click(form().ToolButton6);
+  EXPECT_EQ(autoWriteShown, (std::vector<bool>{true, false}));
+}
+
+// Writing back a true value fails in a read-only folder: the creation's error is reported and
+// the dialog opens all the same, with the boxes after the failed one left clear.
+TEST(SettingsDialogCreation, AFailedCreationIsReportedAndTheDialogStillOpens) {
+  EXPECT_EXIT(exitWithoutRootRights([] {
+                TestRig rig;
+                rig.folder.write("exe/Lumtor.ini", "[Configuracao]\r\nAutoGravar=1\r\nLimpaLista=1\r\n");
+                Lumtor& app = rig.start();
+                ::chmod((rig.folder / "exe").c_str(), 0555);
+                std::string boxes;
+                rig.windows.whileSettingsOpen = [&](SettingsForm& dialog) {
+                  boxes += std::string("01")[dialog.cbAutoGrava.checked()];
+                  boxes += std::string("01")[dialog.cbLimpaLista.checked()];
+                };
+                app.dispatcher().run([&] { app.form().ToolButton6.userClick(); });
+                std::string outcome;
+                for (const auto& report : rig.dialogs.errorReports) outcome += report + ";";
+                return outcome + " shown=" + std::to_string(rig.windows.settingsShown) + " boxes=" + boxes;
+              }),
+              ::testing::ExitedWithCode(0), "Unable to write to /[^ ;]*/exe/Lumtor.ini; shown=1 boxes=10 \\|end");
 }
 
 }  // namespace
