@@ -77,15 +77,8 @@ void CommunicationTerminal::PageControl1Change() {
     ctx_.vars.TypedLine.clear();
     f.mmComunicacao.clear();
     f.mmComunicacao.setFocus();
-    if (!ctx_.port.Connected() && !f.edPorta.text().empty()) {
-      ctx_.port.Port = f.edPorta.text();
-      if (ctx_.port.baudRate() == BaudRate::br9600) SetStandardBaud(ctx_.port, BaudRate::br115200);
-      // An open error goes to the error report and ends the page change here.
-      ctx_.port.OpenPort();
-      ShowConnectedStatus(ctx_);
-      f.btnIniciar.setEnabled(false);
-      f.btnParar.setEnabled(true);
-    }
+    // An open error goes to the error report and ends the page change here.
+    OpenPortFromPortField(ctx_);
   }
   f.CheckBox1.setVisible(page == MainForm::kPageModoTeste);
 }

@@ -32,14 +32,7 @@ void TestMode::btnIniciaModoTesteClick() {
   MainForm& f = ctx_.form;
   ProgramState& v = ctx_.vars;
   try {
-    if (!ctx_.port.Connected() && !f.edPorta.text().empty()) {
-      ctx_.port.Port = f.edPorta.text();
-      if (ctx_.port.baudRate() == BaudRate::br9600) SetStandardBaud(ctx_.port, BaudRate::br115200);
-      ctx_.port.OpenPort();
-      ShowConnectedStatus(ctx_);
-      f.btnIniciar.setEnabled(false);
-      f.btnParar.setEnabled(true);
-    }
+    OpenPortFromPortField(ctx_);
     v.PollDue = true;
     v.PollIndex = 0;
     v.RxBuffer.clear();

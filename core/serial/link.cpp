@@ -20,6 +20,17 @@ void ShowConnectedStatus(Context& ctx) {
   ctx.form.StatusBar1.setPanel(1, "Conectado [" + ctx.form.edPorta.text() + suffix);
 }
 
+void OpenPortFromPortField(Context& ctx) {
+  MainForm& f = ctx.form;
+  if (ctx.port.Connected() || f.edPorta.text().empty()) return;
+  ctx.port.Port = f.edPorta.text();
+  if (ctx.port.baudRate() == BaudRate::br9600) SetStandardBaud(ctx.port, BaudRate::br115200);
+  ctx.port.OpenPort();
+  ShowConnectedStatus(ctx);
+  f.btnIniciar.setEnabled(false);
+  f.btnParar.setEnabled(true);
+}
+
 void ComPort1AfterOpen(Context& ctx) {
   ctx.form.StatusBar1.setPanel(1, "Conectado...");
   ctx.form.tmLocalizaCOM.setEnabled(false);

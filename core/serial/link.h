@@ -8,6 +8,9 @@ void SetStandardBaud(ComPort& port, BaudRate rate);
 void SetCustomBaud(ComPort& port, int bitsPerSecond);
 // Panel 1: "Conectado [" + edPorta + speed suffix.
 void ShowConnectedStatus(Context& ctx);
+// Test mode's start and the communication page open the port named in edPorta the same way:
+// only when it is closed and named, at 115200 bit/s unless a speed was chosen, and show it.
+void OpenPortFromPortField(Context& ctx);
 void ComPort1AfterOpen(Context& ctx);
 void ComPort1BeforeClose(Context& ctx);
 
