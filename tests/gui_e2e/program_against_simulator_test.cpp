@@ -86,7 +86,7 @@ class ProgramAgainstSimulator : public ::testing::Test {
 };
 
 TEST_F(ProgramAgainstSimulator, FindsASwitcherAt57600WritesTheDefaultsReadsThemBackAndStartsTestMode) {
-  startWith({"--baud", "57600", "--online", "0,3"}, "[Configuracao]\r\nAutoGravar=1\r\nAutoModoTeste=1\r\n");
+  startWith({"--baud", "57600", "--online", "0,3", "--keys", "03:Ok"}, "[Configuracao]\r\nAutoGravar=1\r\nAutoModoTeste=1\r\n");
   MainForm& f = app->form();
   f.edPorta.setText("COM7");
   userClick(f.btnIniciar);
@@ -104,6 +104,11 @@ TEST_F(ProgramAgainstSimulator, FindsASwitcherAt57600WritesTheDefaultsReadsThemB
   EXPECT_TRUE(f.tmPrograma.enabled());
   EXPECT_EQ(f.StatusBar1.panel(1), "Conectado [COM7 : 115.200]");
   EXPECT_TRUE(dialogs.errorReports.empty()) << dialogs.errorReports.front();
+
+  // Terminal 03 types "Ok"; test mode echoes each key to its display.
+  EXPECT_TRUE(runUntil([&] { return simulator->output().find("03 shows \"Ok\"") != std::string::npos; }, 5000))
+      << simulator->output();
+  EXPECT_EQ(f.sgMonitor.cell(2, 4).substr(0, 1), "k");
 }
 
 TEST_F(ProgramAgainstSimulator, TheCommunicationPageShowsTheBannerAndAStatusEventForTypedCommands) {

@@ -81,7 +81,20 @@ class SimProcess {
     return -1;
   }
 
+  // Everything it has printed so far (after the first line, once that was read), without waiting.
+  const std::string& output() {
+    pollfd fd{stdout_, POLLIN, 0};
+    char buffer[4096];
+    while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
+      ssize_t n = read(stdout_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return output_;
+  }
+
  private:
+  std::string output_;
   pid_t pid_ = -1;
   int stdout_ = -1;
 };
