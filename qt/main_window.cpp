@@ -63,6 +63,11 @@ MainWindow::MainWindow(Lumtor& app, QWidget* parent) : QMainWindow(parent), app_
   buildStatusBar();
 }
 
+MainWindow::~MainWindow() {
+  // Widgets being torn down may still signal (a tab widget losing its pages); none of that is the user's.
+  for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
+}
+
 void MainWindow::buildToolBar() {
   MainForm& f = app_.form();
   auto* bar = new QToolBar(this);

@@ -22,6 +22,7 @@ class MainWindow : public QMainWindow {
   static constexpr QSize kOuterSize{677, 533};
 
   explicit MainWindow(Lumtor& app, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Where each character typed into the communication memo goes, as one Windows-1252 byte.
   std::function<void(char)> keyTyped;

@@ -54,4 +54,9 @@ SettingsDialogWidget::SettingsDialogWidget(SettingsForm& form, Dispatcher& dispa
   column->addLayout(body, 1);
 }
 
+SettingsDialogWidget::~SettingsDialogWidget() {
+  // What the widgets signal while they are torn down is not the user's doing.
+  for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
+}
+
 }  // namespace lumtor::qt_ui

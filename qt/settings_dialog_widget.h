@@ -16,6 +16,7 @@ class SettingsDialogWidget : public QDialog {
   static constexpr QSize kOuterSize{472, 256};
 
   SettingsDialogWidget(SettingsForm& form, Dispatcher& dispatcher, QWidget* parent = nullptr);
+  ~SettingsDialogWidget() override;
 
  private:
   ViewBinder binder_;

@@ -5,11 +5,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "core/ui/settings_form.h"
 #include "qt/picture_window.h"
+#include "qt/qt_windows.h"
 #include "qt/settings_dialog_widget.h"
 #include "testing/recording_platform.h"
 #include "tests/gui/gui_app.h"
@@ -185,6 +187,53 @@ TEST(PictureWindowTest, StretchesThePictureOverTheClientAreaWithoutKeepingItsSha
       EXPECT_GT(meanDifference(shown, kept), stretchedOff + 5.0) << size.width() << "x" << size.height();
     }
   }
+}
+
+// Each showing is a fresh modal window, gone once the user closes it.
+TEST(QtWindowsTest, EveryShowingIsAFreshModalWindowDestroyedWhenClosed) {
+  testing::guiApp();
+  lumtor::testing::RecordingDialogs dialogs;
+  QtWindows windows(dialogs);
+  QWidget owner;
+  windows.setParentWindow(&owner);
+  std::vector<QPointer<QWidget>> seen;
+  auto closeNext = [&seen](const char* expectedName) {
+    QTimer::singleShot(0, [&seen, expectedName] {
+      QWidget* modal = QApplication::activeModalWidget();
+      ASSERT_NE(modal, nullptr);
+      EXPECT_EQ(modal->objectName(), QString::fromLatin1(expectedName));
+      seen.emplace_back(modal);
+      modal->close();
+    });
+  };
+  closeNext("fmImagem");
+  windows.showPictureModal();
+  closeNext("fmImagem");
+  windows.showPictureModal();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].isNull());
+  EXPECT_TRUE(seen[1].isNull());
+
+  SettingsForm form;
+  form.cbLimpaLista.onClick = nullptr;
+  form.cbLimpaLista.setChecked(true);
+  bool shownTicked = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->objectName(), QStringLiteral("fmConfiguracao"));
+    EXPECT_EQ(modal->parentWidget(), &owner);
+    auto* box = modal->findChild<QCheckBox*>(QStringLiteral("cbLimpaLista"));
+    shownTicked = box && box->isChecked();
+    seen.emplace_back(modal);
+    modal->close();
+  });
+  windows.showSettingsModal(form);
+  EXPECT_TRUE(shownTicked);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(seen[2].isNull());
+  // The form outlives its dialog: changing it afterwards touches no widget.
+  form.cbLimpaLista.setChecked(false);
 }
 
 }  // namespace
