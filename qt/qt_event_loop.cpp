@@ -7,7 +7,11 @@
 
 namespace lumtor::qt_ui {
 
-QtEventLoop::QtEventLoop() { clock_.start(); }
+QtEventLoop::QtEventLoop() {
+  clock_.start();
+  pumpLimit_.setSingleShot(true);
+  pumpLimit_.setTimerType(Qt::PreciseTimer);
+}
 
 QtEventLoop::~QtEventLoop() {
   for (auto& [fd, watch] : watches_) {
@@ -41,7 +45,13 @@ bool QtEventLoop::isCounting(const Timer& timer) const {
   return found != timers_.end() && found->second->isActive();
 }
 
-void QtEventLoop::processPendingEvents() { QCoreApplication::processEvents(); }
+void QtEventLoop::processPendingEvents() {
+  // Handlers that wait for a reply call this in a loop: waiting up to a millisecond for the next
+  // event, instead of returning at once, keeps such a wait from spinning the processor.
+  pumpLimit_.start(1);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  pumpLimit_.stop();
+}
 
 std::int64_t QtEventLoop::nowMs() { return clock_.elapsed(); }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -84,14 +85,6 @@ TEST_F(QtEventLoopTest, ATimerDestroyedWhileEnabledIsForgotten) {
   EXPECT_EQ(ticks, 0);
 }
 
-TEST_F(QtEventLoopTest, ClockMovesForwardAndTimeOfDayIsValid) {
-  std::int64_t start = loop.nowMs();
-  QTest::qWait(5);
-  EXPECT_GE(loop.nowMs(), start);
-  TimeOfDay now = loop.timeOfDay();
-  EXPECT_TRUE(now.hour >= 0 && now.hour < 24 && now.minute < 60 && now.second < 60 && now.millisecond < 1000);
-}
-
 class Pipe {
  public:
   Pipe() { EXPECT_EQ(::pipe(fds_), 0); }
@@ -110,6 +103,40 @@ class Pipe {
  private:
   int fds_[2] = {-1, -1};
 };
+
+TEST_F(QtEventLoopTest, PumpRunsWhatIsDue) {
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  loop.processPendingEvents();
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(QtEventLoopTest, ReplyWaitLoopSeesBytesArriveOnAWatchedDescriptor) {
+  // The shape of a handler waiting for a reply: pump until the reply came or the time is up.
+  Pipe pipe;
+  bool reply = false;
+  loop.watchReadable(pipe.reader(), [&] {
+    pipe.take();
+    reply = true;
+  });
+  QTimer::singleShot(5, [&] { pipe.put('R'); });
+  std::int64_t start = loop.nowMs();
+  while (!reply && loop.nowMs() - start < kPatienceMs) loop.processPendingEvents();
+  EXPECT_TRUE(reply);
+  loop.unwatch(pipe.reader());
+}
+
+TEST_F(QtEventLoopTest, ClockMovesForwardAndTimeOfDayIsValid) {
+  std::int64_t start = loop.nowMs();
+  QTest::qWait(20);
+  EXPECT_GE(loop.nowMs() - start, 20);  // milliseconds, not some other unit
+  TimeOfDay now = loop.timeOfDay();
+  int shown = ((now.hour * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond;
+  int clock = QTime::currentTime().msecsSinceStartOfDay();
+  int apart = std::abs(clock - shown);
+  EXPECT_TRUE(apart < 1000 || apart > 86'400'000 - 1000) << shown << " vs " << clock;
+  EXPECT_TRUE(now.hour >= 0 && now.hour < 24 && now.minute < 60 && now.second < 60 && now.millisecond < 1000);
+}
 
 TEST_F(QtEventLoopTest, WatchedDescriptorCallsBackUntilUnwatchedFromInsideTheCallback) {
   Pipe pipe;
