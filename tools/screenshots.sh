@@ -67,13 +67,15 @@ if command -v xdotool >/dev/null && command -v import >/dev/null && [ -x "$sim" 
     edit_port
     click 55 120 8              # "Iniciar": the search finds the switcher on its second speed
     shot live-0-found
+    click 497 98 12             # "Gravar": default settings written, switcher found again, read back
+    shot live-1-configured
     click 243 57                # page "Modo Teste"
     click 55 91 4               # "Iniciar" test mode
-    shot live-1-test-mode
+    shot live-2-test-mode
     click 357 57 1              # page "Comunicação": test mode stops, the port stays open
     xdotool mousemove --window "$wid" 270 150 click 1 type --delay 150 "vt01d"
     sleep 1
-    shot live-2-communication
+    shot live-3-communication
   else
     echo "the program's window did not appear; live pictures skipped" >&2
   fi
