@@ -21,4 +21,9 @@ inline QApplication& guiApp() {
   return *app;
 }
 
+// First base of a fixture whose members are widgets: the application exists before they do.
+struct WithGuiApp {
+  WithGuiApp() { guiApp(); }
+};
+
 }  // namespace lumtor::qt_ui::testing

@@ -18,12 +18,9 @@ struct MemoCase {
 
 std::ostream& operator<<(std::ostream& out, const MemoCase& c) { return out << c.what; }
 
-class MemoView : public ::testing::TestWithParam<MemoCase> {
+class MemoView : public testing::WithGuiApp, public ::testing::TestWithParam<MemoCase> {
  protected:
-  MemoView() : dispatcher(dialogs), binder(dispatcher) {
-    testing::guiApp();
-    binder.bind(&widget, memo);
-  }
+  MemoView() : dispatcher(dialogs), binder(dispatcher) { binder.bind(&widget, memo); }
   lumtor::testing::RecordingDialogs dialogs;
   Dispatcher dispatcher;
   ViewBinder binder;

@@ -23,9 +23,8 @@ namespace {
 
 constexpr int kPatienceMs = 5000;  // an upper bound on waits for the loop, never a measured time
 
-class QtEventLoopTest : public ::testing::Test {
+class QtEventLoopTest : public testing::WithGuiApp, public ::testing::Test {
  protected:
-  QtEventLoopTest() { testing::guiApp(); }
   QtEventLoop loop;
 };
 
