@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,11 +139,30 @@ void ViewBinder::bind(QLineEdit* widget, Edit& model) {
   });
 }
 
+namespace {
+
+// Enter in an editable box with no completer picks the item whose text was typed; here a typed
+// text stays typed (no item selected), so Enter does nothing.
+class KeepTypedText : public QObject {
+ public:
+  explicit KeepTypedText(QLineEdit* edit) : QObject(edit) { edit->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+  }
+};
+
+}  // namespace
+
 void ViewBinder::bind(QComboBox* widget, ComboBox& model) {
   describe(widget, model, {});
   widget->setEditable(true);
   widget->setInsertPolicy(QComboBox::NoInsert);
   widget->setCompleter(nullptr);  // the typed text is what the model gets
+  new KeepTypedText(widget->lineEdit());
   {
     QSignalBlocker block(widget);
     widget->clear();

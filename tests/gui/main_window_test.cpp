@@ -348,6 +348,13 @@ TEST_F(MainWindowTest, UserTypingAndClicksReachTheirHandlersOnce) {
   EXPECT_EQ(f.cbSTBAUD.itemIndex(), -1);
   EXPECT_EQ(f.cbSTBAUD.text(), "384009");
   EXPECT_EQ(selections, 2);
+  // Typing an item's text selects nothing, Enter included.
+  baud->lineEdit()->selectAll();
+  QTest::keyClicks(baud->lineEdit(), "57600");
+  QTest::keyClick(baud->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(f.cbSTBAUD.itemIndex(), -1);
+  EXPECT_EQ(f.cbSTBAUD.text(), "57600");
+  EXPECT_EQ(selections, 7);  // one change per typed character
 
   f.CheckBox1.setVisible(true);
   QApplication::processEvents();
