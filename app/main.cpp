@@ -20,6 +20,7 @@
 #include "linux/sysfs_port_source.h"
 #include "linux/termios_serial_device.h"
 #include "qt/main_window.h"
+#include "qt/pictures.h"
 #include "qt/qt_dialogs.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_launcher.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   using namespace lumtor;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumtor"));
+  QApplication::setWindowIcon(qt_ui::picture(qt_ui::Picture::SwitcherPhoto));
   QFont font = QApplication::font();
   font.setPointSize(8);
   QApplication::setFont(font);

@@ -117,7 +117,10 @@ void ViewBinder::bind(QLabel* widget, Label& model) {
   follow(widget, model, [common, &model](QLabel* w) {
     common->apply(w, model);
     QString text = fromCp1252(model.caption());
-    if (w->text() != text) w->setText(text);
+    if (w->text() != text) {
+      w->setText(text);
+      w->setAccessibleName(text.isEmpty() ? QString::fromStdString(model.name()) : text);  // a label's name is its text
+    }
   });
 }
 

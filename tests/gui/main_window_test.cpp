@@ -230,6 +230,29 @@ TEST_F(MainWindowTest, PortListHasTheRefreshPopUpMenu) {
   EXPECT_EQ(refreshes, 1);
 }
 
+// Each tool button, clicked in the window, does its job through the platform.
+TEST_F(MainWindowTest, ToolButtonsClickedInTheWindowReachThePlatform) {
+  struct Case {
+    const char* name;
+    std::function<std::size_t(TestRig&)> effects;
+  };
+  const Case cases[] = {
+      {"ToolButton1", [](TestRig& r) { return r.launcher.starts.size() + r.launcher.opens.size(); }},
+      {"ToolButton2", [](TestRig& r) { return r.launcher.starts.size() + r.launcher.opens.size(); }},
+      {"ToolButton3", [](TestRig& r) { return r.dialogs.openRuns.size(); }},
+      {"ToolButton4", [](TestRig& r) { return r.dialogs.boxes.size(); }},  // no port or speed yet: a warning
+      {"ToolButton6", [](TestRig& r) { return static_cast<std::size_t>(r.windows.settingsShown); }},
+      {"Manual", [](TestRig& r) { return r.launcher.starts.size() + r.launcher.opens.size(); }},
+      {"ToolButton7", [](TestRig& r) { return static_cast<std::size_t>(r.windows.picturesShown); }},
+  };
+  for (const Case& c : cases) {
+    std::size_t before = c.effects(rig);
+    QTest::mouseClick(find<QToolButton>(c.name), Qt::LeftButton);
+    EXPECT_EQ(c.effects(rig), before + 1) << c.name;
+  }
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+}
+
 // A change made by the program shows in the widget and never runs a change handler.
 struct ModelChangeCase {
   const char* what;
@@ -301,7 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
         ModelChangeCase{"grid cell", [](MainForm& f) { f.sgMonitor.setCell(1, 4, "ON"); },
                         [](MainWindow& w) { return child<QTableWidget>(w, "sgMonitor")->item(4, 1)->text() == "ON"; }},
         ModelChangeCase{"label", [](MainForm& f) { f.lbTERM.setCaption("07"); },
-                        [](MainWindow& w) { return child<QLabel>(w, "lbTERM")->text() == "07"; }},
+                        [](MainWindow& w) {
+                          auto* label = child<QLabel>(w, "lbTERM");
+                          return label->text() == "07" && label->accessibleName() == "07";
+                        }},
         ModelChangeCase{"check box", [](MainForm& f) { f.cbAdd.setChecked(false); },
                         [](MainWindow& w) { return !child<QCheckBox>(w, "cbAdd")->isChecked(); }},
         ModelChangeCase{"shown", [](MainForm& f) { f.CheckBox1.setVisible(true); },
