@@ -7,11 +7,7 @@
 
 namespace lumtor::qt_ui {
 
-QtEventLoop::QtEventLoop() {
-  clock_.start();
-  pumpLimit_.setSingleShot(true);
-  pumpLimit_.setTimerType(Qt::PreciseTimer);
-}
+QtEventLoop::QtEventLoop() { clock_.start(); }
 
 QtEventLoop::~QtEventLoop() {
   for (auto& [fd, watch] : watches_) {
@@ -48,9 +44,12 @@ bool QtEventLoop::isCounting(const Timer& timer) const {
 void QtEventLoop::processPendingEvents() {
   // Handlers that wait for a reply call this in a loop: waiting up to a millisecond for the next
   // event, instead of returning at once, keeps such a wait from spinning the processor.
-  pumpLimit_.start(1);
+  // The limit is this call's own: a handler run from here may pump in turn.
+  QTimer limit;
+  limit.setSingleShot(true);
+  limit.setTimerType(Qt::PreciseTimer);
+  limit.start(1);
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  pumpLimit_.stop();
 }
 
 std::int64_t QtEventLoop::nowMs() { return clock_.elapsed(); }

@@ -36,7 +36,6 @@ class QtEventLoop : public EventLoop {
     std::shared_ptr<std::function<void()>> callback;
   };
   QObject owner_;  // parent of every QTimer and notifier made here
-  QTimer pumpLimit_;  // bounds the pump's wait for an event
   QElapsedTimer clock_;
   std::map<const Timer*, QTimer*> timers_;
   std::map<int, Watch> watches_;
