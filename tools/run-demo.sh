@@ -11,7 +11,9 @@ mkdir -p "$prefix"
 export WINEPREFIX="$prefix"
 # The switcher runs at 57600 bit/s, so the search has to try more than one speed;
 # terminals 00, 01 and 03 are on line, and terminal 01 types "Ola" and enter, one key a poll.
-./build/lumtor-sim --prefix "$prefix" --com 5 --baud 57600 --online 0,1,3 --keys "01:Ola\\r" "$@" &
+# The simulator keeps this terminal as its prompt ("help" lists its commands).
+exec 3<&0
+./build/lumtor-sim --prefix "$prefix" --com 5 --baud 57600 --online 0,1,3 --keys "01:Ola\\r" "$@" <&3 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
