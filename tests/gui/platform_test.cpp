@@ -25,6 +25,18 @@ constexpr int kPatienceMs = 5000;  // an upper bound on waits for the loop, neve
 
 class QtEventLoopTest : public testing::WithGuiApp, public ::testing::Test {
  protected:
+  // Waits on the loop for a one-off timer of `ms`: whatever was due before it has had its turn.
+  void waitForWitness(int ms) {
+    Timer witness("tmLocalizaCOM", loop, ms);
+    bool ticked = false;
+    witness.onTimer = [&] {
+      ticked = true;
+      witness.setEnabled(false);
+    };
+    witness.setEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, kPatienceMs));
+  }
+
   QtEventLoop loop;
 };
 
@@ -38,31 +50,17 @@ TEST_F(QtEventLoopTest, EnabledTimerTicksRepeatedlyUntilDisabled) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return ticks == 3; }, kPatienceMs));
   EXPECT_FALSE(loop.isCounting(timer));
   // A later, slower timer ticking proves the first has had time to tick again, had it run.
-  Timer later("tmLocaliza", loop, 40);
-  bool laterTicked = false;
-  later.onTimer = [&] {
-    laterTicked = true;
-    later.setEnabled(false);
-  };
-  later.setEnabled(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return laterTicked; }, kPatienceMs));
+  waitForWitness(40);
   EXPECT_EQ(ticks, 3);
 }
 
 TEST_F(QtEventLoopTest, ATimerDisabledBeforeItsCountRunsOutNeverTicks) {
   Timer stopped("tmConfig", loop, 10);
-  Timer witness("tmLocalizaCOM", loop, 60);
   int stoppedTicks = 0;
-  bool witnessTicked = false;
   stopped.onTimer = [&] { ++stoppedTicks; };
-  witness.onTimer = [&] {
-    witnessTicked = true;
-    witness.setEnabled(false);
-  };
   stopped.setEnabled(true);
-  witness.setEnabled(true);
   stopped.setEnabled(false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return witnessTicked; }, kPatienceMs));
+  waitForWitness(60);
   EXPECT_EQ(stoppedTicks, 0);
 }
 
@@ -73,14 +71,7 @@ TEST_F(QtEventLoopTest, ATimerDestroyedWhileEnabledIsForgotten) {
     gone.onTimer = [&] { ++ticks; };
     gone.setEnabled(true);
   }
-  Timer witness("tmConfig", loop, 30);
-  bool witnessTicked = false;
-  witness.onTimer = [&] {
-    witnessTicked = true;
-    witness.setEnabled(false);
-  };
-  witness.setEnabled(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return witnessTicked; }, kPatienceMs));
+  waitForWitness(30);
   EXPECT_EQ(ticks, 0);
 }
 
