@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Lumtor with a simulated switcher attached as COM5
-# of a demo Windows side under .demo/ (never your own ~/.wine).
+# Installs what is missing, builds, and starts Lumtor with a simulated switcher attached as COM1
+# of a demo Windows side under .demo/ (never your own ~/.wine), so it is the port selected at start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -13,11 +13,11 @@ export WINEPREFIX="$prefix"
 # terminals 00, 01 and 03 are on line, and terminal 01 types "Ola" and enter, one key a poll.
 # The simulator keeps this terminal as its prompt ("help" lists its commands).
 exec 3<&0
-./build/lumtor-sim --prefix "$prefix" --com 5 --baud 57600 --online 0,1,3 --keys "01:Ola\\r" "$@" <&3 &
+./build/lumtor-sim --prefix "$prefix" --com 1 --baud 57600 --online 0,1,3 --keys "01:Ola\\r" "$@" <&3 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
-  [ -e "$prefix/dosdevices/com5" ] && break
+  [ -e "$prefix/dosdevices/com1" ] && break
   sleep 0.1
 done
 ./build/lumtor
