@@ -415,6 +415,27 @@ TEST_F(ConfigurationTest, ResetBringsTheStateBackToIdleWithoutClosingThePort) {
   EXPECT_TRUE(form().tmPrograma.enabled());
 }
 
+TEST_F(ConfigurationTest, PendingReadBackSurvivesAFailedSearchAndStartsAtTheNextHit) {
+  // A default write was made earlier and its read-back never finished.
+  vars().ConfigRefresh = true;
+  device.answersIdentify = false;
+  clickIniciar();
+  at(45150);
+  ASSERT_EQ(logLines(), (std::vector<Bytes>{"Sem Resposta!", "Porta COM fechada!"}));
+  EXPECT_TRUE(vars().ConfigRefresh);
+  EXPECT_FALSE(form().tmConfig.enabled());
+
+  device.answersIdentify = true;
+  clickIniciar();
+  at(1150);
+  EXPECT_TRUE(form().tmConfig.enabled());
+  at(2150 + 100);
+  EXPECT_EQ(ticksOf("tmConfig"), std::vector<std::int64_t>{2150});
+  EXPECT_EQ((std::vector<Bytes>{form().cbSTBAUD.text(), form().cbSTVEL485.text(), form().cbESC.text()}),
+            (std::vector<Bytes>{"115200", "345 kbps", "ESC - V3.0"}));
+  EXPECT_FALSE(vars().ConfigRefresh);
+}
+
 // From "Iniciar" to test mode with AutoGravar on: hit, automatic write, second search, read-back.
 struct SequenceCase {
   const char* what;

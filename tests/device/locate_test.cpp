@@ -31,6 +31,8 @@ TEST_F(LocateTest, SilentSwitcherRunsThreePassesThenGivesUp) {
   at(45149);
   EXPECT_TRUE(port().Connected());
   EXPECT_EQ(logLines().size(), 4u);
+  // The user has looked at another page meanwhile; giving up brings the window back to the port.
+  form().PageControl1.setActivePage(MainForm::kPageConfiguracao);
   at(60000);
 
   std::vector<std::int64_t> expectedTicks;
@@ -359,6 +361,30 @@ TEST_F(LocateTest, ResetDuringSearchEndsItAt150MsAndKeepsThePortOpen) {
   EXPECT_EQ(device.commands(), (std::vector<Bytes>{"V", "V"}));
   EXPECT_TRUE(port().Connected());
   EXPECT_FALSE(form().tmLocaliza.enabled());
+}
+
+TEST_F(LocateTest, IniciarAfterAnInterruptedAutomaticSequenceWritesAgain) {
+  vars().AutoWrite = true;
+  clickIniciar();
+  at(1150);
+  // A value chosen before the write is due: only it is written, so no read-back is pending.
+  form().cbSTVEL485.setItemIndex(0);
+  at(2150);
+  ASSERT_EQ(device.commands(), (std::vector<Bytes>{"V", "XYZD0F\x1B\x1B"}));
+  ASSERT_TRUE(vars().AutoWriteDone);
+  // "Parar" before the search that follows the write finds the switcher again.
+  at(2500);
+  form().btnParar.userClick();
+
+  clickIniciar();
+  at(1150);
+  EXPECT_EQ(vars().SearchStep, 99);
+  at(2150);
+  // This search's hit is a first hit: its write-due tick writes instead of ending the search.
+  EXPECT_EQ(device.writesTaken, 2);
+  EXPECT_EQ(sent().back(), (Sent{2150, "XYZB1D1E0F\x1B\x1B", 115200}));
+  EXPECT_TRUE(vars().SearchActive);
+  EXPECT_EQ(vars().SearchStep, 0);
 }
 
 TEST_F(LocateTest, SecondIniciarOnAnOpenPortRestartsTheSearchWithoutReopening) {
