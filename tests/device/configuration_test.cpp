@@ -22,6 +22,7 @@ struct QueryCase {
   Bytes reply;
   int index;
   Bytes text;
+  const char* typedBefore = nullptr;  // the box holds this typed text instead of item 0
 };
 
 class QueryTest : public DeviceTest, public ::testing::WithParamInterface<QueryCase> {};
@@ -31,7 +32,11 @@ TEST_P(QueryTest, SendsTheQueryAndTheFirstReplyByteSelectsTheItem) {
   openPort();
   device.answersQueries = false;
   ComboBox& box = form().*c.box;
-  box.setItemIndex(0);
+  if (c.typedBefore) {
+    box.setText(c.typedBefore);
+  } else {
+    box.setItemIndex(0);
+  }
   form().mmLog.addLine("antes");
   vars().RxBuffer = "stale";
   rig.loop.advance(500);
@@ -66,7 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"485 3: past the last item", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485",
                   "XYZCF", 2, "3", -1, ""},
         QueryCase{"esc 1", &MainForm::btESC, &MainForm::cbESC, " - Retorno ESC ", "XYZSF", 3, "1", 1, "ESC - V2.0"},
-        QueryCase{"esc letter", &MainForm::btESC, &MainForm::cbESC, " - Retorno ESC ", "XYZSF", 3, "A0", -1, ""}),
+        QueryCase{"esc letter", &MainForm::btESC, &MainForm::cbESC, " - Retorno ESC ", "XYZSF", 3, "A0", -1, ""},
+        // A typed text has no index: an unreadable reply leaves it, an index past the items clears it.
+        QueryCase{"typed baud, letter", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF",
+                  1, "A", -1, "9600", "9600"},
+        QueryCase{"typed baud, 7", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF", 1,
+                  "7", -1, "", "9600"},
+        QueryCase{"typed 485, 0", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485", "XYZCF", 2,
+                  "0", 0, "177 kbps", "345"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ConfigurationTest, OnlyTheFirstChunkOfAReplyIsTakenTheRestStays) {

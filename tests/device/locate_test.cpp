@@ -349,6 +349,16 @@ TEST_F(LocateTest, PararDuringSearchClosesThePortAndResetsTheButtons) {
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }
 
+TEST_F(LocateTest, PararLeavesTheReadBackAndTestModeTimersAsTheyAre) {
+  clickIniciar();
+  form().tmConfig.setEnabled(true);
+  form().tmPrograma.setEnabled(true);
+  form().btnParar.userClick();
+  EXPECT_FALSE(port().Connected());
+  EXPECT_TRUE(form().tmConfig.enabled());
+  EXPECT_TRUE(form().tmPrograma.enabled());
+}
+
 TEST_F(LocateTest, ResetDuringSearchEndsItAt150MsAndKeepsThePortOpen) {
   device.answersIdentify = false;
   clickIniciar();
