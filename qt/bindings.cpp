@@ -357,6 +357,45 @@ void ViewBinder::bind(QPlainTextEdit* widget, Memo& model) {
   });
 }
 
+namespace {
+
+// A grid runs its click handler for every click on a cell, the current one included, and for
+// every keyboard move; a press that moves the current cell runs it once, not twice.
+class GridClicks : public QObject {
+ public:
+  GridClicks(QTableWidget* grid, std::function<void(int, int)> click) : QObject(grid), click_(std::move(click)) {
+    grid->viewport()->installEventFilter(this);
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
+      if (row < 0 || column < 0) return;
+      movedByPress_ = pressing_;
+      click_(row, column);
+    });
+    connect(grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+      bool already = movedByPress_;
+      movedByPress_ = false;
+      if (!already) click_(row, column);
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      pressing_ = true;
+      movedByPress_ = false;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      pressing_ = false;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(int, int)> click_;
+  bool pressing_ = false;
+  bool movedByPress_ = false;
+};
+
+}  // namespace
+
 void ViewBinder::bind(QTableWidget* widget, Grid& model) {
   describe(widget, model, {});
   {
@@ -390,15 +429,13 @@ void ViewBinder::bind(QTableWidget* widget, Grid& model) {
       }
     }
   });
-  QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
-                   [this, &model, widget](int row, int column, int, int) {
-                     if (row < 0 || column < 0) return;
-                     userAction([&model, row, column] { model.userSelect(column, row); });
-                     if (widget->currentRow() != model.row() || widget->currentColumn() != model.column()) {
-                       QSignalBlocker block(widget);
-                       widget->setCurrentCell(model.row(), model.column());
-                     }
-                   });
+  new GridClicks(widget, [this, &model, widget](int row, int column) {
+    userAction([&model, row, column] { model.userSelect(column, row); });
+    if (widget->currentRow() != model.row() || widget->currentColumn() != model.column()) {
+      QSignalBlocker block(widget);
+      widget->setCurrentCell(model.row(), model.column());
+    }
+  });
 }
 
 void ViewBinder::bind(QTabWidget* widget, PageControl& model) {

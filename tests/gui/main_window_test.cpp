@@ -435,6 +435,28 @@ TEST_F(MainWindowTest, GridClickSelectsTheTerminalCell) {
   EXPECT_EQ(clicks, 1);
 }
 
+// The terminal chosen by the program is taken back by clicking the cell that is still current.
+TEST_F(MainWindowTest, GridClickOnTheCurrentCellChoosesItsTerminalAgain) {
+  MainForm& f = form();
+  auto* grid = find<QTableWidget>("sgMonitor");
+  QRect row5 = grid->visualItemRect(grid->item(5, 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row5.center());
+  ASSERT_EQ(f.lbTERM.caption(), "04");
+  f.lbTERM.setCaption("07");  // as test mode moves it to a terminal that came on line
+
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row5.center());
+  EXPECT_EQ(f.lbTERM.caption(), "04");
+
+  int clicks = 0;
+  f.sgMonitor.onClick = [&] { ++clicks; };
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(8, 2)).center());
+  EXPECT_EQ(clicks, 1);  // a click that moves the current cell runs the handler once
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 2)).center());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(3, 0)).center());
+  EXPECT_EQ(clicks, 1);  // headings and addresses are not cells to choose
+  EXPECT_EQ(f.sgMonitor.row(), 8);
+}
+
 // Characters typed into the communication memo become one Windows-1252 byte each and are never shown.
 TEST_F(MainWindowTest, TypedCharactersReachTheKeyHandlerAsBytesAndAreNotShown) {
   std::string typed;
