@@ -4,9 +4,25 @@
 
 namespace lumtor::testing {
 
+namespace {
+
+// The name a real port is known by: "com7", "Com7" and "7" all reach COM7.
+std::string comName(const std::string& portName) {
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (portName.size() >= 3 && lower(portName[0]) == 'c' && lower(portName[1]) == 'o' && lower(portName[2]) == 'm') {
+    return "COM" + portName.substr(3);
+  }
+  bool digits = !portName.empty() && portName.find_first_not_of("0123456789") == std::string::npos;
+  return digits ? "COM" + portName : portName;
+}
+
+}  // namespace
+
 void FakeSerialDevice::open(const std::string& portName) {
   if (openError) throw EComPort("Unable to open com port", openError);
-  if (!existingPorts.empty() && !existingPorts.count(portName)) throw EComPort("Unable to open com port", ENOENT);
+  if (!existingPorts.empty() && !existingPorts.count(comName(portName))) {
+    throw EComPort("Unable to open com port", ENOENT);
+  }
   open_ = true;
   ++openingId_;
   ++openCount_;

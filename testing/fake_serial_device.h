@@ -52,7 +52,7 @@ class FakeSerialDevice : public SerialDevice {
   void clearWrites() { writes_.clear(); }
   int openCount() const { return openCount_; }
 
-  // Names that exist; empty means every name opens.
+  // COM names that exist ("COM7"), each reached by any spelling of its name; empty means every name opens.
   std::set<std::string> existingPorts;
   // errno to fail with (0 = succeed).
   int openError = 0;

@@ -87,6 +87,32 @@ TEST_P(SerialDeviceContract, MissingPortRaisesTheOpenErrorWithErrno) {
   EXPECT_THROW(device().write("x", 100ms), EComPort);
 }
 
+// A COM name opens its port in any letter case or as a bare number; other spellings open nothing.
+TEST_P(SerialDeviceContract, APortOpensByAnySpellingOfItsComName) {
+  const struct {
+    const char* name;
+    bool opens;
+  } cases[] = {{"COM7", true}, {"com7", true}, {"cOm7", true}, {"7", true},
+               {"COM07", false}, {"07", false}, {"COM70", false}, {"XCOM7", false}, {"COM 7", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool opened = true;
+    try {
+      device().open(c.name);
+    } catch (const EComPort& error) {
+      opened = false;
+      EXPECT_EQ(error.errorCode(), ENOENT);
+    }
+    EXPECT_EQ(opened, c.opens);
+    if (!opened) continue;
+    device().applyLineSettings(115200);
+    EXPECT_EQ(device().write("A", 1000ms), 1u);
+    EXPECT_TRUE(harness->runUntil([&] { return harness->farReceived().size() == 1; }, 500));
+    device().close();
+    harness = makeHarness(GetParam());  // a fresh far side for the next spelling
+  }
+}
+
 TEST_P(SerialDeviceContract, OperationsOnAClosedDeviceRaise) {
   struct Operation {
     const char* name;
