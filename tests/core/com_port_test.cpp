@@ -41,16 +41,60 @@ TEST_F(ComPortTest, OpeningAnOpenPortOrClosingAClosedOneChangesNothing) {
   EXPECT_EQ(rig.serial.openCount(), 1);
 }
 
-TEST_F(ComPortTest, AFailedOpenLeavesThePortClosedAndThePanelAsItWas) {
-  rig.serial.openError = ENOENT;
-  EXPECT_THROW(port.OpenPort(), EComPort);
-  EXPECT_FALSE(port.Connected());
-  EXPECT_EQ(form.StatusBar1.panel(1), "Desconectado");
+struct OpenFailureCase {
+  const char* what;
+  int openError;
+  int settingsError;
+  const char* message;
+};
 
-  rig.serial.openError = 0;
-  rig.serial.settingsError = EINVAL;
-  EXPECT_THROW(port.OpenPort(), EComPort);
-  EXPECT_FALSE(port.Connected());
+std::ostream& operator<<(std::ostream& out, const OpenFailureCase& c) { return out << c.what; }
+
+class OpenFailureTest : public ComPortTest, public ::testing::WithParamInterface<OpenFailureCase> {};
+
+// Whichever step fails, the port is closed again and nothing announces a connection.
+TEST_P(OpenFailureTest, AFailedOpenLeavesThePortClosedAndThePanelAndTimerAsTheyWere) {
+  const OpenFailureCase& c = GetParam();
+  rig.serial.openError = c.openError;
+  rig.serial.settingsError = c.settingsError;
+  for (bool timerOn : {true, false}) {
+    form.tmLocalizaCOM.setEnabled(timerOn);
+    try {
+      port.OpenPort();
+      ADD_FAILURE() << c.what << ": opened";
+    } catch (const EComPort& error) {
+      EXPECT_EQ(std::string(error.what()), c.message) << c.what;
+    }
+    EXPECT_FALSE(port.Connected()) << c.what;
+    EXPECT_FALSE(rig.serial.isOpen()) << c.what;
+    EXPECT_EQ(form.StatusBar1.panel(1), "Desconectado") << c.what;
+    EXPECT_EQ(form.tmLocalizaCOM.enabled(), timerOn) << c.what;
+  }
+  // Once the cause is gone the same port opens.
+  rig.serial.openError = rig.serial.settingsError = 0;
+  port.OpenPort();
+  EXPECT_TRUE(port.Connected());
+  EXPECT_EQ(form.StatusBar1.panel(1), "Conectado...");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, OpenFailureTest,
+    ::testing::Values(OpenFailureCase{"no such port", ENOENT, 0, "Unable to open com port (win error code: 2)"},
+                      OpenFailureCase{"held by another program", EBUSY, 0,
+                                      "Unable to open com port (win error code: 16)"},
+                      OpenFailureCase{"line settings refused", 0, EINVAL,
+                                      "Unable to apply the line settings (win error code: 22)"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The open and close events run while the port is open: the panel and the port-list timer
+// change before the device is released.
+TEST_F(ComPortTest, OpenAndCloseEventsSeeThePortOpen) {
+  std::vector<bool> seen;
+  port.OnAfterOpen = [&] { seen.push_back(port.Connected() && rig.serial.isOpen() && rig.serial.isWatching()); };
+  port.OnBeforeClose = [&] { seen.push_back(port.Connected() && rig.serial.isOpen()); };
+  port.OpenPort();
+  port.ClosePort();
+  EXPECT_EQ(seen, (std::vector<bool>{true, true}));
   EXPECT_FALSE(rig.serial.isOpen());
 }
 
