@@ -125,6 +125,17 @@ const EndCase kEnds[] = {
     {"UserLeavesThePage", [](MainForm& f, ProgramState&) { f.PageControl1.userSelect(MainForm::kPageConfiguracao); }},
     {"PageChangedByTheProgram", [](MainForm& f, ProgramState&) { f.PageControl1.setActivePage(MainForm::kPagePorta); }},
     {"SearchStarts", [](MainForm&, ProgramState& v) { v.SearchActive = true; }},
+    // Only "Parar" goes back to the port page and closes the port when AutoModoTeste is on.
+    {"UserLeavesThePageWithAutoTest",
+     [](MainForm& f, ProgramState& v) {
+       v.AutoTest = true;
+       f.PageControl1.userSelect(MainForm::kPageConfiguracao);
+     }},
+    {"SearchStartsWithAutoTest",
+     [](MainForm&, ProgramState& v) {
+       v.AutoTest = true;
+       v.SearchActive = true;
+     }},
 };
 
 class EndAfterTick : public TestModeRunning, public ::testing::WithParamInterface<EndCase> {};
@@ -137,6 +148,7 @@ TEST_P(EndAfterTick, OneMoreTickReadsEventsAndPollsThenTestModeIsFinished) {
   rig.serial.clearWrites();
 
   GetParam().cause(form(), vars());
+  const int page = form().PageControl1.activePage();
   rig.serial.arrive(statusOn(1) + "02B");
   rig.loop.advance(50);
   EXPECT_EQ(rig.serial.writes(), (std::vector<Bytes>{"D02B" + kFill, "T01"}));
@@ -147,6 +159,7 @@ TEST_P(EndAfterTick, OneMoreTickReadsEventsAndPollsThenTestModeIsFinished) {
   expectGrid(form().sgMonitor, {});
   EXPECT_EQ(form().lbTERM.caption(), "05");
   EXPECT_TRUE(rig.serial.isOpen());
+  EXPECT_EQ(form().PageControl1.activePage(), page);
 
   rig.loop.advance(500);
   EXPECT_EQ(rig.serial.writes().size(), 2u);
@@ -248,6 +261,8 @@ const NotEsc20Case kNotEsc20[] = {
     {"EscAlone", kEscape, kEscape},
     {"EscAndThreeMore", kEscape + "0\x01", "0\x01"},
     {"EscSecond", "0" + kEscape, "0" + kEscape},
+    // The check is made once, before the events are read.
+    {"EscPairLeftBehindAKey", "05A" + kEscape + "0", kEscape + "0"},
 };
 
 class NotEsc20 : public TestModeRunning, public ::testing::WithParamInterface<NotEsc20Case> {};
