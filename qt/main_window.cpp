@@ -42,6 +42,13 @@ void paintRed(QWidget* widget, QPalette::ColorRole role) {
   widget->setPalette(palette);
 }
 
+// A key that types a character into the communication memo: Tab moves the focus, and Delete is
+// an editing key without a character (some platforms give it the text 0x7F all the same).
+bool typesCharacter(const QKeyEvent* key) {
+  return !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
+         key->key() != Qt::Key_Delete;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Lumtor& app, QWidget* parent) : QMainWindow(parent), app_(app), binder_(app.dispatcher()) {
@@ -378,7 +385,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mmComunicacao_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     // Tab keeps moving the focus; keys without a character (arrows, shift) move the caret.
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->text().isEmpty()) return false;
+    if (!typesCharacter(key)) return false;
     const Bytes bytes = toCp1252(key->text());
     for (char byte : bytes) {
       binder_.userAction([this, byte] {
@@ -390,7 +397,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mmComunicacao_ && event->type() == QEvent::ShortcutOverride) {
     // Claim Esc and the other typed keys before any shortcut sees them.
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+    if (typesCharacter(key)) {
       event->accept();
       return true;
     }

@@ -474,8 +474,12 @@ TEST_F(MainWindowTest, TypedCharactersReachTheKeyHandlerAsBytesAndAreNotShown) {
     QApplication::sendEvent(memo, &key);
   }
   QTest::keyClick(memo, Qt::Key_Left);  // no character: moves the caret, sends nothing
+  // Delete is an editing key, not a typed character, even where the platform gives it one.
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+  QApplication::sendEvent(memo, &del);
+  QTest::keyClick(memo, Qt::Key_Backspace);
 
-  EXPECT_EQ(typed, std::string("t0\r\x1b") + "\xE9" + "\x80");
+  EXPECT_EQ(typed, std::string("t0\r\x1b") + "\xE9" + "\x80" + "\b");
   EXPECT_TRUE(memo->toPlainText().isEmpty());
   EXPECT_EQ(cancels, 0);  // Esc belongs to the memo here
 }
