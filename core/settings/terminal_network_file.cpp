@@ -62,8 +62,11 @@ void TerminalNetworkFile::ToolButton3Click() {
   if (installedFileExists()) {
     path = ctx_.platform.locations.installedNetworkFile;
   } else {
+    // The last file picked is proposed again; its folder then wins over the initial folder.
+    options.fileName = openDialogFileName_;
     std::optional<std::string> chosen = ctx_.platform.dialogs.openFile(options);
     if (!chosen) return;
+    openDialogFileName_ = *chosen;
     path = *chosen;
   }
   // The path is one argument of its own, never part of a command line; a failed start goes unreported.

@@ -1,5 +1,7 @@
 #pragma once
 // The terminal network file "CSerial.ini": the port name at startup, generating and opening it.
+#include <string>
+
 #include "core/app/context.h"
 
 namespace lumtor {
@@ -15,6 +17,8 @@ class TerminalNetworkFile {
 
  private:
   Context& ctx_;
+  // The open dialog's file name, which it keeps from one run to the next as the dialog does.
+  std::string openDialogFileName_;
 };
 
 }  // namespace lumtor

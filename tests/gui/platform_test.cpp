@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -283,6 +284,46 @@ TEST(QtDialogsTest, FileDialogsTakeTypedNamesAddTheExtensionAndNeverAskAboutRepl
       ASSERT_TRUE(chosen.has_value()) << c.typed.toStdString();
       EXPECT_EQ(QString::fromStdString(*chosen), dir.filePath(c.expected));
     }
+  }
+}
+
+// A proposed full path decides the folder a dialog opens in, over the initial folder; without one
+// the initial folder counts.
+TEST(QtDialogsTest, FileDialogsOpenInTheProposedFilesFolderElseTheInitialFolder) {
+  testing::guiApp();
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("initial")));
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("proposed")));
+  const std::string initial = QFile::encodeName(dir.filePath(QStringLiteral("initial"))).toStdString();
+  const std::string proposed = QFile::encodeName(dir.filePath(QStringLiteral("proposed"))).toStdString();
+  struct Case {
+    bool save;
+    std::string initialDir;
+    std::string fileName;
+    std::string shownFolder;
+    QString shownName;
+  };
+  const Case cases[] = {
+      {true, "", proposed + "/CSerial.ini", proposed, QStringLiteral("CSerial.ini")},
+      {false, initial, proposed + "/rede.ini", proposed, QStringLiteral("rede.ini")},
+      {false, initial, "", initial, QString()},
+  };
+  QtDialogs dialogs;
+  for (const Case& c : cases) {
+    auto folder = std::make_shared<QString>();
+    auto name = std::make_shared<QString>();
+    QTimer::singleShot(0, [folder, name] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      *folder = dialog->directory().absolutePath();
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (edit) *name = edit->text();
+      dialog->reject();
+    });
+    FileDialogOptions asked{c.initialDir, c.fileName, "ini", "*.ini"};
+    EXPECT_FALSE((c.save ? dialogs.saveFile(asked) : dialogs.openFile(asked)).has_value());
+    EXPECT_EQ(QFile::encodeName(*folder).toStdString(), c.shownFolder) << c.fileName;
+    EXPECT_EQ(name->toStdString(), c.shownName.toStdString()) << c.fileName;
   }
 }
 

@@ -288,5 +288,27 @@ INSTANTIATE_TEST_SUITE_P(
                                false}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// The open dialog keeps its file name from one run to the next (a cancelled run changes nothing);
+// its initial folder is set again on every click.
+TEST(OpenDialogMemoryTest, TheLastPickedFileIsProposedAgain) {
+  TestRig rig;
+  Lumtor& app = rig.start();
+  const std::string first = rig.folder / "rede.ini";
+  const std::string second = rig.folder / "outra/rede2.ini";
+  rig.dialogs.openAnswers = {first, std::nullopt, second, std::nullopt};
+
+  for (int run = 0; run < 4; ++run) app.form().ToolButton3.click();
+
+  ASSERT_EQ(rig.dialogs.openRuns.size(), 4u);
+  const std::string proposed[] = {"", first, first, second};
+  for (std::size_t run = 0; run < 4; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(rig.dialogs.openRuns[run].fileName, proposed[run]);
+    EXPECT_EQ(rig.dialogs.openRuns[run].initialDir, rig.exeFolder());
+  }
+  ASSERT_EQ(rig.launcher.opens.size(), 2u);
+  EXPECT_EQ(rig.launcher.opens[1].target, second);
+}
+
 }  // namespace
 }  // namespace lumtor
