@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   locations.executableFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/";
   locations.installedNetworkFile = prefix + "/drive_c/Ostrane/CSerial.ini";
   locations.manualAddress = manualAddress();
-  locations.deviceView = QFileInfo(QStringLiteral("/dev/serial/by-id")).isDir() ? "/dev/serial/by-id" : "/dev";
+  locations.deviceViews = {"/dev/serial/by-id", "/dev"};
   locations.textEditor = "";
 
   Platform platform{loop, serial, dialogs, launcher, files, ports, comDb, windows, locations};

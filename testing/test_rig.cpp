@@ -7,7 +7,8 @@ namespace lumtor::testing {
 TestRig::TestRig()
     : platform{loop, serial, dialogs, launcher, files, ports, comDb, windows,
                Locations{folder / "exe/", folder / "prefix/drive_c/Ostrane/CSerial.ini",
-                         "http://www.morvane.com.br/MorvaneHTML/manuais/Lumtor.pdf", "/dev", ""}} {
+                         "http://www.morvane.com.br/MorvaneHTML/manuais/Lumtor.pdf",
+                         {folder / "dev/serial/by-id", folder / "dev"}, ""}} {
   std::filesystem::create_directories(folder / "exe");
 }
 

@@ -22,7 +22,13 @@ void ToolActions::ToolButton1Click() {
 }
 
 void ToolActions::ToolButton2Click() {
-  ctx_.platform.launcher.openWithDesktop(ctx_.platform.locations.deviceView, "");
+  const std::vector<std::string>& views = ctx_.platform.locations.deviceViews;
+  for (const std::string& view : views) {
+    if (ctx_.platform.files.entryExists(view) || &view == &views.back()) {
+      ctx_.platform.launcher.openWithDesktop(view, "");
+      return;
+    }
+  }
 }
 
 void ToolActions::ToolButton6Click() {

@@ -6,13 +6,18 @@
 
 namespace lumtor {
 
+std::string errorReportText(std::string message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  return message;
+}
+
 void Dispatcher::run(const std::function<void()>& handler) noexcept {
   try {
     handler();
   } catch (const std::exception& error) {
-    dialogs_.errorReport(error.what());
+    dialogs_.errorReport(errorReportText(error.what()));
   } catch (...) {
-    dialogs_.errorReport("Unknown error");
+    dialogs_.errorReport(errorReportText("Unknown error"));
   }
 }
 

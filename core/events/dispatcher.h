@@ -2,10 +2,15 @@
 // Runs every event handler from the loop. An error that escapes a handler becomes the
 // application's error report (a modal error box with its text); the program keeps running.
 #include <functional>
+#include <string>
 
 namespace lumtor {
 
 class Dialogs;
+
+// The report's text: the error's message ending in a full stop, unless its last character already
+// sorts at or before '.' (a quote mark, a closing bracket, a full stop...).
+std::string errorReportText(std::string message);
 
 class Dispatcher {
  public:

@@ -1,6 +1,7 @@
 #pragma once
 // Everything the program reaches of the world, bundled for the handlers.
 #include <string>
+#include <vector>
 
 #include "core/platform/com_database.h"
 #include "core/platform/dialogs.h"
@@ -17,7 +18,9 @@ struct Locations {
   std::string executableFolder;  // ends with '/'
   std::string installedNetworkFile;  // <prefix>/drive_c/Ostrane/CSerial.ini
   std::string manualAddress;     // scheme and host of the maker's server + "/MorvaneHTML/manuais/Lumtor.pdf"
-  std::string deviceView;        // folder the device view opens (/dev/serial/by-id, else /dev)
+  // Folders the device view may open, best first: the first one present at the click is opened
+  // (/dev/serial/by-id exists only while a USB serial adapter is plugged in).
+  std::vector<std::string> deviceViews;
   std::string textEditor;        // "" = the desktop's opener
 };
 

@@ -92,6 +92,18 @@ TEST(DispatcherTest, AnEscapedErrorBecomesTheErrorReportAndLaterEventsStillRun) 
   EXPECT_EQ(ticks, 2);
 }
 
+TEST(ErrorReportTextTest, AFullStopEndsTheTextUnlessItEndsInAMarkThatSortsBeforeIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Unable to write to /ro/Lumtor.ini", "Unable to write to /ro/Lumtor.ini."},
+      {"Failed to set data for 'ComDB'", "Failed to set data for 'ComDB'"},
+      {"Unable to open com port (win error code: 2)", "Unable to open com port (win error code: 2)"},
+      {"Done.", "Done."},
+      {"Erro\xE7", "Erro\xE7."},
+      {"", ""},
+  };
+  for (const auto& [message, shown] : cases) EXPECT_EQ(errorReportText(message), shown) << message;
+}
+
 TEST(TimeOfDayTest, VirtualClockGivesTheTimeOfDayFromItsStart) {
   VirtualEventLoop loop;
   loop.setStartOfDay({23, 59, 59, 999});

@@ -106,7 +106,7 @@ TEST_F(SettingsDialogTest, AHandlerErrorGoesToTheErrorReport) {
   auto* box = find<QCheckBox>(dialog, "cbLimpaLista");
   clickBox(box);
   ASSERT_EQ(dialogs.errorReports.size(), 1u);
-  EXPECT_EQ(dialogs.errorReports[0], "Unable to write to /ro/Lumtor.ini");
+  EXPECT_EQ(dialogs.errorReports[0], "Unable to write to /ro/Lumtor.ini.");
   EXPECT_EQ(box->isChecked(), form.cbLimpaLista.checked());
 }
 

@@ -90,7 +90,7 @@ TEST(SettingsStartFailureTest, ReadOnlyFolderReportsTheWriteAndLeavesLaterBoxesC
                 return outcome;
               }),
               ::testing::ExitedWithCode(0),
-              "Unable to write to /[^ ;]*/exe/Lumtor.ini; boxes=100 flags=110 file=kept \\|end");
+              "Unable to write to /[^ ;]*/exe/Lumtor\\.ini\\.; boxes=100 flags=110 file=kept \\|end");
 }
 
 // ---- the dialog ---------------------------------------------------------------------------

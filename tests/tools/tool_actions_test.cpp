@@ -124,7 +124,7 @@ TEST_P(Openers, OpenTheirFolderAndStaySilentOnFailure) {
   click(form().*c.button);
   ASSERT_EQ(rig.launcher.opens.size(), 1u);
   EXPECT_EQ(rig.launcher.opens[0].target,
-            c.deviceView ? rig.platform.locations.deviceView : rig.exeFolder());
+            c.deviceView ? rig.platform.locations.deviceViews.back() : rig.exeFolder());
   EXPECT_EQ(rig.launcher.opens[0].workingDir, "");
   EXPECT_TRUE(rig.launcher.starts.empty());
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
@@ -136,6 +136,17 @@ INSTANTIATE_TEST_SUITE_P(Buttons, Openers,
                                            OpenerCase{"devices", &MainForm::ToolButton2, true, true},
                                            OpenerCase{"devicesFail", &MainForm::ToolButton2, true, false}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ToolBar, TheDeviceViewOpensTheAdaptersFolderOnlyWhileItIsThere) {
+  const std::vector<std::string>& views = rig.platform.locations.deviceViews;
+  std::filesystem::create_directories(views[0]);
+  click(form().ToolButton2);
+  std::filesystem::remove(views[0]);  // the adapter is unplugged
+  click(form().ToolButton2);
+  ASSERT_EQ(rig.launcher.opens.size(), 2u);
+  EXPECT_EQ(rig.launcher.opens[0].target, views[0]);
+  EXPECT_EQ(rig.launcher.opens[1].target, views[1]);
+}
 
 TEST_F(ToolBar, EachPictureClickShowsAWindowOfItsOwn) {
   click(form().ToolButton7);
@@ -185,7 +196,7 @@ TEST(SettingsDialogCreation, AFailedCreationIsReportedAndTheDialogStillOpens) {
                 for (const auto& report : rig.dialogs.errorReports) outcome += report + ";";
                 return outcome + " shown=" + std::to_string(rig.windows.settingsShown) + " boxes=" + boxes;
               }),
-              ::testing::ExitedWithCode(0), "Unable to write to /[^ ;]*/exe/Lumtor.ini; shown=1 boxes=10 \\|end");
+              ::testing::ExitedWithCode(0), "Unable to write to /[^ ;]*/exe/Lumtor\\.ini\\.; shown=1 boxes=10 \\|end");
 }
 
 }  // namespace
