@@ -196,25 +196,17 @@ void ViewBinder::bind(QComboBox* widget, ComboBox& model) {
 
 namespace {
 
-// Mouse clicks on a list run the click handler even on the selected item; keyboard moves run it
-// when the selection moves. A press that moves the selection runs it once, not twice.
-class ListClicks : public QObject {
- public:
-  ListClicks(QListWidget* list, std::function<void(int)> click) : QObject(list), click_(std::move(click)) {
-    list->viewport()->installEventFilter(this);
-    connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
-      if (row < 0) return;
-      movedByPress_ = pressing_;
-      click_(row);
-    });
-    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
-      bool already = movedByPress_;
-      movedByPress_ = false;
-      if (!already) click_(list->row(item));
-    });
-  }
-
+// Tells a press that moves the current item (its click is run on the move) from a click on the
+// item that is current already (run on the click), so each mouse click runs the handler once.
+class PressTracker : public QObject {
  protected:
+  explicit PressTracker(QAbstractItemView* view) : QObject(view) { view->viewport()->installEventFilter(this); }
+  void currentMoved() { movedByPress_ = pressing_; }
+  bool clickNotYetRun() {
+    bool already = movedByPress_;
+    movedByPress_ = false;
+    return !already;
+  }
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
       pressing_ = true;
@@ -226,9 +218,27 @@ class ListClicks : public QObject {
   }
 
  private:
-  std::function<void(int)> click_;
   bool pressing_ = false;
   bool movedByPress_ = false;
+};
+
+// Mouse clicks on a list run the click handler even on the selected item; keyboard moves run it
+// when the selection moves.
+class ListClicks : public PressTracker {
+ public:
+  ListClicks(QListWidget* list, std::function<void(int)> click) : PressTracker(list), click_(std::move(click)) {
+    connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
+      if (row < 0) return;
+      currentMoved();
+      click_(row);
+    });
+    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
+      if (clickNotYetRun()) click_(list->row(item));
+    });
+  }
+
+ private:
+  std::function<void(int)> click_;
 };
 
 }  // namespace
@@ -360,38 +370,22 @@ void ViewBinder::bind(QPlainTextEdit* widget, Memo& model) {
 namespace {
 
 // A grid runs its click handler for every click on a cell, the current one included, and for
-// every keyboard move; a press that moves the current cell runs it once, not twice.
-class GridClicks : public QObject {
+// every keyboard move.
+class GridClicks : public PressTracker {
  public:
-  GridClicks(QTableWidget* grid, std::function<void(int, int)> click) : QObject(grid), click_(std::move(click)) {
-    grid->viewport()->installEventFilter(this);
+  GridClicks(QTableWidget* grid, std::function<void(int, int)> click) : PressTracker(grid), click_(std::move(click)) {
     connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
       if (row < 0 || column < 0) return;
-      movedByPress_ = pressing_;
+      currentMoved();
       click_(row, column);
     });
     connect(grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
-      bool already = movedByPress_;
-      movedByPress_ = false;
-      if (!already) click_(row, column);
+      if (clickNotYetRun()) click_(row, column);
     });
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress) {
-      pressing_ = true;
-      movedByPress_ = false;
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-      pressing_ = false;
-    }
-    return false;
   }
 
  private:
   std::function<void(int, int)> click_;
-  bool pressing_ = false;
-  bool movedByPress_ = false;
 };
 
 }  // namespace
