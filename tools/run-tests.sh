@@ -5,16 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-retry=()
 if [ "${LUMTOR_SANITIZE:-0}" = 1 ]; then
   build=build-sanitize
   flags=(-DCMAKE_BUILD_TYPE=Debug -DLUMTOR_SANITIZE=ON)
-  # LeakSanitizer's own tracer now and then crashes while it checks a Qt test program at exit
-  # ("Tracer caught signal 11"), after every test has passed; a test failing for a real reason
-  # fails all three times.
-  retry=(--repeat until-pass:3)
 fi
 cmake -S . -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j2
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j2 --timeout 120 "${retry[@]}"
+# Qt's own event dispatcher rather than GLib's in the tests: LeakSanitizer's tracer crashes on
+# GLib's thread data when it checks a Qt program at exit.
+export QT_NO_GLIB=1
+ctest --test-dir "$build" --output-on-failure -j2 --timeout 120
