@@ -12,7 +12,4 @@ fi
 cmake -S . -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j2
 export QT_QPA_PLATFORM=offscreen
-# Qt's own event dispatcher rather than GLib's in the tests: LeakSanitizer's tracer crashes on
-# GLib's thread data when it checks a Qt program at exit.
-export QT_NO_GLIB=1
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 120

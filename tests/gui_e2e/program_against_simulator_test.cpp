@@ -29,8 +29,6 @@ class ProgramAgainstSimulator : public ::testing::Test {
     static int argc = 1;
     static char name[] = "lumtor-e2e";
     static char* argv[] = {name, nullptr};
-    // Qt's own event dispatcher: LeakSanitizer's tracer crashes on GLib's thread data at exit.
-    setenv("QT_NO_GLIB", "1", 1);
     if (!QApplication::instance()) new QApplication(argc, argv);
   }
 
