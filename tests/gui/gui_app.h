@@ -8,8 +8,6 @@ namespace lumtor::qt_ui::testing {
 inline QApplication& guiApp() {
   static QApplication* app = [] {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Qt's own event dispatcher: LeakSanitizer's tracer crashes on GLib's thread data at exit.
-    setenv("QT_NO_GLIB", "1", 1);
     // The offscreen platform warns about every window it cannot size by hints; that is noise here.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
       if (message.contains(QLatin1String("propagateSizeHints"))) return;
