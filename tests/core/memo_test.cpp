@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/ui/controls.h"
+#include "testing/case_names.h"
 
 namespace lumtor {
 namespace {
@@ -80,12 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         MemoCase{"add line after top lines", {{Op::Top, "x"}, {Op::Line, "y"}}, "x\r\ny\r\n", 2},
         MemoCase{"add line breaks an open line", {{Op::Append, "x"}, {Op::Line, "y"}}, "x\r\ny\r\n", 2},
         MemoCase{"cleared", {{Op::Top, "x"}, {Op::Append, "y"}, {Op::Set, ""}}, "", 0}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    testing::NameFromWhat());
 
 // A long mixed run of edits, checked against a plain string after every step.
 TEST(MemoTest, LongRunOfEditsMatchesAPlainString) {

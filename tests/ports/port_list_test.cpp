@@ -3,11 +3,13 @@
 #include <stdexcept>
 
 #include "core/ports/port_list.h"
+#include "testing/case_names.h"
 #include "testing/test_rig.h"
 
 namespace lumtor {
 namespace {
 
+using testing::NameFromWhat;
 using testing::TestRig;
 
 SerialPortEntry plain(const std::string& com, const std::string& device = "/dev/ttyS0") {
@@ -61,11 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"not sorted", {plain("COM9"), plain("COM2")}, {plainText("COM9"), plainText("COM2")}, 0},
         ListCase{"duplicates kept", {usb("COM5"), usb("COM5"), plain("COM5")},
                  {usbText("COM5"), usbText("COM5"), plainText("COM5")}, 0}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    NameFromWhat());
 
 struct RefreshCase {
   const char* what;
@@ -114,11 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {plainText("COM1"), usbText("COM5")}, -1},
         RefreshCase{"all ports gone", {plain("COM1"), usb("COM5")}, 0, {}, {}, -1},
         RefreshCase{"still none", {}, -1, {}, {}, -1}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    NameFromWhat());
 
 TEST(ListSerialPortsErrorTest, AnUnreadableSourceLeavesTheListAndReachesTheCaller) {
   TestRig rig;
@@ -169,11 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"parentheses inside the name", {usbText("COM(3)")}, 0, "COM(3)"},
         PickCase{"nothing selected", {plainText("COM1")}, -1, "before"},
         PickCase{"empty list", {}, -1, "before"}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    NameFromWhat());
 
 TEST(StartUpTest, TheFirstUsbPortIsSelectedAndItsNameTaken) {
   TestRig rig;

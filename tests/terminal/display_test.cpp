@@ -1,9 +1,9 @@
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/terminal/terminal_fixture.h"
+#include "testing/case_names.h"
 
 namespace lumtor::testing {
 namespace {
@@ -51,12 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"appended breaks are the chunk's own", false, false, true, {"\r\n", "z"},
                     "\r\n\t\t[13][10]z\t\t[122]"},
         DisplayCase{"a lone NUL", true, false, true, {"\0"s}, "#0\t\t[35][48]\r\n"}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    NameFromWhat());
 
 // How many lines the memo holds before a reception decides whether it is cleared first.
 struct ClearCase {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/terminal/terminal_fixture.h"
+#include "testing/case_names.h"
 
 namespace lumtor::testing {
 namespace {
@@ -48,12 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"escape only", "\x1b", {}, "", "", 2},
         KeyCase{"bytes outside a to z unchanged", "\xe9" "1\x7f", {"\xe9", "1", "\x7f"}, "\xe9" "1\x7f",
                 "\xe9" "1\x7f", 2}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    NameFromWhat());
 
 TEST_F(TerminalPage, EveryKeyValueIsSentAsOneByte) {
   openPage();

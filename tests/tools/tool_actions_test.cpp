@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testing/case_names.h"
 #include "testing/test_rig.h"
 #include "tests/settings/without_root.h"
 
@@ -70,12 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         ManualCase{"a hidden file of another name does not count", {".Lumtor.pdf", "Lumtor.pdf.bak"}, {}, ""},
         ManualCase{"a folder of that name counts", {"b/Lumtor.pdf"}, {"a/Lumtor.pdf"}, "a"},
         ManualCase{"nothing anywhere", {}, {"docs"}, ""}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    NameFromWhat());
 
 TEST_F(ToolBar, AnUnreadableCopyIsFoundLikeAnyOther) {
   makeFile("Lumtor.pdf");
