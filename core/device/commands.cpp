@@ -7,9 +7,7 @@ namespace {
 
 constexpr const char* kBanners[] = {"T.Vorn Comut", "Comutadora Morvane"};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-Bytes address(int value) { return zeroPadded(value, 2); }
+Bytes address(long long value) { return zeroPadded(value, 2); }
 
 void addField(Bytes& out, char letter, int index) {
   if (index < 0) return;
@@ -33,15 +31,15 @@ Bytes WriteConfigCommand(int baudIndex, int rs485Index, int escIndex) {
   return "XYZ" + fields + "F" + kEsc + kEsc;
 }
 
-Bytes StatusPollCommand(int addressValue) { return "T" + address(addressValue); }
+Bytes StatusPollCommand(long long addressValue) { return "T" + address(addressValue); }
 
-Bytes DisplayCharCommand(int addressValue, char character, const Bytes& fill) {
+Bytes DisplayCharCommand(long long addressValue, char character, const Bytes& fill) {
   return "D" + address(addressValue) + character + fill;
 }
 
-Bytes ClearDisplayCommand(int addressValue, const Bytes& fill) { return "L" + address(addressValue) + fill; }
+Bytes ClearDisplayCommand(long long addressValue, const Bytes& fill) { return "L" + address(addressValue) + fill; }
 
-Bytes CursorBackCommand(int addressValue, const Bytes& fill) {
+Bytes CursorBackCommand(long long addressValue, const Bytes& fill) {
   return "O" + address(addressValue) + '\x10' + fill;
 }
 

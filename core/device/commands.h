@@ -15,10 +15,11 @@ Bytes QueryEscCommand();
 // "XYZ" + the chosen fields ("B%d", "D%d", "E%d"; a negative index gives no field) + "F" ESC ESC.
 // Empty when no field is chosen: nothing is to be sent.
 Bytes WriteConfigCommand(int baudIndex, int rs485Index, int escIndex);
-Bytes StatusPollCommand(int address);
-Bytes DisplayCharCommand(int address, char character, const Bytes& fill);
-Bytes ClearDisplayCommand(int address, const Bytes& fill);
-Bytes CursorBackCommand(int address, const Bytes& fill);
+// The address is written "%2.2d": 00 to 99 for a terminal, more digits for a larger number.
+Bytes StatusPollCommand(long long address);
+Bytes DisplayCharCommand(long long address, char character, const Bytes& fill);
+Bytes ClearDisplayCommand(long long address, const Bytes& fill);
+Bytes CursorBackCommand(long long address, const Bytes& fill);
 
 // Does the text hold "T.Vorn Comut" or "Comutadora Morvane" (case-sensitive)?
 bool IsIdentifyReply(const Bytes& received);

@@ -6,10 +6,6 @@
 namespace lumtor {
 namespace {
 
-constexpr std::uint8_t kQueryBaud = 1;
-constexpr std::uint8_t kQuery485 = 2;
-constexpr std::uint8_t kQueryEsc = 3;
-
 // What "Gravar" writes when nothing is chosen: 115200 bit/s, 345 kbit/s, ESC return 3.0.
 constexpr int kDefaultBaud = 1;
 constexpr int kDefault485 = 1;
@@ -24,7 +20,7 @@ bool DeviceConfiguration::portOpenOrSay() {
   return false;
 }
 
-void DeviceConfiguration::query(const char* logText, const Bytes& command, std::uint8_t kind) {
+void DeviceConfiguration::query(const char* logText, const Bytes& command, PendingQuery kind) {
   if (!portOpenOrSay()) return;
   ctx_.vars.RxBuffer.clear();
   ctx_.form.mmLog.addLine(timeStamp(ctx_.platform.loop) + logText);
@@ -32,15 +28,15 @@ void DeviceConfiguration::query(const char* logText, const Bytes& command, std::
   ctx_.vars.QueryKind = kind;
 }
 
-void DeviceConfiguration::btSTBAUDClick() { query(" - Velocidade Baud ", QueryBaudCommand(), kQueryBaud); }
-void DeviceConfiguration::btSTVEL485Click() { query(" - Velocidade 485", Query485Command(), kQuery485); }
-void DeviceConfiguration::btESCClick() { query(" - Retorno ESC ", QueryEscCommand(), kQueryEsc); }
+void DeviceConfiguration::btSTBAUDClick() { query(" - Velocidade Baud ", QueryBaudCommand(), PendingQuery::SerialSpeed); }
+void DeviceConfiguration::btSTVEL485Click() { query(" - Velocidade 485", Query485Command(), PendingQuery::Rs485Speed); }
+void DeviceConfiguration::btESCClick() { query(" - Retorno ESC ", QueryEscCommand(), PendingQuery::EscVersion); }
 
-ComboBox* DeviceConfiguration::boxOf(std::uint8_t kind) {
+ComboBox* DeviceConfiguration::boxOf(PendingQuery kind) {
   switch (kind) {
-    case kQueryBaud: return &ctx_.form.cbSTBAUD;
-    case kQuery485: return &ctx_.form.cbSTVEL485;
-    case kQueryEsc: return &ctx_.form.cbESC;
+    case PendingQuery::SerialSpeed: return &ctx_.form.cbSTBAUD;
+    case PendingQuery::Rs485Speed: return &ctx_.form.cbSTVEL485;
+    case PendingQuery::EscVersion: return &ctx_.form.cbESC;
     default: return nullptr;
   }
 }
@@ -52,7 +48,7 @@ void DeviceConfiguration::takeQueryReply() {
   if (!box || v.RxBuffer.empty()) return;
   // Only the first byte counts; the rest of the reply is dropped with it.
   box->setItemIndex(QueryReplyIndex(v.RxBuffer));
-  v.QueryKind = 0;
+  v.QueryKind = PendingQuery::None;
   v.RxBuffer.clear();
 }
 
@@ -73,11 +69,7 @@ void DeviceConfiguration::btnGravarClick() {
     f.mmLog.clear();
     f.mmLog.addLine("Gravação enviada...Aguarde!"_cp);
     // The switcher may now run at another speed: find it again.
-    v.QueryKind = 0;
-    v.SearchStep = 0;
-    v.RxBuffer.clear();
-    v.SearchActive = true;
-    v.SearchInterval = 1000;
+    startSearch(v);
     f.tmLocaliza.setEnabled(true);
   }
   f.cbSTBAUD.setItemIndex(-1);
@@ -118,22 +110,14 @@ void DeviceConfiguration::tmConfigTimer() {
 
 void DeviceConfiguration::btnRestStatusClick() {
   MainForm& f = ctx_.form;
-  ProgramState& v = ctx_.vars;
   ResetMonitorGrid(f.sgMonitor);
   f.mmLog.clear();
   f.cbSTBAUD.setItemIndex(-1);
   f.cbSTVEL485.setItemIndex(-1);
   f.cbESC.setItemIndex(-1);
-  v.QueryKind = 0;
-  v.SearchStep = 0;
-  v.RxBuffer.clear();
+  resetSearch(ctx_.vars);
   // A running search's next tick comes soon and finds the search stopped.
   f.tmLocaliza.setInterval(150);
-  v.PollDue = true;
-  v.PollIndex = 0;
-  v.RxBuffer.clear();
-  v.SearchActive = false;
-  v.SearchInterval = 1000;
 }
 
 }  // namespace lumtor

@@ -22,9 +22,9 @@ class DeviceConfiguration {
   static constexpr std::int64_t kReplyWaitMs = 3000;
 
  private:
-  void query(const char* logText, const Bytes& command, std::uint8_t kind);
+  void query(const char* logText, const Bytes& command, PendingQuery kind);
   // The box a query of `kind` fills, or null for a kind that belongs to no box.
-  ComboBox* boxOf(std::uint8_t kind);
+  ComboBox* boxOf(PendingQuery kind);
   // "Porta COM fechada!" as the whole log, back on page 0; false when the port is closed.
   bool portOpenOrSay();
   Context& ctx_;

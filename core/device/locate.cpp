@@ -2,26 +2,14 @@
 
 #include "core/device/commands.h"
 #include "core/serial/link.h"
+#include "core/serial/switcher_speeds.h"
 
 namespace lumtor {
 namespace {
 
-// A search tries each speed twice per pass: an even step sends "V", the odd step after it checks.
-constexpr int kLastCheckStep = 7;
-constexpr std::uint8_t kWriteDueStep = 99;
+static_assert(kLastCheckStep == 2 * kSwitcherSpeeds.size() - 1, "a send step and a check step per speed");
 constexpr int kLongestWaitMs = 3000;
 constexpr int kFirstTickMs = 150;
-
-struct SpeedTry {
-  BaudRate rate;  // brCustom: 230400 bit/s
-  const char* logText;
-};
-constexpr SpeedTry kSpeeds[] = {
-    {BaudRate::br115200, " - Localizando a 115200"},
-    {BaudRate::br57600, " - Localizando a 57600"},
-    {BaudRate::br38400, " - Localizando a 38400"},
-    {BaudRate::brCustom, " - Localizando a 230400"},
-};
 
 Bytes joinedWithLineBreaks(const std::vector<Bytes>& items) {
   Bytes all;
@@ -49,14 +37,10 @@ void DeviceLocate::btnIniciarClick() {
   }
 
   f.mmLog.clear();
-  v.QueryKind = 0;
-  v.SearchStep = 0;
-  v.RxBuffer.clear();
+  startSearch(v);
   f.tmLocaliza.setInterval(kFirstTickMs);
   // A speed chosen by hand is used as it is: no search.
   if (!v.FixedBaud) f.tmLocaliza.setEnabled(true);
-  v.SearchActive = true;
-  v.SearchInterval = 1000;
   f.btnParar.setEnabled(true);
   f.btnIniciar.setEnabled(false);
   v.AutoWriteDone = false;
@@ -64,8 +48,7 @@ void DeviceLocate::btnIniciarClick() {
 
 bool DeviceLocate::openNamedPort() {
   MainForm& f = ctx_.form;
-  f.edPorta.setText(upperAscii(f.edPorta.text()));
-  if (f.edPorta.text().find("COM") == Bytes::npos) f.edPorta.setText("COM" + f.edPorta.text());
+  normalisePortName(f.edPorta);
   f.btnRestStatus.click();
   if (ctx_.port.Connected()) return true;
 
@@ -121,13 +104,9 @@ void DeviceLocate::tmLocalizaTimer() {
 
 void DeviceLocate::sendIdentify() {
   ProgramState& v = ctx_.vars;
-  const SpeedTry& speed = kSpeeds[v.SearchStep / 2];
-  ctx_.form.mmLog.addLine(timeStamp(ctx_.platform.loop) + speed.logText);
-  if (speed.rate == BaudRate::brCustom) {
-    SetCustomBaud(ctx_.port, 230400);
-  } else {
-    SetStandardBaud(ctx_.port, speed.rate);
-  }
+  const SwitcherSpeed& speed = kSwitcherSpeeds[v.SearchStep / 2];
+  ctx_.form.mmLog.addLine(timeStamp(ctx_.platform.loop) + speed.searchLogText);
+  setPortSpeed(ctx_.port, speed);
   v.SearchStep = static_cast<std::uint8_t>(v.SearchStep + 1);
   v.RxBuffer.clear();
   ctx_.port.SendBytes(IdentifyCommand());
@@ -168,7 +147,7 @@ void DeviceLocate::endOfPass() {
   ProgramState& v = ctx_.vars;
   MainForm& f = ctx_.form;
   f.mmLog.clear();
-  v.SearchStep = 0;
+  v.SearchStep = kFirstSearchStep;
   v.SearchInterval += 1000;
   if (v.SearchInterval <= kLongestWaitMs) return;
   f.mmLog.setText("Sem Resposta!");

@@ -5,8 +5,6 @@ namespace {
 
 constexpr int kDataFieldWidth = 35;
 constexpr int kLogLineLimit = 2000;
-constexpr int kFirstAddress = 0;
-constexpr int kLastAddress = 10;
 
 }  // namespace
 
@@ -44,8 +42,8 @@ void ResetMonitorGrid(Grid& grid) {
   grid.setCell(0, 0, "ID");
   grid.setCell(1, 0, "Status");
   grid.setCell(2, 0, "Dados");
-  for (int address = kFirstAddress; address <= kLastAddress; ++address) {
-    grid.setCell(0, address + 1, zeroPadded(address, 2));
+  for (int address = 0; address <= kLastPolledTerminal; ++address) {
+    grid.setCell(0, monitorRowOf(address), zeroPadded(address, 2));
   }
 }
 

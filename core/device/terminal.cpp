@@ -1,12 +1,12 @@
 #include "core/device/terminal.h"
 
+#include "core/device/commands.h"
 #include "core/serial/link.h"
 
 namespace lumtor {
 
 namespace {
 constexpr int kLinesBeforeClearing = 30;
-constexpr char kEsc = '\x1b';
 
 // The chunk as the memo shows it: NUL bytes as "#0", then, when asked, two TABs and the decimal
 // value of every byte of that text.
@@ -49,7 +49,7 @@ void CommunicationTerminal::showReceived(const Bytes& chunk) {
 void CommunicationTerminal::mmComunicacaoKeyPress(char key) {
   if (!ctx_.port.Connected()) return;
   Bytes s = upperAscii(Bytes(1, key));
-  if (s == "V") ctx_.vars.QueryKind = 9;
+  if (s == "V") ctx_.vars.QueryKind = PendingQuery::TypedIdentify;
   if (s[0] == kEsc) {
     ctx_.form.sbClear.click();
     ctx_.vars.TypedLine.clear();

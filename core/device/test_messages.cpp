@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/device/commands.h"
+
 namespace lumtor {
 namespace {
 
@@ -34,8 +36,7 @@ void TestMessages::btnMsgClick() {
   if (f.edMsg.text().empty()) f.edMsg.setItemIndex(0);
   const Bytes message = f.edMsg.text();
   f.lbBytes.setCaption(bytesText(message.size()));
-  const Bytes to = "D" + zeroPadded(terminal, 2);
-  for (char c : message) ctx_.port.SendBytes(to + c + ctx_.vars.FillChars);
+  for (char c : message) ctx_.port.SendBytes(DisplayCharCommand(terminal, c, ctx_.vars.FillChars));
 }
 
 void TestMessages::btnLimpaClick() {
@@ -46,7 +47,7 @@ void TestMessages::btnLimpaClick() {
   // The clear carries its own run, TM + 6 counted in one byte: 0 stands for 256.
   int run = static_cast<std::uint8_t>(tm + 6);
   if (run == 0) run = 256;
-  ctx_.port.SendBytes("L" + zeroPadded(terminal, 2) + Bytes(static_cast<std::size_t>(run), 'a'));
+  ctx_.port.SendBytes(ClearDisplayCommand(terminal, Bytes(static_cast<std::size_t>(run), 'a')));
 }
 
 }  // namespace lumtor

@@ -12,9 +12,6 @@ namespace {
 constexpr char kBackspace = 0x08;
 constexpr char kEnter = 0x0D;
 constexpr char kDelete = 0x7F;
-constexpr int kLastPolled = 10;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The switcher writes addresses as two ASCII digits; anything else is line noise, not an
 // address, even where a lenient number reader would make something of it (" 5", "-5", "$A").
@@ -22,9 +19,6 @@ std::optional<int> addressOf(const Bytes& text) {
   if (text.size() != 2 || !isDigit(text[0]) || !isDigit(text[1])) return std::nullopt;
   return (text[0] - '0') * 10 + (text[1] - '0');
 }
-
-// Only the terminals that are polled have a row; row = address + 1.
-bool hasRow(int address) { return address >= 0 && address <= kLastPolled; }
 
 }  // namespace
 
@@ -87,7 +81,7 @@ void TestMode::tmProgramaTimer() {
   if (v.PollDue) {
     ctx_.port.SendBytes(StatusPollCommand(v.PollIndex));
     v.PollDue = false;
-    v.PollIndex = v.PollIndex >= kLastPolled ? 0 : v.PollIndex + 1;
+    v.PollIndex = v.PollIndex >= kLastPolledTerminal ? 0 : v.PollIndex + 1;
   }
 
   if (!v.SearchActive && f.PageControl1.activePage() == MainForm::kPageModoTeste) {
@@ -116,7 +110,7 @@ std::size_t TestMode::readStatusEvent(const FrontEvent& event) {
   int n = *address;
   // Addresses above 10 have no row: the grid and the selection stay as they are.
   try {
-    if (hasRow(n)) showStatus(n, event.value);
+    if (hasMonitorRow(n)) showStatus(n, event.value);
   } catch (...) {
     return 4;  // the event is used up, but no poll follows from it
   }
@@ -127,14 +121,14 @@ std::size_t TestMode::readStatusEvent(const FrontEvent& event) {
 void TestMode::showStatus(int n, char status) {
   MainForm& f = ctx_.form;
   if (status == 0) {
-    f.sgMonitor.setCell(1, n + 1, "OFF");
-    f.sgMonitor.setCell(2, n + 1, {});
+    f.sgMonitor.setCell(1, monitorRowOf(n), "OFF");
+    f.sgMonitor.setCell(2, monitorRowOf(n), {});
   } else {
-    f.sgMonitor.setCell(1, n + 1, "ON");
+    f.sgMonitor.setCell(1, monitorRowOf(n), "ON");
     // Follow a terminal coming on line when the selected one is known to be off.
     long long t = integerOr(f.lbTERM.caption(), 0);
-    if (t >= 0 && t <= kLastPolled && f.sgMonitor.cell(1, static_cast<int>(t) + 1) == "OFF") {
-      f.lbTERM.setCaption(f.sgMonitor.cell(0, n + 1));
+    if (hasMonitorRow(t) && f.sgMonitor.cell(1, monitorRowOf(static_cast<int>(t))) == "OFF") {
+      f.lbTERM.setCaption(f.sgMonitor.cell(0, monitorRowOf(n)));
     }
   }
 }
@@ -147,7 +141,7 @@ std::size_t TestMode::readKeyEvent(const FrontEvent& event, std::size_t at) {
   // A failed echo is not reported: the key is dropped and the next events are still read.
   try {
     Bytes shown = FormatMonitorData(ctx_.form.mmLog, ctx_.vars.RxBuffer.substr(at + 2, 4));
-    if (hasRow(n)) ctx_.form.sgMonitor.setCell(2, n + 1, std::move(shown));
+    if (hasMonitorRow(n)) ctx_.form.sgMonitor.setCell(2, monitorRowOf(n), std::move(shown));
     echoKey(n, key);
     if (ctx_.form.CheckBox1.checked()) mirrorKey(key);
   } catch (...) {

@@ -1,5 +1,7 @@
 #include "core/serial/link.h"
 
+#include "core/serial/switcher_speeds.h"
+
 namespace lumtor {
 
 void SetStandardBaud(ComPort& port, BaudRate rate) { port.setBaudRate(rate); }
@@ -10,14 +12,13 @@ void SetCustomBaud(ComPort& port, int bitsPerSecond) {
 }
 
 void ShowConnectedStatus(Context& ctx) {
-  const char* suffix = " : 230.400]";
-  switch (ctx.port.baudRate()) {
-    case BaudRate::br38400: suffix = " : 38.400]"; break;
-    case BaudRate::br57600: suffix = " : 57.600]"; break;
-    case BaudRate::br115200: suffix = " : 115.200]"; break;
-    default: break;
-  }
+  const char* suffix = kSwitcherSpeeds[speedIndexOf(ctx.port.baudRate())].statusText;
   ctx.form.StatusBar1.setPanel(1, "Conectado [" + ctx.form.edPorta.text() + suffix);
+}
+
+void normalisePortName(Edit& field) {
+  field.setText(upperAscii(field.text()));
+  if (field.text().find("COM") == Bytes::npos) field.setText("COM" + field.text());
 }
 
 void OpenPortFromPortField(Context& ctx) {

@@ -1,14 +1,10 @@
 #include "core/settings/settings_dialog.h"
 
 #include "core/ports/com_db.h"
-#include "core/serial/link.h"
+#include "core/serial/switcher_speeds.h"
 #include "core/settings/program_settings.h"
 
 namespace lumtor {
-
-namespace {
-constexpr int kCustomSpeedItem = 3;  // "230400"
-}
 
 SettingsDialog::SettingsDialog(Context& ctx) : ctx_(ctx) {
   form.cbAutoGrava.onClick = [this] { cbAutoGravaClick(); };
@@ -51,25 +47,13 @@ void SettingsDialog::cbIniciarModoTesteClick() {
 }
 
 void SettingsDialog::cbBaudRateClick() {
-  int item = kCustomSpeedItem;  // also the start speed 9600, which the box does not offer
-  switch (ctx_.port.baudRate()) {
-    case BaudRate::br115200: item = 0; break;
-    case BaudRate::br57600: item = 1; break;
-    case BaudRate::br38400: item = 2; break;
-    default: break;
-  }
-  form.cmbBaud.setItemIndex(item);
+  form.cmbBaud.setItemIndex(static_cast<int>(speedIndexOf(ctx_.port.baudRate())));
   form.cmbBaud.setVisible(form.cbBaudRate.checked());
   ctx_.vars.FixedBaud = form.cbBaudRate.checked();
 }
 
 void SettingsDialog::cmbBaudChange() {
-  switch (form.cmbBaud.itemIndex()) {
-    case 0: SetStandardBaud(ctx_.port, BaudRate::br115200); break;
-    case 1: SetStandardBaud(ctx_.port, BaudRate::br57600); break;
-    case 2: SetStandardBaud(ctx_.port, BaudRate::br38400); break;
-    default: SetCustomBaud(ctx_.port, 230400); break;  // "230400", or a typed text
-  }
+  setPortSpeed(ctx_.port, speedAt(form.cmbBaud.itemIndex()));
 }
 
 void SettingsDialog::sbLimpaListaClick() { ResetComDb(ctx_); }

@@ -1,5 +1,6 @@
 #include "core/settings/terminal_network_file.h"
 
+#include "core/serial/link.h"
 #include "core/settings/ini_file.h"
 
 namespace lumtor {
@@ -25,9 +26,7 @@ void TerminalNetworkFile::takePortName() {
   IniFile installed(ctx_.platform.locations.installedNetworkFile);
   Edit& edPorta = ctx_.form.edPorta;
   edPorta.setText(installed.readString(kLinkSection, "Porta", {}));
-  edPorta.setText(upperAscii(edPorta.text()));
-  // A bare number (or any other name) becomes a COM name; "USBCOM2" already is one.
-  if (edPorta.text().find("COM") == Bytes::npos) edPorta.setText("COM" + edPorta.text());
+  normalisePortName(edPorta);
 }
 
 void TerminalNetworkFile::ToolButton4Click() {

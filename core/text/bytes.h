@@ -13,6 +13,8 @@ Bytes operator""_cp(const char* utf8, std::size_t length);
 Bytes utf8ToCp1252(std::string_view utf8);
 std::string cp1252ToUtf8(std::string_view bytes);
 
+inline constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 // Upper-cases a to z only, leaving every other byte as it is.
 Bytes upperAscii(std::string_view text);
 

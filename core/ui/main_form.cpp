@@ -1,5 +1,8 @@
 #include "core/ui/main_form.h"
 
+#include "core/device/monitor_grid.h"
+#include "core/serial/switcher_speeds.h"
+
 namespace lumtor {
 
 MainForm::MainForm(EventLoop& loop)
@@ -24,7 +27,7 @@ MainForm::MainForm(EventLoop& loop)
       lbBaud("Label1", "Baud"),
       lbVelocidade("Label2", "Velocidade"),
       lbRetornoEsc("Label3", "Retorno ESC"),
-      cbSTBAUD("cbSTBAUD", {"57600", "115200", "38400", "230400"}),
+      cbSTBAUD("cbSTBAUD", speedItemsBySwitcherCode()),
       cbSTVEL485("cbSTVEL485", {"177 kbps", "345 kbps"}),
       cbESC("cbESC", {"ESC - V3.0", "ESC - V2.0"}),
       btSTBAUD("btSTBAUD", "Velocidade Baud", "Velocidade da comunicação serial"_cp),
@@ -47,7 +50,7 @@ MainForm::MainForm(EventLoop& loop)
       sbClear("sbClear", {}, "Limpa"),
       mmComunicacao("mmComunicacao"),
       mmLog("mmLog"),
-      sgMonitor("sgMonitor", 3, 12),
+      sgMonitor("sgMonitor", kMonitorGridColumns, kMonitorGridRows),
       StatusBar1("StatusBar1", {"STATUS", "Desconectado"}),
       tmLocaliza("tmLocaliza", loop, 1000),
       tmPrograma("tmPrograma", loop, 50),

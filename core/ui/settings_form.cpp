@@ -1,5 +1,7 @@
 #include "core/ui/settings_form.h"
 
+#include "core/serial/switcher_speeds.h"
+
 namespace lumtor {
 
 SettingsForm::SettingsForm()
@@ -9,7 +11,7 @@ SettingsForm::SettingsForm()
       cbLimpaLista("cbLimpaLista", "Limpa lista de COM em uso"),
       cbIniciarModoTeste("cbIniciarModoTeste", "Inciar Modo Teste automático"_cp),
       cbBaudRate("cbBaudRate", "Velocidade COM"),
-      cmbBaud("cmbBaud", {"115200", "57600", "38400", "230400"}) {
+      cmbBaud("cmbBaud", speedItemsInTableOrder()) {
   cmbBaud.setVisible(false);
 }
 

@@ -6,7 +6,6 @@ namespace {
 
 constexpr std::array<int, kSerialSpeedCount> kSerialSpeeds{57600, 115200, 38400, 230400};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int twoDigits(const Bytes& text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
 

@@ -19,7 +19,7 @@ TEST_F(StartupTest, AFreshStartShowsTheIdleWindowAndInitialState) {
   Lumtor& app = rig.start();
   const ProgramState& v = app.vars();
   EXPECT_EQ(v.SearchStep, 0);
-  EXPECT_EQ(v.QueryKind, 0);
+  EXPECT_EQ(v.QueryKind, PendingQuery::None);
   EXPECT_EQ(v.PollIndex, 0);
   EXPECT_EQ(v.SearchInterval, 0);
   EXPECT_FALSE(v.SearchActive || v.ConfigRefresh || v.PollDue || v.AutoWrite || v.AutoWriteDone ||

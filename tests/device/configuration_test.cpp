@@ -18,12 +18,16 @@ struct QueryCase {
   ComboBox MainForm::*box;
   const char* logText;
   Bytes command;
-  std::uint8_t kind;
+  PendingQuery kind;
   Bytes reply;
   int index;
   Bytes text;
   const char* typedBefore = nullptr;  // the box holds this typed text instead of item 0
 };
+
+constexpr PendingQuery kBaud = PendingQuery::SerialSpeed;
+constexpr PendingQuery k485 = PendingQuery::Rs485Speed;
+constexpr PendingQuery kEscV = PendingQuery::EscVersion;
 
 class QueryTest : public DeviceTest, public ::testing::WithParamInterface<QueryCase> {};
 
@@ -51,33 +55,33 @@ TEST_P(QueryTest, SendsTheQueryAndTheFirstReplyByteSelectsTheItem) {
   rig.loop.advance(100);
   EXPECT_EQ(box.itemIndex(), c.index) << c.what;
   EXPECT_EQ(box.text(), c.text) << c.what;
-  EXPECT_EQ(vars().QueryKind, 0) << c.what;
+  EXPECT_EQ(vars().QueryKind, PendingQuery::None) << c.what;
   EXPECT_TRUE(vars().RxBuffer.empty()) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, QueryTest,
     ::testing::Values(
-        QueryCase{"baud 1", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF", 1, "1", 1,
+        QueryCase{"baud 1", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF", kBaud, "1", 1,
                   "115200"},
         QueryCase{"baud 3 with more bytes", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ",
-                  "XYZVF", 1, "3\r\nOK", 3, "230400"},
+                  "XYZVF", kBaud, "3\r\nOK", 3, "230400"},
         QueryCase{"baud 7: no such item", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF",
-                  1, "7", -1, ""},
-        QueryCase{"baud zero byte", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF", 1,
+                  kBaud, "7", -1, ""},
+        QueryCase{"baud zero byte", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF", kBaud,
                   Bytes(1, '\0'), -1, ""},
-        QueryCase{"485 1", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485", "XYZCF", 2, "1", 1,
+        QueryCase{"485 1", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485", "XYZCF", k485, "1", 1,
                   "345 kbps"},
         QueryCase{"485 3: past the last item", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485",
-                  "XYZCF", 2, "3", -1, ""},
-        QueryCase{"esc 1", &MainForm::btESC, &MainForm::cbESC, " - Retorno ESC ", "XYZSF", 3, "1", 1, "ESC - V2.0"},
-        QueryCase{"esc letter", &MainForm::btESC, &MainForm::cbESC, " - Retorno ESC ", "XYZSF", 3, "A0", -1, ""},
+                  "XYZCF", k485, "3", -1, ""},
+        QueryCase{"esc 1", &MainForm::btESC, &MainForm::cbESC, " - Retorno ESC ", "XYZSF", kEscV, "1", 1, "ESC - V2.0"},
+        QueryCase{"esc letter", &MainForm::btESC, &MainForm::cbESC, " - Retorno ESC ", "XYZSF", kEscV, "A0", -1, ""},
         // A typed text has no index: an unreadable reply leaves it, an index past the items clears it.
         QueryCase{"typed baud, letter", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF",
-                  1, "A", -1, "9600", "9600"},
-        QueryCase{"typed baud, 7", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF", 1,
+                  kBaud, "A", -1, "9600", "9600"},
+        QueryCase{"typed baud, 7", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF", kBaud,
                   "7", -1, "", "9600"},
-        QueryCase{"typed 485, 0", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485", "XYZCF", 2,
+        QueryCase{"typed 485, 0", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485", "XYZCF", k485,
                   "0", 0, "177 kbps", "345"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
@@ -111,14 +115,14 @@ TEST_F(ConfigurationTest, ReplyOnTheCommunicationPageWaitsForTheFirstChunkAfterL
   rig.serial.arrive("2", 10);
   rig.loop.advance(100);
   EXPECT_TRUE(form().cbSTBAUD.text().empty());
-  EXPECT_EQ(vars().QueryKind, 1);
+  EXPECT_EQ(vars().QueryKind, PendingQuery::SerialSpeed);
   EXPECT_EQ(vars().RxBuffer, "2");
 
   form().PageControl1.setActivePage(MainForm::kPageConfiguracao);
   rig.serial.arrive("x", 10);
   rig.loop.advance(100);
   EXPECT_EQ(form().cbSTBAUD.text(), "38400");
-  EXPECT_EQ(vars().QueryKind, 0);
+  EXPECT_EQ(vars().QueryKind, PendingQuery::None);
   EXPECT_TRUE(vars().RxBuffer.empty());
 }
 
@@ -126,7 +130,7 @@ TEST_F(ConfigurationTest, TypedVInTheTerminalCancelsAWaitingQuery) {
   openPort();
   device.answersQueries = false;
   form().btESC.userClick();
-  vars().QueryKind = 9;
+  vars().QueryKind = PendingQuery::TypedIdentify;
   rig.serial.arrive("1", 10);
   rig.loop.advance(100);
   EXPECT_TRUE(form().cbESC.text().empty());
@@ -145,13 +149,13 @@ TEST_P(PortClosedTest, SaysThePortIsClosedAndGoesBackToPageZero) {
   form().mmLog.addLine("um");
   form().mmLog.addLine("dois");
   form().cbSTBAUD.setItemIndex(3);
-  vars().QueryKind = 2;
+  vars().QueryKind = PendingQuery::Rs485Speed;
   vars().RxBuffer = "keep";
   (form().*GetParam().button).userClick();
   EXPECT_EQ(form().mmLog.text(), "Porta COM fechada!") << GetParam().what;
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta) << GetParam().what;
   EXPECT_EQ(form().cbSTBAUD.itemIndex(), 3) << GetParam().what;
-  EXPECT_EQ(vars().QueryKind, 2) << GetParam().what;
+  EXPECT_EQ(vars().QueryKind, PendingQuery::Rs485Speed) << GetParam().what;
   EXPECT_EQ(vars().RxBuffer, "keep") << GetParam().what;
   EXPECT_FALSE(vars().SearchActive) << GetParam().what;
   EXPECT_TRUE(rig.serial.writes().empty()) << GetParam().what;
@@ -168,7 +172,7 @@ TEST_F(ConfigurationTest, QueryWhoseSendFailsLeavesNoQueryWaiting) {
   openPort();
   rig.serial.writeError = EIO;
   EXPECT_THROW(form().btSTBAUD.click(), EComPort);
-  EXPECT_EQ(vars().QueryKind, 0);
+  EXPECT_EQ(vars().QueryKind, PendingQuery::None);
 }
 
 // A box preset for "Gravar": an item index, or a text typed by hand (index -1).
@@ -203,7 +207,7 @@ TEST_P(WriteTest, WritesTheChosenFieldsThenSearchesAgain) {
   apply(form().cbSTVEL485, c.rs485);
   apply(form().cbESC, c.esc);
   vars().ConfigRefresh = c.refreshBefore;
-  vars().QueryKind = 2;
+  vars().QueryKind = PendingQuery::Rs485Speed;
   vars().SearchStep = 5;
   vars().SearchInterval = 3000;
   vars().RxBuffer = "junk";
@@ -223,7 +227,7 @@ TEST_P(WriteTest, WritesTheChosenFieldsThenSearchesAgain) {
   EXPECT_EQ(form().tmLocaliza.enabled(), sends) << c.what;
   if (sends) {
     EXPECT_EQ(logLines(), std::vector<Bytes>{"Gravação enviada...Aguarde!"_cp}) << c.what;
-    EXPECT_EQ(vars().QueryKind, 0);
+    EXPECT_EQ(vars().QueryKind, PendingQuery::None);
     EXPECT_EQ(vars().SearchStep, 0);
     EXPECT_EQ(vars().SearchInterval, 1000);
     EXPECT_TRUE(vars().RxBuffer.empty());
@@ -391,8 +395,8 @@ TEST_F(ConfigurationTest, ResetBringsTheStateBackToIdleWithoutClosingThePort) {
   form().cbSTVEL485.setText("digitado");
   form().cbESC.setItemIndex(0);
   form().mmLog.addLine("antes");
-  vars().QueryKind = 3;
-  vars().SearchStep = 99;
+  vars().QueryKind = PendingQuery::EscVersion;
+  vars().SearchStep = kWriteDueStep;
   vars().RxBuffer = "xx";
   vars().PollDue = false;
   vars().PollIndex = 7;
@@ -412,7 +416,7 @@ TEST_F(ConfigurationTest, ResetBringsTheStateBackToIdleWithoutClosingThePort) {
   EXPECT_TRUE(form().cbSTBAUD.text().empty());
   EXPECT_EQ(form().cbSTVEL485.text(), "digitado");  // already index -1
   EXPECT_TRUE(form().cbESC.text().empty());
-  EXPECT_EQ(vars().QueryKind, 0);
+  EXPECT_EQ(vars().QueryKind, PendingQuery::None);
   EXPECT_EQ(vars().SearchStep, 0);
   EXPECT_TRUE(vars().RxBuffer.empty());
   EXPECT_TRUE(vars().PollDue);
@@ -482,7 +486,7 @@ TEST_P(AutomaticSequenceTest, WritesDefaultsFindsTheSwitcherAgainAndReadsTheSett
   clickIniciar();
 
   at(c.firstHitMs);
-  EXPECT_EQ(vars().SearchStep, 99) << c.what;
+  EXPECT_EQ(vars().SearchStep, kWriteDueStep) << c.what;
   EXPECT_TRUE(vars().SearchActive) << c.what;
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageConfiguracao);
   EXPECT_FALSE(form().tmConfig.enabled());
@@ -544,7 +548,7 @@ TEST_F(ConfigurationTest, AutomaticWriteWithOnlyTypedTextsSendsNothingAndTheNext
   form().cbESC.setText("c");
   clickIniciar();
   at(1150);
-  EXPECT_EQ(vars().SearchStep, 99);
+  EXPECT_EQ(vars().SearchStep, kWriteDueStep);
   at(2150);
   EXPECT_TRUE(vars().AutoWriteDone);
   EXPECT_TRUE(vars().SearchActive);

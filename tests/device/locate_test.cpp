@@ -388,7 +388,7 @@ TEST_F(LocateTest, IniciarAfterAnInterruptedAutomaticSequenceWritesAgain) {
 
   clickIniciar();
   at(1150);
-  EXPECT_EQ(vars().SearchStep, 99);
+  EXPECT_EQ(vars().SearchStep, kWriteDueStep);
   at(2150);
   // This search's hit is a first hit: its write-due tick writes instead of ending the search.
   EXPECT_EQ(device.writesTaken, 2);

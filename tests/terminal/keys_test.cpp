@@ -14,15 +14,19 @@ struct KeyCase {
   std::vector<Bytes> writes;
   Bytes log;
   Bytes typedLine;
-  int queryKind;  // starts at 2, a configuration query still waiting
+  PendingQuery queryKind;
 };
+
+// A configuration query still waits when the keys are typed.
+constexpr PendingQuery kWaiting = PendingQuery::Rs485Speed;
+constexpr PendingQuery kTypedV = PendingQuery::TypedIdentify;
 
 class KeyTest : public TerminalPage, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyTest, TypedKeysGoOutOneByteEachAndAreLoggedByCommand) {
   const KeyCase& c = GetParam();
   openPage();
-  vars().QueryKind = 2;
+  vars().QueryKind = kWaiting;
   rig.serial.clearWrites();
   type(c.typed);
   EXPECT_EQ(rig.serial.writes(), c.writes);
@@ -36,19 +40,19 @@ TEST_P(KeyTest, TypedKeysGoOutOneByteEachAndAreLoggedByCommand) {
 INSTANTIATE_TEST_SUITE_P(
     Sequences, KeyTest,
     ::testing::Values(
-        KeyCase{"clear command ends after three", "l05", {"L", "0", "5"}, "L05\r\n", "", 2},
-        KeyCase{"display command ends after four", "t01d", {"T", "0", "1", "D"}, "T01D\r\n", "", 2},
-        KeyCase{"identify marks the reply as typed", "v", {"V"}, "V", "V", 9},
-        KeyCase{"capital V too", "V", {"V"}, "V", "V", 9},
-        KeyCase{"other letters keep the query", "w", {"W"}, "W", "W", 2},
-        KeyCase{"L not first waits for four", "al05", {"A", "L", "0", "5"}, "AL05\r\n", "", 2},
-        KeyCase{"three without L stay open", "xl0", {"X", "L", "0"}, "XL0", "XL0", 2},
+        KeyCase{"clear command ends after three", "l05", {"L", "0", "5"}, "L05\r\n", "", kWaiting},
+        KeyCase{"display command ends after four", "t01d", {"T", "0", "1", "D"}, "T01D\r\n", "", kWaiting},
+        KeyCase{"identify marks the reply as typed", "v", {"V"}, "V", "V", kTypedV},
+        KeyCase{"capital V too", "V", {"V"}, "V", "V", kTypedV},
+        KeyCase{"other letters keep the query", "w", {"W"}, "W", "W", kWaiting},
+        KeyCase{"L not first waits for four", "al05", {"A", "L", "0", "5"}, "AL05\r\n", "", kWaiting},
+        KeyCase{"three without L stay open", "xl0", {"X", "L", "0"}, "XL0", "XL0", kWaiting},
         KeyCase{"lines follow one another", "l05d01xab", {"L", "0", "5", "D", "0", "1", "X", "A", "B"},
-                "L05\r\nD01X\r\nAB", "AB", 2},
-        KeyCase{"escape clears and sends nothing", "ab\x1b" "cd", {"A", "B", "C", "D"}, "CD", "CD", 2},
-        KeyCase{"escape only", "\x1b", {}, "", "", 2},
+                "L05\r\nD01X\r\nAB", "AB", kWaiting},
+        KeyCase{"escape clears and sends nothing", "ab\x1b" "cd", {"A", "B", "C", "D"}, "CD", "CD", kWaiting},
+        KeyCase{"escape only", "\x1b", {}, "", "", kWaiting},
         KeyCase{"bytes outside a to z unchanged", "\xe9" "1\x7f", {"\xe9", "1", "\x7f"}, "\xe9" "1\x7f",
-                "\xe9" "1\x7f", 2}),
+                "\xe9" "1\x7f", kWaiting}),
     NameFromWhat());
 
 TEST_F(TerminalPage, EveryKeyValueIsSentAsOneByte) {
@@ -81,13 +85,13 @@ TEST_F(TerminalPage, KeysAreSwallowedWhileThePortIsClosed) {
   openPage();
   type("t0");
   port().ClosePort();
-  vars().QueryKind = 1;
+  vars().QueryKind = PendingQuery::SerialSpeed;
   rig.serial.clearWrites();
   type("v1\x1b");
   EXPECT_TRUE(rig.serial.writes().empty());
   EXPECT_EQ(form().mmLog.text(), "T0");
   EXPECT_EQ(vars().TypedLine, "T0");
-  EXPECT_EQ(vars().QueryKind, 1);
+  EXPECT_EQ(vars().QueryKind, PendingQuery::SerialSpeed);
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }
 
@@ -107,10 +111,10 @@ TEST_F(TerminalPage, AFailedWriteIsReportedAndLeavesLineAndLogAlone) {
 
 TEST_F(TerminalPage, ATypedVMarksTheQueryEvenWhenItsWriteFails) {
   openPage();
-  vars().QueryKind = 3;
+  vars().QueryKind = PendingQuery::EscVersion;
   rig.serial.writeError = EIO;
   type("v");
-  EXPECT_EQ(vars().QueryKind, 9);
+  EXPECT_EQ(vars().QueryKind, PendingQuery::TypedIdentify);
   EXPECT_EQ(rig.dialogs.errorReports.size(), 1u);
   EXPECT_EQ(form().mmLog.text(), "");
 }
