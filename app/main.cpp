@@ -5,6 +5,7 @@
 //   WINEPREFIX                the Windows side of the machine (default ~/.wine)
 //   LUMTOR_MANUAL_SERVER      scheme and host of the maker's web server for the manual
 //                             (default http://www.morvane.com.br)
+//   XDG_STATE_HOME            session records go to its Lumtor folder (default ~/.local/state/Lumtor)
 //   LUMTOR_SCREENSHOT_DIR     when set, the program saves a picture of each page and window in
 //                             that folder and ends (used by tools/screenshots.sh)
 #include <QApplication>
@@ -12,11 +13,13 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdlib>
+#include <memory>
 
 #include "core/app/lumtor.h"
 #include "linux/com_db_file.h"
 #include "linux/com_names.h"
 #include "linux/posix_file_system.h"
+#include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
 #include "linux/termios_serial_device.h"
 #include "qt/main_window.h"
@@ -72,6 +75,11 @@ int main(int argc, char** argv) {
   locations.textEditor = "";
 
   Platform platform{loop, serial, dialogs, launcher, files, ports, comDb, windows, locations};
+  std::unique_ptr<linux_platform::SessionFilesOnDisk> records;
+  if (std::string folder = linux_platform::sessionRecordFolder(); !folder.empty()) {
+    records = std::make_unique<linux_platform::SessionFilesOnDisk>(folder);
+    platform.sessionFiles = records.get();
+  }
   Lumtor app(platform);
 
   qt_ui::MainWindow window(app);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 namespace lumtor::linux_platform {
 
@@ -34,6 +36,13 @@ std::vector<std::string> PosixFileSystem::visibleSubfolders(const std::string& f
   std::vector<std::string> paths;
   for (auto& entry : found) paths.push_back(entry.second);
   return paths;
+}
+
+void PosixFileSystem::writeFile(const std::string& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  out.close();
+  if (!out) throw std::runtime_error("Unable to write to " + path);
 }
 
 }  // namespace lumtor::linux_platform

@@ -9,6 +9,7 @@ class PosixFileSystem : public FileSystem {
   bool isFile(const std::string& path) override;
   bool entryExists(const std::string& path) override;
   std::vector<std::string> visibleSubfolders(const std::string& folder) override;
+  void writeFile(const std::string& path, const std::string& contents) override;
 };
 
 }  // namespace lumtor::linux_platform

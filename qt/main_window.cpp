@@ -322,6 +322,13 @@ QWidget* MainWindow::buildLowerArea() {
   mmLog->setFont(boldFont(10));
   paintRed(mmLog, QPalette::Text);
   binder_.bind(mmLog, f.mmLog);
+  mmLog->setContextMenuPolicy(Qt::CustomContextMenu);
+  logMenu_ = new QMenu(mmLog);
+  logMenu_->setObjectName(QStringLiteral("PopupMenuLog"));
+  binder_.bind(logMenu_->addAction(QString()), f.AbrirRegistros1);
+  binder_.bind(logMenu_->addAction(QString()), f.SalvarComo1);
+  connect(mmLog, &QWidget::customContextMenuRequested, logMenu_,
+          [this, mmLog](const QPoint& at) { logMenu_->popup(mmLog->viewport()->mapToGlobal(at)); });
   left->addWidget(mmLog);
   row->addWidget(panel2);
 

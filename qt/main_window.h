@@ -51,6 +51,7 @@ class MainWindow : public QMainWindow {
   QPlainTextEdit* mmComunicacao_ = nullptr;
   QPushButton* btnCancelar_ = nullptr;
   QMenu* listMenu_ = nullptr;
+  QMenu* logMenu_ = nullptr;
 };
 
 }  // namespace lumtor::qt_ui

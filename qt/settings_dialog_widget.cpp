@@ -50,6 +50,9 @@ SettingsDialogWidget::SettingsDialogWidget(SettingsForm& form, Dispatcher& dispa
   speedRow->addWidget(cmbBaud);
   speedRow->addStretch(1);
   body->addLayout(speedRow);
+  auto* record = new QCheckBox(this);
+  binder_.bind(record, form.cbGravaRegistro);
+  body->addWidget(record);
   body->addStretch(1);
   column->addLayout(body, 1);
 }

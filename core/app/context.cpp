@@ -8,4 +8,8 @@ std::string timeStamp(EventLoop& loop) {
          zeroPadded(t.millisecond, 3);
 }
 
+void noteState(Context& ctx, record::StateChange change, std::string_view detail) {
+  if (ctx.record) ctx.record->note(change, detail);
+}
+
 }  // namespace lumtor

@@ -12,7 +12,8 @@ Lumtor::Lumtor(Platform& platform)
       dispatcher_(platform.dialogs),
       form_(platform.loop),
       port_(platform.serial),
-      ctx_{form_, vars_, port_, platform_},
+      recorder_(platform.loop, platform.dialogs, platform.sessionFiles),
+      ctx_{form_, vars_, port_, platform_, &recorder_},
       locate(ctx_),
       configuration(ctx_),
       testMode(ctx_),
@@ -20,7 +21,8 @@ Lumtor::Lumtor(Platform& platform)
       terminal(ctx_),
       portList(ctx_),
       networkFile(ctx_),
-      tools(ctx_) {
+      tools(ctx_),
+      logMenu(ctx_) {
   wire();
 }
 
@@ -77,6 +79,11 @@ void Lumtor::wire() {
   f.lbListaCOM.onClick = [this] { portList.lbListaCOMClick(); };
   f.Atualiza1.onClick = [this] { portList.Atualiza1Click(); };
   f.tmLocalizaCOM.onTimer = fromLoop([this] { portList.tmLocalizaCOMTimer(); });
+
+  f.AbrirRegistros1.onClick = [this] { logMenu.AbrirRegistros1Click(); };
+  f.SalvarComo1.onClick = [this] { logMenu.SalvarComo1Click(); };
+  recorder_.watch(f.mmLog, f.sgMonitor);
+  port_.setLineEvents(&recorder_);
 
   port_.OnAfterOpen = [this] { ComPort1AfterOpen(ctx_); };
   port_.OnBeforeClose = [this] { ComPort1BeforeClose(ctx_); };

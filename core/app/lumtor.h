@@ -10,6 +10,7 @@
 #include "core/device/test_messages.h"
 #include "core/device/test_mode.h"
 #include "core/events/dispatcher.h"
+#include "core/record/log_menu.h"
 #include "core/ports/port_list.h"
 #include "core/settings/settings_dialog.h"
 #include "core/settings/terminal_network_file.h"
@@ -23,6 +24,7 @@ class Lumtor {
   ProgramState vars_;
   MainForm form_;
   ComPort port_;
+  SessionRecorder recorder_;
   Context ctx_;
 
  public:
@@ -45,6 +47,7 @@ class Lumtor {
   ComPort& port() { return port_; }
   Context& context() { return ctx_; }
   Dispatcher& dispatcher() { return dispatcher_; }
+  SessionRecorder& recorder() { return recorder_; }
   Platform& platform() { return platform_; }
   SettingsDialog* hiddenSettingsDialog() { return hiddenSettings_.get(); }
 
@@ -57,6 +60,7 @@ class Lumtor {
   PortList portList;
   TerminalNetworkFile networkFile;
   ToolActions tools;
+  LogMenu logMenu;
 
  private:
   void wire();

@@ -32,6 +32,11 @@ void DeviceConfiguration::btSTBAUDClick() { query(" - Velocidade Baud ", QueryBa
 void DeviceConfiguration::btSTVEL485Click() { query(" - Velocidade 485", Query485Command(), PendingQuery::Rs485Speed); }
 void DeviceConfiguration::btESCClick() { query(" - Retorno ESC ", QueryEscCommand(), PendingQuery::EscVersion); }
 
+std::string DeviceConfiguration::settingsShown() const {
+  const MainForm& f = ctx_.form;
+  return cp1252ToUtf8(f.cbSTBAUD.text() + ", " + f.cbSTVEL485.text() + ", " + f.cbESC.text());
+}
+
 ComboBox* DeviceConfiguration::boxOf(PendingQuery kind) {
   switch (kind) {
     case PendingQuery::SerialSpeed: return &ctx_.form.cbSTBAUD;
@@ -66,6 +71,7 @@ void DeviceConfiguration::btnGravarClick() {
   Bytes command = WriteConfigCommand(f.cbSTBAUD.itemIndex(), f.cbSTVEL485.itemIndex(), f.cbESC.itemIndex());
   if (!command.empty()) {
     ctx_.port.SendBytes(command);
+    noteState(ctx_, record::StateChange::Written, settingsShown());
     f.mmLog.clear();
     f.mmLog.addLine("Gravação enviada...Aguarde!"_cp);
     // The switcher may now run at another speed: find it again.
@@ -102,6 +108,7 @@ void DeviceConfiguration::tmConfigTimer() {
     }
   }
   ctx_.vars.ConfigRefresh = false;
+  noteState(ctx_, record::StateChange::ReadBack, settingsShown());
   if (ctx_.vars.AutoTest) {
     f.PageControl1.setActivePage(MainForm::kPageModoTeste);
     f.btnIniciaModoTeste.click();

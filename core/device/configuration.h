@@ -27,6 +27,8 @@ class DeviceConfiguration {
   ComboBox* boxOf(PendingQuery kind);
   // "Porta COM fechada!" as the whole log, back on page 0; false when the port is closed.
   bool portOpenOrSay();
+  // The three boxes' texts, for the session record.
+  std::string settingsShown() const;
   Context& ctx_;
 };
 

@@ -40,7 +40,10 @@ void DeviceLocate::btnIniciarClick() {
   startSearch(v);
   f.tmLocaliza.setInterval(kFirstTickMs);
   // A speed chosen by hand is used as it is: no search.
-  if (!v.FixedBaud) f.tmLocaliza.setEnabled(true);
+  if (!v.FixedBaud) {
+    f.tmLocaliza.setEnabled(true);
+    noteState(ctx_, record::StateChange::SearchStarted);
+  }
   f.btnParar.setEnabled(true);
   f.btnIniciar.setEnabled(false);
   v.AutoWriteDone = false;
@@ -107,6 +110,7 @@ void DeviceLocate::sendIdentify() {
   const SwitcherSpeed& speed = kSwitcherSpeeds[v.SearchStep / 2];
   ctx_.form.mmLog.addLine(timeStamp(ctx_.platform.loop) + speed.searchLogText);
   setPortSpeed(ctx_.port, speed);
+  noteState(ctx_, record::StateChange::SpeedTried, std::to_string(ctx_.port.lineSpeed()));
   v.SearchStep = static_cast<std::uint8_t>(v.SearchStep + 1);
   v.RxBuffer.clear();
   ctx_.port.SendBytes(IdentifyCommand());
@@ -134,6 +138,7 @@ void DeviceLocate::checkReply() {
 
 void DeviceLocate::hit() {
   ProgramState& v = ctx_.vars;
+  noteState(ctx_, record::StateChange::Found, std::to_string(ctx_.port.lineSpeed()));
   if (v.AutoWrite) {
     v.SearchStep = kWriteDueStep;
   } else {

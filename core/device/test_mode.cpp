@@ -33,6 +33,7 @@ void TestMode::btnIniciaModoTesteClick() {
     bool open = ctx_.port.Connected();
     v.SearchActive = !open;
     f.tmPrograma.setEnabled(open);
+    if (open) noteState(ctx_, record::StateChange::TestModeStarted);
     // Also without an open port: "Parar" is then the way back.
     f.btnIniciaModoTeste.setEnabled(false);
     f.btnPararModoTeste.setEnabled(true);
@@ -44,6 +45,7 @@ void TestMode::btnIniciaModoTesteClick() {
 void TestMode::btnPararModoTesteClick() {
   MainForm& f = ctx_.form;
   ctx_.vars.SearchActive = true;
+  if (f.btnPararModoTeste.enabled()) noteState(ctx_, record::StateChange::TestModeStopped);
   f.tmPrograma.setEnabled(false);
   ResetMonitorGrid(f.sgMonitor);
   f.btnIniciaModoTeste.setEnabled(true);
@@ -88,6 +90,7 @@ void TestMode::tmProgramaTimer() {
     f.tmPrograma.setEnabled(true);
     return;
   }
+  noteState(ctx_, record::StateChange::TestModeStopped);
   f.mmLog.setText("Modo teste finalizado!");
   f.btnIniciaModoTeste.setEnabled(true);
   f.btnPararModoTeste.setEnabled(false);

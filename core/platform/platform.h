@@ -10,6 +10,7 @@
 #include "core/platform/launcher.h"
 #include "core/platform/port_source.h"
 #include "core/platform/serial_device.h"
+#include "core/platform/session_files.h"
 #include "core/platform/windows.h"
 
 namespace lumtor {
@@ -34,6 +35,7 @@ struct Platform {
   ComDatabase& comDb;
   WindowFactory& windows;
   Locations locations;
+  SessionFiles* sessionFiles = nullptr;  // where session records go; null: none are kept
 };
 
 }  // namespace lumtor

@@ -34,13 +34,18 @@ int bitsPerSecond(BaudRate rate, int customBaudRate) {
 void ComPort::setBaudRate(BaudRate rate) {
   if (rate == baudRate_) return;
   baudRate_ = rate;
-  if (connected_) device_.applyLineSettings(lineSpeed());
+  if (connected_) applySpeed();
 }
 
 void ComPort::setCustomBaudRate(int speed) {
   if (speed == customBaudRate_) return;
   customBaudRate_ = speed;
-  if (connected_) device_.applyLineSettings(lineSpeed());
+  if (connected_) applySpeed();
+}
+
+void ComPort::applySpeed() {
+  device_.applyLineSettings(lineSpeed());
+  if (lineEvents_) lineEvents_->speedSet(lineSpeed());
 }
 
 void ComPort::OpenPort() {
@@ -56,6 +61,7 @@ void ComPort::OpenPort() {
   }
   notificationsDead_ = false;
   device_.watch([this] { lineEvent(); });
+  if (lineEvents_) lineEvents_->portOpened(Port, lineSpeed());
   if (OnAfterOpen) OnAfterOpen();
 }
 
@@ -65,17 +71,22 @@ void ComPort::ClosePort() {
   device_.stopWatching();
   device_.close();
   connected_ = false;
+  if (lineEvents_) lineEvents_->portClosed();
 }
 
 std::size_t ComPort::SendBytes(const Bytes& bytes) {
   if (!connected_) throw EComPort("Unable to write to the port: port not open", EBADF);
   auto timeout = std::chrono::milliseconds(1000 + 100 * static_cast<long long>(bytes.size()));
-  return device_.write(bytes, timeout);
+  std::size_t written = device_.write(bytes, timeout);
+  if (lineEvents_) lineEvents_->bytesSent(bytes.substr(0, written));
+  return written;
 }
 
 Bytes ComPort::ReadBytes(std::size_t count) {
   if (!connected_) throw EComPort("Unable to read from the port: port not open", EBADF);
-  return device_.read(count);
+  Bytes bytes = device_.read(count);
+  if (lineEvents_) lineEvents_->bytesReceived(bytes);
+  return bytes;
 }
 
 void ComPort::lineEvent() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/platform/serial_device.h"
+#include "core/serial/line_events.h"
 
 namespace lumtor {
 
@@ -40,9 +41,14 @@ class ComPort {
   std::function<void()> OnBeforeClose;
   std::function<void(std::size_t)> OnRxChar;
 
+  // Told of what passes on the line; null for nobody.
+  void setLineEvents(LineEvents* events) { lineEvents_ = events; }
+
  private:
   void lineEvent();
+  void applySpeed();
   SerialDevice& device_;
+  LineEvents* lineEvents_ = nullptr;
   BaudRate baudRate_ = BaudRate::br9600;
   int customBaudRate_ = 9600;
   bool connected_ = false;

@@ -11,6 +11,7 @@ void loadSettings(Context& ctx) {
   ctx.vars.AutoWrite = settings.readBool(kSettingsSection, kAutoWriteKey, false);
   ctx.vars.ClearComDb = settings.readBool(kSettingsSection, kClearComDbKey, false);
   ctx.vars.AutoTest = settings.readBool(kSettingsSection, kAutoTestKey, false);
+  if (ctx.record) ctx.record->setEnabled(settings.readBool(kSettingsSection, kRecordKey, true));
 }
 
 }  // namespace lumtor

@@ -13,6 +13,7 @@ SettingsDialog::SettingsDialog(Context& ctx) : ctx_(ctx) {
   form.cbBaudRate.onClick = [this] { cbBaudRateClick(); };
   form.cmbBaud.onChange = [this] { cmbBaudChange(); };
   form.sbLimpaLista.onClick = [this] { sbLimpaListaClick(); };
+  form.cbGravaRegistro.onClick = [this] { cbGravaRegistroClick(); };
 }
 
 SettingsDialog::~SettingsDialog() = default;
@@ -29,6 +30,8 @@ void SettingsDialog::FormCreate() {
   form.cbLimpaLista.setChecked(settings_->readBool(kSettingsSection, kClearComDbKey, false));
   form.cbIniciarModoTeste.setChecked(settings_->readBool(kSettingsSection, kAutoTestKey, false));
   form.cbBaudRate.setChecked(ctx_.vars.FixedBaud);
+  // Starts ticked: only a stored "off" changes it, so a missing key writes nothing.
+  form.cbGravaRegistro.setChecked(settings_->readBool(kSettingsSection, kRecordKey, true));
 }
 
 void SettingsDialog::FormClose() { settings_.reset(); }
@@ -57,5 +60,10 @@ void SettingsDialog::cmbBaudChange() {
 }
 
 void SettingsDialog::sbLimpaListaClick() { ResetComDb(ctx_); }
+
+void SettingsDialog::cbGravaRegistroClick() {
+  settingsFile().writeBool(kSettingsSection, kRecordKey, form.cbGravaRegistro.checked());
+  if (ctx_.record) ctx_.record->setEnabled(form.cbGravaRegistro.checked());
+}
 
 }  // namespace lumtor

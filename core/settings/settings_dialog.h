@@ -29,6 +29,7 @@ class SettingsDialog {
   void cbBaudRateClick();
   void cmbBaudChange();
   void sbLimpaListaClick();
+  void cbGravaRegistroClick();
 
  private:
   // Stores a stored setting's box: the file first, then the flag, so a failed write keeps the flag.

@@ -50,6 +50,8 @@ MainForm::MainForm(EventLoop& loop)
       sbClear("sbClear", {}, "Limpa"),
       mmComunicacao("mmComunicacao"),
       mmLog("mmLog"),
+      AbrirRegistros1("AbrirRegistros1", "Abrir registros da sessão"_cp),
+      SalvarComo1("SalvarComo1", "Salvar como..."),
       sgMonitor("sgMonitor", kMonitorGridColumns, kMonitorGridRows),
       StatusBar1("StatusBar1", {"STATUS", "Desconectado"}),
       tmLocaliza("tmLocaliza", loop, 1000),

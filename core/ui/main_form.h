@@ -48,6 +48,7 @@ struct MainForm {
 
   // Lower panels and status bar.
   Memo mmLog;
+  MenuItem AbrirRegistros1, SalvarComo1;  // the log memo's pop-up menu
   Grid sgMonitor;
   StatusBar StatusBar1;
 

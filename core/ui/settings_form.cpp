@@ -11,7 +11,8 @@ SettingsForm::SettingsForm()
       cbLimpaLista("cbLimpaLista", "Limpa lista de COM em uso"),
       cbIniciarModoTeste("cbIniciarModoTeste", "Inciar Modo Teste automático"_cp),
       cbBaudRate("cbBaudRate", "Velocidade COM"),
-      cmbBaud("cmbBaud", speedItemsInTableOrder()) {
+      cmbBaud("cmbBaud", speedItemsInTableOrder()),
+      cbGravaRegistro("cbGravaRegistro", "Gravar registro da sessão"_cp, true) {
   cmbBaud.setVisible(false);
 }
 

@@ -10,6 +10,7 @@ struct SettingsForm {
   Button sbLimpaLista;
   CheckBox cbAutoGrava, cbLimpaLista, cbIniciarModoTeste, cbBaudRate;
   ComboBox cmbBaud;
+  CheckBox cbGravaRegistro;  // ticked at creation, as the setting is on unless stored off
 };
 
 }  // namespace lumtor

@@ -1,0 +1,396 @@
+#include "core/record/record_format.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+
+namespace lumtor::record {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+std::string digits(int value, int width) {
+  std::string text = std::to_string(value);
+  return text.size() < static_cast<std::size_t>(width) ? std::string(width - text.size(), '0') + text : text;
+}
+
+std::string startOf(const CalendarTime& at, std::string_view kind) {
+  std::string line = timeText(at);
+  line += ' ';
+  line += kind;
+  return line;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+char shown(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.'; }
+
+struct Words {
+  std::string_view rest;
+  // The next word, the blanks after it skipped; empty at the end.
+  std::string_view next() {
+    std::size_t end = rest.find(' ');
+    std::string_view word = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    return word;
+  }
+};
+
+bool number(std::string_view text, int& value) {
+  if (text.empty()) return false;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size() && value >= 0;
+}
+
+// "2026-12-14T11:42:07.123" as milliseconds since the epoch of its own day count.
+bool parseTime(std::string_view text, std::int64_t& ms) {
+  if (text.size() != 23 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || text[19] != '.') {
+    return false;
+  }
+  int year, month, day, hour, minute, second, milli;
+  if (!number(text.substr(0, 4), year) || !number(text.substr(5, 2), month) || !number(text.substr(8, 2), day) ||
+      !number(text.substr(11, 2), hour) || !number(text.substr(14, 2), minute) ||
+      !number(text.substr(17, 2), second) || !number(text.substr(20, 3), milli)) {
+    return false;
+  }
+  std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                   std::chrono::day(static_cast<unsigned>(day))};
+  if (!date.ok() || hour > 23 || minute > 59 || second > 60) return false;
+  std::int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
+  ms = ((days * 24 + hour) * 60 + minute) * 60000LL + second * 1000LL + milli;
+  return true;
+}
+
+// "56 54 | VT" into its bytes; the rendering after the bar must match them.
+bool parseBytes(std::string_view text, Bytes& bytes, std::string& problem) {
+  std::size_t bar = text.find(" | ");
+  if (bar == std::string_view::npos) {
+    problem = "no \" | \" between the bytes and their text";
+    return false;
+  }
+  std::string_view hex = text.substr(0, bar);
+  std::string_view rendering = text.substr(bar + 3);
+  bytes.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 3) {
+    int high = hexValue(hex[i]);
+    int low = i + 1 < hex.size() ? hexValue(hex[i + 1]) : -1;
+    if (high < 0 || low < 0 || (i + 2 < hex.size() && hex[i + 2] != ' ')) {
+      problem = "\"" + std::string(hex) + "\" is not a row of hexadecimal bytes";
+      return false;
+    }
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  if (bytes.empty()) {
+    problem = "no bytes";
+    return false;
+  }
+  bool same = rendering.size() == bytes.size();
+  for (std::size_t i = 0; same && i < bytes.size(); ++i) same = rendering[i] == shown(static_cast<unsigned char>(bytes[i]));
+  if (!same) {
+    problem = "the text beside the bytes does not match them";
+    return false;
+  }
+  return true;
+}
+
+constexpr std::array<std::pair<EventKind, std::string_view>, 8> kKindWords{{
+    {EventKind::Open, "open"},
+    {EventKind::Close, "close"},
+    {EventKind::Speed, "speed"},
+    {EventKind::Sent, "tx"},
+    {EventKind::Received, "rx"},
+    {EventKind::Log, "log"},
+    {EventKind::State, "state"},
+    {EventKind::Grid, "grid"},
+}};
+
+std::string_view wordOf(EventKind kind) {
+  for (const auto& [k, word] : kKindWords) {
+    if (k == kind) return word;
+  }
+  return {};
+}
+
+// One event line after its time; false with `problem` set when it cannot be read.
+bool parseEvent(std::string_view text, Event& event, std::string& problem) {
+  Words words{text};
+  std::string_view kindWord = words.next();
+  bool known = false;
+  for (const auto& [kind, word] : kKindWords) {
+    if (word == kindWord) {
+      event.kind = kind;
+      known = true;
+    }
+  }
+  if (!known) {
+    problem = "unknown event \"" + std::string(kindWord) + "\"";
+    return false;
+  }
+  auto portAndSpeed = [&](bool withSpeed) {
+    event.port = std::string(words.next());
+    if (event.port.empty()) {
+      problem = "no port";
+      return false;
+    }
+    if (withSpeed && !number(words.next(), event.bitsPerSecond)) {
+      problem = "no speed";
+      return false;
+    }
+    return true;
+  };
+  switch (event.kind) {
+    case EventKind::Open:
+    case EventKind::Speed:
+      if (!portAndSpeed(true)) return false;
+      if (!words.rest.empty()) problem = "more than a port and a speed";
+      return words.rest.empty();
+    case EventKind::Close:
+      return portAndSpeed(false);
+    case EventKind::Sent:
+    case EventKind::Received:
+      return portAndSpeed(true) && parseBytes(words.rest, event.bytes, problem);
+    case EventKind::Log: {
+      event.detail = std::string(words.next());
+      if (event.detail != "add" && event.detail != "set" && event.detail != "top") {
+        problem = "a log event is add, set or top, not \"" + event.detail + "\"";
+        return false;
+      }
+      break;
+    }
+    case EventKind::State:
+      event.detail = std::string(words.rest);
+      if (event.detail.empty()) {
+        problem = "no state";
+        return false;
+      }
+      return true;
+    case EventKind::Grid: {
+      int row = 0, column = 0;
+      if (!number(words.next(), row) || !number(words.next(), column)) {
+        problem = "a grid event needs a row and a column";
+        return false;
+      }
+      event.detail = std::to_string(row) + " " + std::to_string(column);
+      break;
+    }
+  }
+  if (!unescapeText(words.rest, event.bytes)) {
+    problem = "a \\ starts an unknown escape";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view wordOf(StateChange change) {
+  switch (change) {
+    case StateChange::SearchStarted: return "search-started";
+    case StateChange::SpeedTried: return "speed-tried";
+    case StateChange::Found: return "found";
+    case StateChange::Written: return "written";
+    case StateChange::ReadBack: return "read-back";
+    case StateChange::TestModeStarted: return "test-mode-started";
+    case StateChange::TestModeStopped: return "test-mode-stopped";
+  }
+  return "?";
+}
+
+std::string_view wordOf(LogChange change) {
+  switch (change) {
+    case LogChange::Added: return "add";
+    case LogChange::Set: return "set";
+    case LogChange::InsertedAtTop: return "top";
+  }
+  return "?";
+}
+
+std::string timeText(const CalendarTime& at) {
+  return digits(at.year, 4) + "-" + digits(at.month, 2) + "-" + digits(at.day, 2) + "T" + digits(at.hour, 2) + ":" +
+         digits(at.minute, 2) + ":" + digits(at.second, 2) + "." + digits(at.millisecond, 3);
+}
+
+std::string fileName(const CalendarTime& at, std::string_view port) {
+  std::string name = digits(at.year, 4) + "-" + digits(at.month, 2) + "-" + digits(at.day, 2) + "_" +
+                     digits(at.hour, 2) + "-" + digits(at.minute, 2) + "-" + digits(at.second, 2) + "." +
+                     digits(at.millisecond, 3) + "_";
+  // A port name is a COM name, but nothing else may reach the folder's structure.
+  for (char c : port) name += (c == '/' || c == '\0') ? '_' : c;
+  return name + std::string(kFileExtension);
+}
+
+bool isRecordFileName(std::string_view name) {
+  // "YYYY-MM-DD_HH-MM-SS.mmm_" + port + extension
+  constexpr std::string_view kShape = "0000-00-00_00-00-00.000_";
+  if (name.size() <= kShape.size() + kFileExtension.size()) return false;
+  if (name.substr(name.size() - kFileExtension.size()) != kFileExtension) return false;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    bool digitWanted = kShape[i] == '0';
+    bool isDigit = name[i] >= '0' && name[i] <= '9';
+    if (digitWanted ? !isDigit : name[i] != kShape[i]) return false;
+  }
+  return true;
+}
+
+std::string headerLine(std::string_view port) {
+  return std::string(kHeaderWord) + " " + std::to_string(kVersion) + " Lumtor 3.1.0.0 " + std::string(port) + "\n";
+}
+
+std::string openLine(const CalendarTime& at, std::string_view port, int bitsPerSecond) {
+  return startOf(at, "open ") + std::string(port) + " " + std::to_string(bitsPerSecond) + "\n";
+}
+
+std::string closeLine(const CalendarTime& at, std::string_view port) {
+  return startOf(at, "close ") + std::string(port) + "\n";
+}
+
+std::string speedLine(const CalendarTime& at, std::string_view port, int bitsPerSecond) {
+  return startOf(at, "speed ") + std::string(port) + " " + std::to_string(bitsPerSecond) + "\n";
+}
+
+std::string bytesLine(const CalendarTime& at, EventKind direction, std::string_view port, int bitsPerSecond,
+                      const Bytes& bytes) {
+  std::string line = startOf(at, wordOf(direction));
+  line += ' ';
+  line += port;
+  line += ' ';
+  line += std::to_string(bitsPerSecond);
+  line.reserve(line.size() + bytes.size() * 4 + 4);
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    line += ' ';
+    line += kHex[b >> 4];
+    line += kHex[b & 15];
+  }
+  line += " | ";
+  for (char c : bytes) line += shown(static_cast<unsigned char>(c));
+  line += '\n';
+  return line;
+}
+
+std::string logLine(const CalendarTime& at, LogChange change, const Bytes& text) {
+  std::string line = startOf(at, "log ");
+  line += wordOf(change);
+  if (!text.empty()) line += " " + escapedText(text);
+  return line + "\n";
+}
+
+std::string stateLine(const CalendarTime& at, StateChange change, std::string_view detail) {
+  std::string line = startOf(at, "state ");
+  line += wordOf(change);
+  if (!detail.empty()) line += " " + std::string(detail);
+  return line + "\n";
+}
+
+std::string gridLine(const CalendarTime& at, int row, int column, const Bytes& text) {
+  std::string line = startOf(at, "grid ") + std::to_string(row) + " " + std::to_string(column);
+  if (!text.empty()) line += " " + escapedText(text);
+  return line + "\n";
+}
+
+std::string escapedText(const Bytes& bytes) {
+  std::string out;
+  Bytes plain;  // Windows-1252 waiting to be turned into UTF-8
+  auto flush = [&] {
+    out += cp1252ToUtf8(plain);
+    plain.clear();
+  };
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F && c != '\\') {
+      plain += c;
+      continue;
+    }
+    flush();
+    switch (c) {
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\\': out += "\\\\"; break;
+      default:
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+  }
+  flush();
+  return out;
+}
+
+bool unescapeText(std::string_view text, Bytes& bytes) {
+  bytes.clear();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') continue;
+    bytes += utf8ToCp1252(text.substr(start, i - start));
+    if (++i >= text.size()) return false;
+    switch (text[i]) {
+      case 'r': bytes += '\r'; break;
+      case 'n': bytes += '\n'; break;
+      case 't': bytes += '\t'; break;
+      case '\\': bytes += '\\'; break;
+      case 'x': {
+        int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
+        int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+        if (high < 0 || low < 0) return false;
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default:
+        return false;
+    }
+    start = i + 1;
+  }
+  bytes += utf8ToCp1252(text.substr(start));
+  return true;
+}
+
+Reading readRecord(std::string_view content) {
+  Reading reading;
+  int lineNumber = 0;
+  auto fail = [&](std::string problem) {
+    reading.failedLine = lineNumber;
+    reading.problem = std::move(problem);
+    return reading;
+  };
+  std::size_t at = 0;
+  if (content.empty()) {
+    lineNumber = 1;
+    return fail("the record is empty");
+  }
+  while (at < content.size()) {
+    ++lineNumber;
+    std::size_t end = content.find('\n', at);
+    if (end == std::string_view::npos) return fail("the line is cut short (no line end)");
+    std::string_view line = content.substr(at, end - at);
+    at = end + 1;
+    if (lineNumber == 1) {
+      Words words{line};
+      int version = 0;
+      if (words.next() != kHeaderWord || !number(words.next(), version)) return fail("not a Lumtor session record");
+      if (version > kVersion) {
+        return fail("the record is of version " + std::to_string(version) + ", newer than the " +
+                    std::to_string(kVersion) + " read here");
+      }
+      continue;
+    }
+    Event event;
+    event.line = lineNumber;
+    if (line.size() < 25 || line[23] != ' ' || !parseTime(line.substr(0, 23), event.timeMs)) {
+      return fail("no time at the start of the line");
+    }
+    std::string problem;
+    if (!parseEvent(line.substr(24), event, problem)) return fail(problem);
+    reading.events.push_back(std::move(event));
+  }
+  return reading;
+}
+
+}  // namespace lumtor::record

@@ -1,0 +1,170 @@
+#include "core/record/session_recorder.h"
+
+namespace lumtor {
+
+using record::EventKind;
+
+SessionRecorder::SessionRecorder(EventLoop& loop, Dialogs& dialogs, SessionFiles* files,
+                                 record::RetentionLimits limits)
+    : flushTimer("tmRegistro", loop, kFlushIntervalMs), dialogs_(dialogs), files_(files), limits_(limits) {
+  flushTimer.onTimer = [this] { flush(); };
+}
+
+SessionRecorder::~SessionRecorder() {
+  if (recording_) endRecord();
+}
+
+void SessionRecorder::watch(Memo& log, Grid& grid) {
+  log_ = &log;
+  grid_ = &grid;
+  log.changed.subscribe([this] { logChanged(); });
+  grid.changed.subscribe([this] { gridChanged(); });
+}
+
+void SessionRecorder::setEnabled(bool on) {
+  enabled_ = on;
+  if (on) failed_ = false;
+  if (!on && recording_) endRecord();
+}
+
+std::string SessionRecorder::folder() const { return files_ ? files_->folder() : std::string(); }
+
+void SessionRecorder::portOpened(const std::string& port, int bitsPerSecond) {
+  if (!enabled_ || !files_ || recording_) return;
+  port_ = port;
+  bitsPerSecond_ = bitsPerSecond;
+  CalendarTime now = files_->now();
+  std::vector<StoredRecord> stored;
+  for (StoredRecord& r : files_->list()) {
+    if (record::isRecordFileName(r.name)) stored.push_back(std::move(r));
+  }
+  record::RetentionPlan plan = record::planRetention(std::move(stored), now.epochMs, 0, limits_);
+  for (const StoredRecord& r : plan.remove) files_->remove(r.name);
+  olderRecords_ = std::move(plan.keep);
+  olderBytes_ = 0;
+  for (const StoredRecord& r : olderRecords_) olderBytes_ += r.bytes;
+
+  files_->begin(record::fileName(now, port));
+  recording_ = true;
+  recordBytes_ = 0;
+  gridCells_.clear();
+  if (grid_) {
+    for (int row = 0; row < grid_->rows(); ++row) {
+      for (int column = 0; column < grid_->columns(); ++column) gridCells_.push_back(grid_->cell(column, row));
+    }
+  }
+  add(record::headerLine(port));
+  add(record::openLine(now, port, bitsPerSecond));
+}
+
+void SessionRecorder::portClosed() {
+  if (!recording_) return;
+  add(record::closeLine(files_->now(), port_));
+  endRecord();
+}
+
+void SessionRecorder::speedSet(int bitsPerSecond) {
+  if (bitsPerSecond == bitsPerSecond_) return;  // the settings applied again at the same speed
+  bitsPerSecond_ = bitsPerSecond;
+  if (recording_) add(record::speedLine(files_->now(), port_, bitsPerSecond));
+}
+
+void SessionRecorder::bytesSent(const Bytes& bytes) {
+  if (recording_ && !bytes.empty()) add(record::bytesLine(files_->now(), EventKind::Sent, port_, bitsPerSecond_, bytes));
+}
+
+void SessionRecorder::bytesReceived(const Bytes& bytes) {
+  if (recording_ && !bytes.empty()) {
+    add(record::bytesLine(files_->now(), EventKind::Received, port_, bitsPerSecond_, bytes));
+  }
+}
+
+void SessionRecorder::note(record::StateChange change, std::string_view detail) {
+  if (recording_) add(record::stateLine(files_->now(), change, detail));
+}
+
+void SessionRecorder::logChanged() {
+  if (!recording_) return;
+  switch (log_->lastChange()) {
+    case Memo::Change::Appended:
+      add(record::logLine(files_->now(), record::LogChange::Added, log_->lastPiece()));
+      break;
+    case Memo::Change::InsertedAtTop:
+      add(record::logLine(files_->now(), record::LogChange::InsertedAtTop, log_->lastPiece()));
+      break;
+    case Memo::Change::Reset:
+      add(record::logLine(files_->now(), record::LogChange::Set, log_->text()));
+      break;
+  }
+}
+
+void SessionRecorder::gridChanged() {
+  if (!recording_) return;
+  CalendarTime now = files_->now();
+  std::size_t index = 0;
+  for (int row = 0; row < grid_->rows(); ++row) {
+    for (int column = 0; column < grid_->columns(); ++column, ++index) {
+      const Bytes& cell = grid_->cell(column, row);
+      if (index < gridCells_.size() && gridCells_[index] == cell) continue;
+      if (index < gridCells_.size()) gridCells_[index] = cell;
+      add(record::gridLine(now, row, column, cell));
+    }
+  }
+}
+
+void SessionRecorder::add(std::string line) {
+  recordBytes_ += line.size();
+  waiting_ += line;
+  if (!flushTimer.enabled()) flushTimer.setEnabled(true);
+}
+
+void SessionRecorder::endRecord() {
+  recording_ = false;
+  if (!waiting_.empty()) files_->append(std::move(waiting_));
+  waiting_.clear();
+  files_->end();
+  olderRecords_.clear();
+  // One more tick looks for a failure of the last batch.
+  flushTimer.setEnabled(true);
+}
+
+void SessionRecorder::flush() {
+  flushTimer.setEnabled(false);
+  if (!files_) return;
+  if (!waiting_.empty()) {
+    files_->append(std::move(waiting_));
+    waiting_.clear();
+  }
+  if (std::string failure = files_->takeFailure(); !failure.empty() && !failed_) fail(failure);
+  if (recording_) keepWithinLimits();
+  if (!message_.empty()) {
+    Bytes message = std::move(message_);
+    message_.clear();
+    dialogs_.messageBox(message, "Aviso", MessageIcon::Warning);
+  }
+}
+
+void SessionRecorder::keepWithinLimits() {
+  while (olderBytes_ + recordBytes_ > limits_.maxBytes && !olderRecords_.empty()) {
+    files_->remove(olderRecords_.front().name);
+    olderBytes_ -= olderRecords_.front().bytes;
+    olderRecords_.erase(olderRecords_.begin());
+  }
+  if (recordBytes_ > limits_.maxBytes) stopForSize();
+}
+
+void SessionRecorder::fail(const std::string& reason) {
+  // Off for the rest of the run, with one message however many writes were lost.
+  enabled_ = false;
+  failed_ = true;
+  if (recording_) endRecord();
+  message_ = utf8ToCp1252("Falha ao gravar o registro da sessão (" + reason + "). Gravação do registro desligada.");
+}
+
+void SessionRecorder::stopForSize() {
+  endRecord();
+  message_ = utf8ToCp1252(
+      "O registro da sessão chegou ao limite de tamanho. A gravação volta na próxima abertura da porta.");
+}
+
+}  // namespace lumtor

@@ -1,0 +1,80 @@
+#pragma once
+// The session record: while a port is open, every byte on the line, the log memo's changes, the
+// monitor grid's changes and the program's state changes go, one line each, into a file of the
+// record folder, one file per opening of a port. Lines are kept in memory and handed to the
+// writer in batches on a timer, so nothing on the line waits for the disk. A failure of the
+// writer turns recording off with one message.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/events/timer.h"
+#include "core/platform/dialogs.h"
+#include "core/platform/session_files.h"
+#include "core/record/retention.h"
+#include "core/record/session_notes.h"
+#include "core/serial/line_events.h"
+#include "core/ui/controls.h"
+
+namespace lumtor {
+
+class SessionRecorder : public LineEvents, public SessionNotes {
+ public:
+  static constexpr int kFlushIntervalMs = 250;
+
+  // Without `files` nothing is ever recorded.
+  SessionRecorder(EventLoop& loop, Dialogs& dialogs, SessionFiles* files, record::RetentionLimits limits = {});
+  SessionRecorder(const SessionRecorder&) = delete;
+  SessionRecorder& operator=(const SessionRecorder&) = delete;
+  ~SessionRecorder() override;
+
+  // Follows the changes of the log memo and the monitor grid.
+  void watch(Memo& log, Grid& grid);
+
+  // Whether the next opening of a port is recorded. Switching off ends the record being written;
+  // switching on again after a failure tries anew at the next opening.
+  void setEnabled(bool on);
+  bool enabled() const { return enabled_; }
+  bool recording() const { return recording_; }
+  // The record folder, "" when there is nowhere to record.
+  std::string folder() const;
+
+  void portOpened(const std::string& port, int bitsPerSecond) override;
+  void portClosed() override;
+  void speedSet(int bitsPerSecond) override;
+  void bytesSent(const Bytes& bytes) override;
+  void bytesReceived(const Bytes& bytes) override;
+  void note(record::StateChange change, std::string_view detail) override;
+
+  // The timer's tick: hands the waiting lines to the writer and looks for its failures.
+  void flush();
+  Timer flushTimer;
+
+ private:
+  void logChanged();
+  void gridChanged();
+  void add(std::string line);
+  void endRecord();
+  void keepWithinLimits();
+  void fail(const std::string& reason);
+  void stopForSize();
+
+  Dialogs& dialogs_;
+  SessionFiles* files_;
+  record::RetentionLimits limits_;
+  Memo* log_ = nullptr;
+  Grid* grid_ = nullptr;
+  bool enabled_ = true;
+  bool recording_ = false;
+  bool failed_ = false;  // off after a failure: later failures of the same writing say nothing new
+  std::string port_;
+  int bitsPerSecond_ = 0;
+  std::string waiting_;
+  std::uint64_t recordBytes_ = 0;
+  std::vector<StoredRecord> olderRecords_;  // oldest first, for the size limit while recording
+  std::uint64_t olderBytes_ = 0;
+  std::vector<Bytes> gridCells_;  // the grid as last recorded
+  Bytes message_;                 // shown at the next tick, outside whatever handler ran into it
+};
+
+}  // namespace lumtor

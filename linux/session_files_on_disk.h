@@ -1,0 +1,67 @@
+#pragma once
+// Session records in a folder of the disk, written by a thread of their own: the calls queue the
+// work and return at once, and a failure of it waits in takeFailure.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/platform/session_files.h"
+
+namespace lumtor::linux_platform {
+
+// $XDG_STATE_HOME/Lumtor, else $HOME/.local/state/Lumtor; "" when neither is set.
+std::string sessionRecordFolder();
+
+class SessionFilesOnDisk : public SessionFiles {
+ public:
+  // More than this waiting for the disk means the disk does not keep up: the rest is dropped.
+  static constexpr std::size_t kMaxWaitingBytes = 16 * 1024 * 1024;
+
+  explicit SessionFilesOnDisk(std::string folder);
+  SessionFilesOnDisk(const SessionFilesOnDisk&) = delete;
+  SessionFilesOnDisk& operator=(const SessionFilesOnDisk&) = delete;
+  // Finishes the queued work first.
+  ~SessionFilesOnDisk() override;
+
+  std::string folder() override { return folder_; }
+  CalendarTime now() override;
+  std::vector<StoredRecord> list() override;
+  void begin(const std::string& name) override;
+  void append(std::string text) override;
+  void end() override;
+  void remove(const std::string& name) override;
+  std::string takeFailure() override;
+
+  // Returns once every queued piece of work is done.
+  void finish();
+
+ private:
+  enum class Kind { Begin, Append, End, Remove };
+  struct Work {
+    Kind kind;
+    std::string text;  // the file's name, or the bytes to append
+  };
+  void queue(Kind kind, std::string text);
+  void run();
+  void perform(const Work& work);
+  void failed(const std::string& what);
+
+  const std::string folder_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::deque<Work> queue_;
+  std::size_t waitingBytes_ = 0;
+  bool working_ = false;
+  bool stopping_ = false;
+  std::string failure_;
+  // The worker's own.
+  int fd_ = -1;
+  std::string path_;
+  std::thread worker_;
+};
+
+}  // namespace lumtor::linux_platform
