@@ -246,6 +246,9 @@ SimOptions parseOptions(const std::vector<std::string>& args) {
       onlineGiven = true;
     } else if (name == "--keys") {
       options.keys.push_back(keyScript(value()));
+    } else if (name == "--replay") {
+      options.replay = value();
+      if (options.replay.empty()) throw bad("--replay needs a session record");
     } else if (name == "--trace") {
       flag();
       options.trace = true;
@@ -317,6 +320,13 @@ Misbehaviour:
   --noise           replace every reply by as many random bytes
   --garble          answer bytes that come at a wrong speed with garbage, and send garbage
                     when the program listens at another speed (default: nothing)
+
+Replay:
+  --replay FILE     answer as the switcher did in the session record FILE (from Lumtor's
+                    ~/.local/state/Lumtor): each command the program sends gets the answer it
+                    got there, after the delay it took there; where the program's commands
+                    depart from the record, it says so. The options of the switcher above do
+                    not apply. A record it cannot read is named with its line, and nothing runs.
 
 Other:
   --trace           print each command the switcher reads

@@ -33,6 +33,7 @@ struct SimOptions {
   std::vector<int> online = kDefaultOnline;
   std::vector<std::pair<int, Bytes>> keys;  // scripts, terminal and keys
   bool trace = false;
+  std::string replay;  // a session record to play back instead of the switcher's own answers
   bool help = false;
 };
 

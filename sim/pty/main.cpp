@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +26,7 @@
 
 #include "linux/line_speed.h"
 #include "sim/model/console.h"
+#include "sim/model/replay.h"
 #include "sim/model/switcher_model.h"
 
 namespace fs = std::filesystem;
@@ -150,8 +152,8 @@ struct DueReply {
 
 class Simulator {
  public:
-  Simulator(sim::SwitcherModel& model, PseudoTerminal& pty, bool prompt)
-      : model_(model), pty_(pty), prompt_(prompt) {}
+  Simulator(sim::SwitcherModel& model, PseudoTerminal& pty, bool prompt, sim::Replay* replay)
+      : model_(model), pty_(pty), prompt_(prompt), replay_(replay) {}
 
   void run() {
     bool stdinOpen = true;
@@ -205,6 +207,9 @@ class Simulator {
       attached_ = true;
       // A slave nobody has opened yet does not hang up; only a return after a hang-up is news.
       if (hungUp_) say("program back on the line");
+      if (replay_) {
+        for (const sim::ReplayAnswer& answer : replay_->opening()) queue(answer.bytes, answer.delayMs);
+      }
     } else {
       nextProbe_ = now + std::chrono::milliseconds(100);
     }
@@ -223,6 +228,12 @@ class Simulator {
     char buffer[4096];
     while (true) {
       ssize_t n = read(pty_.fd(), buffer, sizeof buffer);
+      if (n > 0 && replay_) {
+        sim::ReplayOutcome outcome = replay_->receive(Bytes(buffer, static_cast<std::size_t>(n)), lineSpeed(pty_.fd()));
+        for (const std::string& note : outcome.notes) say("replay: " + note);
+        for (const sim::ReplayAnswer& answer : outcome.answers) queue(answer.bytes, static_cast<int>(answer.delayMs));
+        continue;
+      }
       if (n > 0) {
         std::vector<Bytes> before = displays();
         Bytes reply = model_.receive(Bytes(buffer, static_cast<std::size_t>(n)), lineSpeed(pty_.fd()));
@@ -262,7 +273,8 @@ class Simulator {
 
   void sendDue(Clock::time_point now) {
     while (!due_.empty() && due_.front().due <= now) {
-      Bytes heard = model_.hostReads(due_.front().bytes, lineSpeed(pty_.fd()));
+      // A record holds what the program heard: it is played as it is.
+      Bytes heard = replay_ ? due_.front().bytes : model_.hostReads(due_.front().bytes, lineSpeed(pty_.fd()));
       due_.pop_front();
       if (attached_) writeAll(heard);
     }
@@ -325,6 +337,7 @@ class Simulator {
   sim::SwitcherModel& model_;
   PseudoTerminal& pty_;
   bool prompt_;
+  sim::Replay* replay_;
   bool attached_ = false;
   bool hungUp_ = false;
   bool quit_ = false;
@@ -357,6 +370,23 @@ int main(int argc, char** argv) {
   sigaction(SIGHUP, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  std::optional<sim::Replay> replay;
+  if (!options.replay.empty()) {
+    std::ifstream in(options.replay, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      std::fprintf(stderr, "lumtor-sim: cannot read %s: %s\n", options.replay.c_str(), std::strerror(errno));
+      return 1;
+    }
+    record::Reading reading = record::readRecord(content);
+    if (reading.failedLine) {
+      std::fprintf(stderr, "lumtor-sim: %s, line %d: %s; nothing is replayed\n", options.replay.c_str(),
+                   reading.failedLine, reading.problem.c_str());
+      return 1;
+    }
+    replay.emplace(reading.events);
+  }
+
   sim::SwitcherModel model;
   sim::applyOptions(options, model);
   if (options.trace) {
@@ -371,11 +401,15 @@ int main(int argc, char** argv) {
     pty.makeRaw(model.bitsPerSecond());
     ComLink link(sim::resolvePrefix(options), options.com, pty.slavePath());
     std::printf("lumtor-sim: COM%d -> %s (%s)\n", link.number(), pty.slavePath().c_str(), link.path().c_str());
-    std::fputs(sim::describe(model).c_str(), stdout);
+    if (replay) {
+      std::printf("replaying %s: %zu commands\n", options.replay.c_str(), replay->commandCount());
+    } else {
+      std::fputs(sim::describe(model).c_str(), stdout);
+    }
     bool interactive = isatty(STDIN_FILENO);
     if (interactive) std::puts("Type help for the commands, quit to end.");
     std::fflush(stdout);
-    Simulator(model, pty, interactive).run();
+    Simulator(model, pty, interactive, replay ? &*replay : nullptr).run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lumtor-sim: %s\n", e.what());
     return 1;

@@ -7,11 +7,14 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "core/app/lumtor.h"
 #include "linux/com_db_file.h"
 #include "linux/posix_file_system.h"
+#include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
 #include "linux/termios_serial_device.h"
 #include "qt/main_window.h"
@@ -33,7 +36,8 @@ class ProgramAgainstSimulator : public ::testing::Test {
   }
 
   // Starts the simulator on COM7 of a prefix of our own, then the program with its window.
-  void startWith(std::vector<std::string> simulatorOptions, const std::string& settings = "") {
+  void startWith(std::vector<std::string> simulatorOptions, const std::string& settings = "",
+                 SessionFiles* records = nullptr) {
     std::vector<std::string> args = {"--prefix", prefix, "--com", "7"};
     args.insert(args.end(), simulatorOptions.begin(), simulatorOptions.end());
     simulator = std::make_unique<SimProcess>(args);
@@ -41,7 +45,8 @@ class ProgramAgainstSimulator : public ::testing::Test {
     if (!settings.empty()) folder.write("exe/Lumtor.ini", settings);
     platform = std::make_unique<Platform>(Platform{
         loop, serial, dialogs, launcher, files, ports, comDb, windows,
-        Locations{folder / "exe/", prefix + "/drive_c/Ostrane/CSerial.ini", "http://localhost/manual", {"/dev"}, ""}});
+        Locations{folder / "exe/", prefix + "/drive_c/Ostrane/CSerial.ini", "http://localhost/manual", {"/dev"}, ""},
+        records});
     app = std::make_unique<Lumtor>(*platform);
     window = std::make_unique<qt_ui::MainWindow>(*app);
     app->start();
@@ -64,7 +69,9 @@ class ProgramAgainstSimulator : public ::testing::Test {
     app->dispatcher().run([&] { button.userClick(); });
   }
 
-  void TearDown() override {
+  void TearDown() override { stopProgram(); }
+
+  void stopProgram() {
     window.reset();
     app.reset();
   }
@@ -135,6 +142,82 @@ TEST_F(ProgramAgainstSimulator, TheCommunicationPageShowsTheBannerAndAStatusEven
   EXPECT_TRUE(runUntil([&] { return f.mmComunicacao.text().find("[27][48][49][01]") != Bytes::npos; }, 5000))
       << f.mmComunicacao.text();
   EXPECT_EQ(f.mmLog.text(), "VT01\r\n");
+  EXPECT_TRUE(dialogs.errorReports.empty());
+}
+
+// What the program shows once test mode runs: the three settings, the terminals on line, the status.
+std::vector<Bytes> shownBy(MainForm& f) {
+  std::vector<Bytes> shown{f.cbSTBAUD.text(), f.cbSTVEL485.text(), f.cbESC.text(), f.StatusBar1.panel(1)};
+  for (int row = 1; row < f.sgMonitor.rows(); ++row) shown.push_back(f.sgMonitor.cell(1, row));
+  return shown;
+}
+
+// Every byte the program wrote, in order, as its record has it.
+Bytes sentIn(const std::string& recordPath) {
+  std::ifstream in(recordPath, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  record::Reading reading = record::readRecord(content);
+  EXPECT_EQ(reading.failedLine, 0) << reading.problem;
+  Bytes sent;
+  for (const record::Event& e : reading.events) {
+    if (e.kind == record::EventKind::Sent) sent += e.bytes;
+  }
+  return sent;
+}
+
+std::string onlyRecordIn(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) found.push_back(entry.path().string());
+  EXPECT_EQ(found.size(), 1u);
+  return found.empty() ? std::string() : found[0];
+}
+
+TEST_F(ProgramAgainstSimulator, ARecordedSessionReplayedDrivesTheProgramThroughTheSameSearchSettingsAndTestMode) {
+  const std::string settings = "[Configuracao]\r\nAutoGravar=1\r\nAutoModoTeste=1\r\n";
+  MainForm* f = nullptr;
+  auto runToTestModeAndStop = [&](const std::function<bool()>& enough) {
+    f = &app->form();
+    f->edPorta.setText("COM7");
+    userClick(f->btnIniciar);
+    EXPECT_TRUE(runUntil([&] { return f->tmPrograma.enabled() && enough(); }, 30000)) << f->mmLog.text();
+    std::vector<Bytes> shown = shownBy(*f);
+    userClick(f->btnPararModoTeste);  // with AutoModoTeste this closes the port too
+    EXPECT_FALSE(app->port().Connected());
+    return shown;
+  };
+
+  // A session against the simulator, recorded.
+  std::vector<Bytes> shownFirst;
+  {
+    linux_platform::SessionFilesOnDisk records(folder / "first");
+    startWith({"--baud", "115200", "--online", "1,3", "--keys", "03:Ok"}, settings, &records);
+    shownFirst = runToTestModeAndStop([&] { return f->sgMonitor.cell(2, 4).substr(0, 1) == "k"; });
+    stopProgram();
+  }
+  EXPECT_EQ(simulator->terminate(), 0);
+  const std::string firstRecord = onlyRecordIn(folder / "first");
+  const Bytes sentFirst = sentIn(firstRecord);
+  ASSERT_NE(sentFirst.find("T03"), Bytes::npos) << "test mode polled";
+
+  // The same program against that record played back.
+  std::vector<Bytes> shownAgain;
+  {
+    linux_platform::SessionFilesOnDisk records(folder / "again");
+    startWith({"--replay", firstRecord}, settings, &records);
+    shownAgain = runToTestModeAndStop(
+        [&] { return simulator->output().find("every command of the record") != std::string::npos; });
+    stopProgram();
+  }
+  const Bytes sentAgain = sentIn(onlyRecordIn(folder / "again"));
+
+  EXPECT_EQ(shownAgain, shownFirst);
+  EXPECT_EQ(shownAgain[0], "115200");
+  EXPECT_EQ(shownAgain[5], "ON") << "terminal 01";
+  EXPECT_EQ(sentAgain.substr(0, sentFirst.size()), sentFirst);
+  const std::string& told = simulator->output();
+  EXPECT_EQ(told.find("where the record has"), std::string::npos) << told;
+  EXPECT_EQ(told.find("skipped"), std::string::npos) << told;
+  EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_TRUE(dialogs.errorReports.empty());
 }
 

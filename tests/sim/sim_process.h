@@ -18,7 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 class SimProcess {
  public:
-  explicit SimProcess(std::vector<std::string> args) {
+  // With `errorsToo` what it says on its error output comes on the same pipe.
+  explicit SimProcess(std::vector<std::string> args, bool errorsToo = false) {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -26,6 +27,7 @@ class SimProcess {
       int null = open("/dev/null", O_RDONLY);
       dup2(null, STDIN_FILENO);
       dup2(out[1], STDOUT_FILENO);
+      if (errorsToo) dup2(out[1], STDERR_FILENO);
       close(out[0]);
       std::vector<char*> argv;
       std::string path = LUMTOR_SIM_PATH;
