@@ -1,5 +1,7 @@
 #include "core/device/monitor_grid.h"
 
+#include "core/text/hex.h"
+
 namespace lumtor {
 namespace {
 
@@ -12,7 +14,6 @@ Bytes FormatMonitorData(Memo& log, const Bytes& data) {
   // The running key log would grow without end; this is where it is kept in bounds.
   if (log.lineCount() > kLogLineLimit) log.clear();
 
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
   Bytes hex;
   hex.reserve(data.size() * 4);
   Bytes text;
@@ -20,8 +21,7 @@ Bytes FormatMonitorData(Memo& log, const Bytes& data) {
   for (char c : data) {
     auto byte = static_cast<unsigned char>(c);
     hex += '[';
-    hex += kHexDigits[byte >> 4];
-    hex += kHexDigits[byte & 0x0F];
+    appendHexByte(hex, byte);
     hex += ']';
     if (byte == 0) {
       text += "#0";  // a NUL would cut the cell's text short

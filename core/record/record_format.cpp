@@ -4,10 +4,10 @@
 #include <charconv>
 #include <chrono>
 
+#include "core/text/hex.h"
+
 namespace lumtor::record {
 namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
 
 std::string digits(int value, int width) {
   std::string text = std::to_string(value);
@@ -263,10 +263,8 @@ std::string bytesLine(const CalendarTime& at, EventKind direction, std::string_v
   line += std::to_string(bitsPerSecond);
   line.reserve(line.size() + bytes.size() * 4 + 4);
   for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
     line += ' ';
-    line += kHex[b >> 4];
-    line += kHex[b & 15];
+    appendHexByte(line, static_cast<unsigned char>(c));
   }
   line += " | ";
   for (char c : bytes) line += shown(static_cast<unsigned char>(c));
@@ -315,8 +313,7 @@ std::string escapedText(const Bytes& bytes) {
       case '\\': out += "\\\\"; break;
       default:
         out += "\\x";
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
+        appendHexByte(out, b);
     }
   }
   flush();
