@@ -8,6 +8,8 @@
 //   XDG_STATE_HOME            session records go to its Lumtor folder (default ~/.local/state/Lumtor)
 //   LUMTOR_SCREENSHOT_DIR     when set, the program saves a picture of each page and window in
 //                             that folder and ends (used by tools/screenshots.sh)
+//   LUMTOR_LOOP_PAUSE_REPORT  when set, the program writes the longest pause of its event loop
+//                             to standard error every second (used by bench/peer_stream.py)
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +24,7 @@
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
 #include "linux/termios_serial_device.h"
+#include "qt/loop_pause_probe.h"
 #include "qt/main_window.h"
 #include "qt/pictures.h"
 #include "qt/qt_dialogs.h"
@@ -86,6 +89,9 @@ int main(int argc, char** argv) {
   dialogs.setParentWindow(&window);
   windows.setParentWindow(&window);
   qt_ui::centreOnScreen(&window, qt_ui::MainWindow::kOuterSize);
+
+  std::unique_ptr<qt_ui::LoopPauseProbe> pauses;
+  if (!environment("LUMTOR_LOOP_PAUSE_REPORT", "").empty()) pauses = std::make_unique<qt_ui::LoopPauseProbe>();
 
   app.start();
   window.show();
