@@ -1,26 +1,22 @@
-// Lumtor for Linux: the Qt program. Builds the platform (Qt's loop and dialogs, the Linux serial
-// ports, files and COM names), starts the program and shows its main window.
-//
-// Environment:
-//   WINEPREFIX                the Windows side of the machine (default ~/.wine)
-//   LUMTOR_MANUAL_SERVER      scheme and host of the maker's web server for the manual
-//                             (default http://www.morvane.com.br)
-//   XDG_STATE_HOME            session records go to its Lumtor folder (default ~/.local/state/Lumtor)
-//   LUMTOR_SCREENSHOT_DIR     when set, the program saves a picture of each page and window in
-//                             that folder and ends (used by tools/screenshots.sh)
-//   LUMTOR_LOOP_PAUSE_REPORT  when set, the program writes the longest pause of its event loop
-//                             to standard error every second (used by bench/peer_stream.py)
+// Lumtor for Linux: the Qt program. Reads the command line, builds the platform (Qt's loop and
+// dialogs, the Linux serial ports, files and COM names), starts the program and shows its main
+// window. The options and environment variables are listed by --help (core/app/command_line.cpp).
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "core/app/command_line.h"
+#include "core/app/display_check.h"
 #include "core/app/lumtor.h"
+#include "core/settings/settings_location.h"
 #include "linux/com_db_file.h"
 #include "linux/com_names.h"
 #include "linux/posix_file_system.h"
+#include "linux/posix_folder_access.h"
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
 #include "linux/termios_serial_device.h"
@@ -41,6 +37,11 @@ std::string environment(const char* name, const std::string& fallback) {
   return value && *value ? std::string(value) : fallback;
 }
 
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
 std::string manualAddress() {
   std::string server = environment("LUMTOR_MANUAL_SERVER", "http://www.morvane.com.br");
   while (!server.empty() && server.back() == '/') server.pop_back();
@@ -51,6 +52,22 @@ std::string manualAddress() {
 
 int main(int argc, char** argv) {
   using namespace lumtor;
+  // Everything that needs no window is settled before Qt looks for a display.
+  const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "lumtor: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  const CommandLine& options = parsed.options;
+  if (options.help || options.version) {
+    std::fputs(options.help ? helpText("lumtor").c_str() : versionText().c_str(), stdout);
+    return 0;
+  }
+  if (std::optional<std::string> problem = missingDisplay(variable)) {
+    std::fprintf(stderr, "%s\n", problem->c_str());
+    return 1;
+  }
+
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumtor"));
   QApplication::setWindowIcon(qt_ui::picture(qt_ui::Picture::SwitcherPhoto));
@@ -58,7 +75,7 @@ int main(int argc, char** argv) {
   font.setPointSize(8);
   QApplication::setFont(font);
 
-  const std::string prefix = linux_platform::winePrefix();
+  const std::string prefix = options.prefix.value_or(linux_platform::winePrefix());
   const linux_platform::DeviceRoots roots;
 
   qt_ui::QtEventLoop loop;
@@ -76,6 +93,11 @@ int main(int argc, char** argv) {
   locations.manualAddress = manualAddress();
   locations.deviceViews = {"/dev/serial/by-id", "/dev"};
   locations.textEditor = "";
+  linux_platform::PosixFolderAccess folders;
+  SettingsPlace settings = locateSettingsFile({locations.executableFolder, variable("XDG_CONFIG_HOME"), variable("HOME")}, folders);
+  if (!settings.problem.empty()) std::fprintf(stderr, "lumtor: %s\n", settings.problem.c_str());
+  locations.settingsFile = settings.file;
+  locations.settingsProblem = settings.problem;
 
   Platform platform{loop, serial, dialogs, launcher, files, ports, comDb, windows, locations};
   std::unique_ptr<linux_platform::SessionFilesOnDisk> records;
@@ -93,8 +115,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<qt_ui::LoopPauseProbe> pauses;
   if (!environment("LUMTOR_LOOP_PAUSE_REPORT", "").empty()) pauses = std::make_unique<qt_ui::LoopPauseProbe>();
 
-  app.start();
+  app.start(options);
   window.show();
+  // Over the window, once it is there.
+  QTimer::singleShot(0, &window, [&app] { app.warnIfSettingsCannotBeKept(); });
 
   const std::string shots = environment("LUMTOR_SCREENSHOT_DIR", "");
   if (!shots.empty()) {

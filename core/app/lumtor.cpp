@@ -90,10 +90,16 @@ void Lumtor::wire() {
   port_.OnRxChar = [this](std::size_t count) { ComPort1RxChar(count); };
 }
 
-void Lumtor::start() {
+void Lumtor::start(const CommandLine& commandLine) {
+  commandLine_ = commandLine;
   FormCreate();
   hiddenSettings_ = std::make_unique<SettingsDialog>(ctx_);
   dispatcher_.run([this] { hiddenSettings_->FormCreate(); });
+}
+
+void Lumtor::warnIfSettingsCannotBeKept() {
+  const std::string& problem = platform_.locations.settingsProblem;
+  if (!problem.empty()) platform_.dialogs.messageBox(utf8ToCp1252(problem), "Aviso", MessageIcon::Warning);
 }
 
 void Lumtor::FormCreate() {
@@ -102,7 +108,11 @@ void Lumtor::FormCreate() {
     loadSettings(ctx_);
     form_.lbListaCOM.setItemIndex(ListSerialPorts(ctx_));
     ResetMonitorGrid(form_.sgMonitor);
-    if (networkFile.installedFileExists()) {
+    if (commandLine_.port) {
+      // Asked for by name at start: it wins over the installed file and the list.
+      form_.edPorta.setText(*commandLine_.port);
+      normalisePortName(form_.edPorta);
+    } else if (networkFile.installedFileExists()) {
       networkFile.takePortName();
     } else {
       form_.lbListaCOM.click();

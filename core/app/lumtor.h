@@ -2,6 +2,7 @@
 // The program: the main window's state and every handler, wired to the controls and timers.
 #include <memory>
 
+#include "core/app/command_line.h"
 #include "core/app/context.h"
 #include "core/app/tool_actions.h"
 #include "core/device/configuration.h"
@@ -34,7 +35,9 @@ class Lumtor {
   ~Lumtor();
 
   // Program start: the main window's creation, then the hidden settings dialog.
-  void start();
+  void start(const CommandLine& commandLine = {});
+  // A warning box when the settings file cannot be written; shown once the window is up.
+  void warnIfSettingsCannotBeKept();
   // The user closes the main window; false when the close was abandoned by an error.
   bool requestClose();
 
@@ -65,6 +68,7 @@ class Lumtor {
  private:
   void wire();
   std::unique_ptr<SettingsDialog> hiddenSettings_;
+  CommandLine commandLine_;
 };
 
 }  // namespace lumtor

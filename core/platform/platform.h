@@ -23,6 +23,8 @@ struct Locations {
   // (/dev/serial/by-id exists only while a USB serial adapter is plugged in).
   std::vector<std::string> deviceViews;
   std::string textEditor;        // "" = the desktop's opener
+  std::string settingsFile;      // "Lumtor.ini": beside the executable or in the user's folder
+  std::string settingsProblem;   // why settings cannot be kept, shown once at start; "" when they can
 };
 
 struct Platform {

@@ -4,7 +4,7 @@
 
 namespace lumtor {
 
-std::string settingsFilePath(const Context& ctx) { return ctx.platform.locations.executableFolder + "Lumtor.ini"; }
+std::string settingsFilePath(const Context& ctx) { return ctx.platform.locations.settingsFile; }
 
 void loadSettings(Context& ctx) {
   IniFile settings(settingsFilePath(ctx));

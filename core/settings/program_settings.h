@@ -1,5 +1,5 @@
 #pragma once
-// The program's own settings file "Lumtor.ini" beside the executable.
+// The program's own settings file "Lumtor.ini" (settings_location.h says where it lives).
 #include <string>
 
 #include "core/app/context.h"

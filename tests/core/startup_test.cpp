@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "testing/case_names.h"
 #include "testing/test_rig.h"
 
 namespace lumtor::testing {
@@ -68,6 +69,58 @@ TEST_F(StartupTest, TheInstalledNetworkFileGivesThePortNameAndTheListIsNotConsul
   installNetworkFile("[Configuracao]\r\nPorta=3\r\n");
   Lumtor& app = rig.start();
   EXPECT_EQ(app.form().edPorta.text(), "COM3");
+}
+
+struct StartPortCase {
+  const char* what;
+  bool installedFile;
+  std::string asked;
+  std::string shown;
+};
+
+class StartPortTest : public StartupTest, public ::testing::WithParamInterface<StartPortCase> {};
+
+TEST_P(StartPortTest, ThePortAskedForAtStartWinsOverTheFileAndTheList) {
+  const StartPortCase& c = GetParam();
+  rig.ports.entries = {{"/dev/ttyUSB0", "COM33", true}};
+  if (c.installedFile) installNetworkFile("[Configuracao]\r\nPorta=COM3\r\n");
+  CommandLine line;
+  line.port = c.asked;
+  rig.create().start(line);
+  EXPECT_EQ(rig.app->form().edPorta.text(), c.shown);
+  // The list still selects its preferred entry; only the port field follows the start.
+  EXPECT_EQ(rig.app->form().lbListaCOM.itemIndex(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartPortTest,
+                         ::testing::Values(StartPortCase{"over_the_list", false, "COM7", "COM7"},
+                                           StartPortCase{"over_the_installed_file", true, "com12", "COM12"},
+                                           StartPortCase{"a_bare_number", false, "4", "COM4"},
+                                           StartPortCase{"an_adapter_name", true, "usbcom2", "USBCOM2"}),
+                         NameFromWhat{});
+
+TEST_F(StartupTest, SettingsThatCannotBeKeptAreReportedOnceAndTheDefaultsApply) {
+  rig.platform.locations.settingsFile = rig.folder / "exe/Lumtor.ini";
+  rig.platform.locations.settingsProblem = "As configurações não serão gravadas: " + rig.folder.path() + " é uma pasta.";
+  std::filesystem::create_directories(rig.folder / "exe/Lumtor.ini");
+  Lumtor& app = rig.start();
+  EXPECT_TRUE(rig.dialogs.boxes.empty()) << "the warning waits for the window";
+
+  app.warnIfSettingsCannotBeKept();
+
+  ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(rig.dialogs.boxes[0].text, utf8ToCp1252(rig.platform.locations.settingsProblem));
+  EXPECT_EQ(rig.dialogs.boxes[0].caption, "Aviso");
+  EXPECT_EQ(rig.dialogs.boxes[0].icon, MessageIcon::Warning);
+  EXPECT_FALSE(app.vars().AutoWrite || app.vars().ClearComDb || app.vars().AutoTest);
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  EXPECT_TRUE(std::filesystem::is_directory(rig.folder / "exe/Lumtor.ini"));
+}
+
+TEST_F(StartupTest, KeptSettingsGiveNoWarning) {
+  Lumtor& app = rig.start();
+  app.warnIfSettingsCannotBeKept();
+  EXPECT_TRUE(rig.dialogs.boxes.empty());
 }
 
 TEST_F(StartupTest, AnErrorEndsTheStartUpSilentlyWithWhatWasDone) {

@@ -1,0 +1,102 @@
+#include "core/app/command_line.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace lumtor {
+
+namespace {
+
+struct OptionRow {
+  const char* name;       // without the leading "--"
+  char shortName;         // '\0' when it has none
+  const char* valueName;  // nullptr for a switch
+  const char* help;
+  void (*apply)(CommandLine& line, std::string value);
+};
+
+// Adding an option is adding a row.
+const OptionRow kOptions[] = {
+    {"help", 'h', nullptr, "print this help and exit",
+     [](CommandLine& line, std::string) { line.help = true; }},
+    {"version", 'v', nullptr, "print the version and exit",
+     [](CommandLine& line, std::string) { line.version = true; }},
+    {"port", '\0', "COMn", "the port selected at start (COM3, com3 or 3), over the installed CSerial.ini",
+     [](CommandLine& line, std::string value) { line.port = std::move(value); }},
+    {"prefix", '\0', "DIR", "the folder of the Windows side, instead of $WINEPREFIX",
+     [](CommandLine& line, std::string value) { line.prefix = std::move(value); }},
+};
+
+const OptionRow* findOption(std::string_view argument) {
+  for (const OptionRow& row : kOptions) {
+    if (argument.starts_with("--") && argument.substr(2) == row.name) return &row;
+    if (row.shortName && argument.size() == 2 && argument[0] == '-' && argument[1] == row.shortName) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  ParsedCommandLine parsed;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    std::optional<std::string> attached;
+    if (std::size_t equals = argument.find('='); argument.starts_with("--") && equals != std::string_view::npos) {
+      attached = std::string(argument.substr(equals + 1));
+      argument = argument.substr(0, equals);
+    }
+    const OptionRow* row = findOption(argument);
+    if (!row) {
+      parsed.error = "unknown argument " + arguments[i] + "; lumtor --help lists the options";
+      return parsed;
+    }
+    std::string value;
+    if (row->valueName) {
+      if (attached) {
+        value = *attached;
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      }
+      if (value.empty()) {
+        parsed.error = std::string("--") + row->name + " needs a value: --" + row->name + " " + row->valueName;
+        return parsed;
+      }
+    } else if (attached) {
+      parsed.error = std::string("--") + row->name + " takes no value";
+      return parsed;
+    }
+    row->apply(parsed.options, std::move(value));
+  }
+  return parsed;
+}
+
+std::string helpText(const std::string& programName) {
+  std::string text = "Usage: " + programName + " [OPTION]...\n" +
+                     "Lumtor, the service tool of the serial switcher (Comutadora) and its RS-485 terminals.\n\n"
+                     "Options:\n";
+  for (const OptionRow& row : kOptions) {
+    std::string names = row.shortName ? std::string("-") + row.shortName + ", " : "    ";
+    names += std::string("--") + row.name;
+    if (row.valueName) names += std::string(" ") + row.valueName;
+    names.resize(std::max<std::size_t>(names.size() + 2, 22), ' ');
+    text += "  " + names + row.help + "\n";
+  }
+  text +=
+      "\nEnvironment:\n"
+      "  WINEPREFIX            the Windows side of the machine (default ~/.wine): COM names, ComDB,\n"
+      "                        drive_c/Ostrane/CSerial.ini\n"
+      "  XDG_CONFIG_HOME, HOME where Lumtor.ini lives when the program's folder is not writable\n"
+      "                        ($XDG_CONFIG_HOME/Lumtor, else ~/.config/Lumtor)\n"
+      "  XDG_STATE_HOME        session records go to its Lumtor folder (default ~/.local/state/Lumtor)\n"
+      "  LUMTOR_MANUAL_SERVER  scheme and host of the manual's web address\n"
+      "                        (default http://www.morvane.com.br)\n"
+      "  LUMTOR_SCREENSHOT_DIR save a picture of each page and window in that folder, then end\n"
+      "  LUMTOR_LOOP_PAUSE_REPORT  write the event loop's longest pause to standard error every second\n"
+      "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM  the display the window goes to\n";
+  return text;
+}
+
+std::string versionText() { return "Lumtor 3.1.0.0\n"; }
+
+}  // namespace lumtor

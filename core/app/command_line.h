@@ -1,0 +1,28 @@
+#pragma once
+// The program's command line: what a start asks for, parsed before any window exists so that
+// --help and --version work without a display.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumtor {
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> port;    // the port name shown at start, over the installed file's
+  std::optional<std::string> prefix;  // the Windows side, over WINEPREFIX
+};
+
+struct ParsedCommandLine {
+  CommandLine options;
+  std::string error;  // one sentence; empty when the line was understood
+};
+
+// `arguments` without the program's own name. Options take "--name VALUE" or "--name=VALUE".
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+std::string helpText(const std::string& programName);
+std::string versionText();
+
+}  // namespace lumtor
