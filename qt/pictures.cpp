@@ -9,8 +9,6 @@ namespace lumtor::qt_ui {
 
 namespace {
 
-constexpr int kSize = 32;  // drawn at 32 x 32, scaled down by the tool bar as needed
-
 void sheet(QPainter& p, QRectF r, QColor fill) {
   QPainterPath path;
   path.moveTo(r.left(), r.top());
@@ -40,7 +38,9 @@ void star(QPainter& p, QPointF centre, qreal outer, QColor colour) {
   p.drawPolygon(points);
 }
 
-void draw(QPainter& p, Picture which) {
+}  // namespace
+
+void drawPicture(QPainter& p, Picture which) {
   switch (which) {
     case Picture::Explore: {
       p.setPen(QPen(QColor(150, 110, 20), 1.5));
@@ -155,14 +155,12 @@ void draw(QPainter& p, Picture which) {
   }
 }
 
-}  // namespace
-
 QIcon picture(Picture which) {
-  QPixmap pixmap(kSize, kSize);
+  QPixmap pixmap(kPictureSize, kPictureSize);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  draw(painter, which);
+  drawPicture(painter, which);
   painter.end();
   return QIcon(pixmap);
 }

@@ -2,6 +2,8 @@
 // The tool-bar pictures and button glyphs, drawn at start-up so that no image files are needed.
 #include <QIcon>
 
+class QPainter;
+
 namespace lumtor::qt_ui {
 
 enum class Picture {
@@ -16,6 +18,12 @@ enum class Picture {
   ClearComList,    // a list crossed out
 };
 
+// Every picture is drawn on a square of this side, scaled down by the tool bar as needed.
+inline constexpr int kPictureSize = 32;
+
 QIcon picture(Picture which);
+// The drawing itself, on a painter whose square of kPictureSize is the picture: also the source
+// of the installed icon, so the menu shows what the window shows.
+void drawPicture(QPainter& painter, Picture which);
 
 }  // namespace lumtor::qt_ui

@@ -3,11 +3,12 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev qt6-qpa-plugins
+  qt6-base-dev qt6-svg-dev libgl-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick x11-utils fonts-dejavu-core
   xdg-utils python3
+  dpkg-dev file desktop-file-utils appstream poppler-utils xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
