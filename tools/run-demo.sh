@@ -20,4 +20,9 @@ for _ in $(seq 50); do
   [ -e "$prefix/dosdevices/com1" ] && break
   sleep 0.1
 done
-./build/lumtor
+# The simulator's prompt has this terminal; the program's own messages go to a file.
+echo "Lumtor's messages: .demo/lumtor.log"
+if ! ./build/lumtor >.demo/lumtor.log 2>&1; then
+  cat .demo/lumtor.log >&2
+  exit 1
+fi

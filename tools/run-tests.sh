@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds Lumtor and runs every test. LUMTOR_SANITIZE=1 builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-sanitize/ instead of build/.
+# Installs what is missing, builds Lumtor and runs every test. LUMTOR_SANITIZE=1 builds with
+# AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/ instead of build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
 build=build
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${LUMTOR_SANITIZE:-0}" = 1 ]; then
