@@ -35,7 +35,10 @@ dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "the computed depe
 
 user=""
 cleanup() {
-  if [ -n "$user" ]; then userdel --remove "$user" >/dev/null 2>&1 || true; fi
+  # The user's last processes (the program, Xvfb) may still be ending: userdel refuses until then.
+  if [ -n "$user" ]; then
+    for _ in 1 2 3 4 5 6 7 8 9 10; do userdel --remove "$user" >/dev/null 2>&1 && break; sleep 1; done
+  fi
   DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=120 lumtor >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
