@@ -20,11 +20,25 @@
 #include <memory>
 #include <string_view>
 
+#include "qt/keyboard.h"
+
 namespace lumtor::qt_ui {
 
 QString fromCp1252(const Bytes& bytes) { return QString::fromStdString(cp1252ToUtf8(bytes)); }
 
 Bytes toCp1252(const QString& text) { return utf8ToCp1252(text.toStdString()); }
+
+Bytes typedText(const QString& text) {
+  QString typeable;
+  typeable.reserve(text.size());
+  for (char32_t c : text.toUcs4()) {
+    const auto category = QChar::category(c);
+    if (QChar::isPrint(c) || category == QChar::Other_Format || category == QChar::Other_PrivateUse) {
+      typeable.append(QString::fromUcs4(&c, 1));
+    }
+  }
+  return toCp1252(typeable);
+}
 
 QString memoText(const Bytes& bytes) {
   Bytes unified;
@@ -43,8 +57,10 @@ QString memoText(const Bytes& bytes) {
 
 void describe(QWidget* widget, const Control& model, const Bytes& caption) {
   widget->setObjectName(QString::fromStdString(model.name()));
-  const Bytes& spoken = !caption.empty() ? caption : !model.hint().empty() ? model.hint() : Bytes(model.name());
+  const Bytes& spoken = !model.spokenName().empty() ? model.spokenName() : !caption.empty() ? caption : model.hint();
   widget->setAccessibleName(fromCp1252(spoken));
+  const Bytes& description = !model.description().empty() || model.hint() == spoken ? model.description() : model.hint();
+  widget->setAccessibleDescription(fromCp1252(description));
   if (!model.hint().empty()) widget->setToolTip(fromCp1252(model.hint()));
 }
 
@@ -86,6 +102,7 @@ void ViewBinder::userAction(const std::function<void()>& action) { dispatcher_.r
 void ViewBinder::bind(QAbstractButton* widget, Button& model) {
   describe(widget, model, model.caption());
   if (!model.caption().empty()) widget->setText(fromCp1252(model.caption()));
+  reachByKeyboard(widget, model);
   auto common = std::make_shared<CommonState>(model);
   follow(widget, model, [common, &model](QAbstractButton* w) { common->apply(w, model); });
   QObject::connect(widget, &QAbstractButton::clicked, widget, [this, &model] {
@@ -119,10 +136,28 @@ void ViewBinder::bind(QLabel* widget, Label& model) {
     QString text = fromCp1252(model.caption());
     if (w->text() != text) {
       w->setText(text);
-      w->setAccessibleName(text.isEmpty() ? QString::fromStdString(model.name()) : text);  // a label's name is its text
+      w->setAccessibleName(text.isEmpty() ? fromCp1252(model.spokenName()) : text);  // a label's name is its text
     }
   });
 }
+
+namespace {
+
+// Every change of a field's text that the program did not make (it makes its own with signals
+// blocked) is the user's, whatever brought it: keys, paste, drop, undo, the input method or the
+// accessibility interface. It reaches the model as typing would; the field then shows what the
+// model kept. `selecting` tells a change that belongs to a pick from a list, handled there.
+template <typename Model>
+void followTyping(ViewBinder& binder, QLineEdit* edit, QObject* context, Model& model,
+                  std::shared_ptr<std::function<void()>> refresh, std::function<bool()> selecting = {}) {
+  QObject::connect(edit, &QLineEdit::textChanged, context, [&binder, &model, refresh, selecting](const QString& text) {
+    if (selecting && selecting()) return;
+    binder.userAction([&model, bytes = typedText(text)] { model.userSetText(bytes); });
+    (*refresh)();
+  });
+}
+
+}  // namespace
 
 void ViewBinder::bind(QLineEdit* widget, Edit& model) {
   describe(widget, model, {});
@@ -135,11 +170,7 @@ void ViewBinder::bind(QLineEdit* widget, Edit& model) {
       w->setText(text);
     }
   });
-  // textEdited() is the user's typing; setText() never emits it.
-  QObject::connect(widget, &QLineEdit::textEdited, widget, [this, &model, refresh](const QString& text) {
-    userAction([&model, text] { model.userSetText(toCp1252(text)); });
-    (*refresh)();
-  });
+  followTyping(*this, widget, widget, model, refresh);
 }
 
 namespace {
@@ -163,11 +194,15 @@ class KeepTypedText : public QObject {
 void ViewBinder::bind(QComboBox* widget, ComboBox& model) {
   describe(widget, model, {});
   widget->setEditable(true);
+  // Its text field is what a screen reader lands on: it carries the box's name.
+  widget->lineEdit()->setAccessibleName(widget->accessibleName());
+  widget->lineEdit()->setAccessibleDescription(widget->accessibleDescription());
   widget->setInsertPolicy(QComboBox::NoInsert);
   widget->setCompleter(nullptr);  // the typed text is what the model gets
   new KeepTypedText(widget->lineEdit());
   {
     QSignalBlocker block(widget);
+    QSignalBlocker blockEdit(widget->lineEdit());
     widget->clear();
     for (const Bytes& item : model.items()) widget->addItem(fromCp1252(item));
   }
@@ -188,10 +223,13 @@ void ViewBinder::bind(QComboBox* widget, ComboBox& model) {
     userAction([&model, index] { model.userSelect(index); });
     (*refresh)();
   });
-  QObject::connect(widget->lineEdit(), &QLineEdit::textEdited, widget, [this, &model, refresh](const QString& text) {
-    userAction([&model, text] { model.userSetText(toCp1252(text)); });
-    (*refresh)();
-  });
+  // A pick from the list sets the field's text with the new index already current; the
+  // activation that follows hands the pick to the model.
+  auto selecting = [widget, &model] {
+    int index = widget->currentIndex();
+    return index >= 0 && index != model.itemIndex() && widget->lineEdit()->text() == widget->itemText(index);
+  };
+  followTyping(*this, widget->lineEdit(), widget, model, refresh, selecting);
 }
 
 namespace {

@@ -24,6 +24,10 @@ namespace lumtor::qt_ui {
 // Model texts are Windows-1252; widgets speak Unicode.
 QString fromCp1252(const Bytes& bytes);
 Bytes toCp1252(const QString& text);
+// What typing into a one-line field makes of `text`: the characters a key can type there, one
+// Windows-1252 byte each ('?' for one the code page lacks). Line breaks, tabs and other control
+// characters, which a paste, a drop or the accessibility interface can bring, are left out.
+Bytes typedText(const QString& text);
 // A memo's text as a plain-text widget holds it: every CR LF, CR or LF becomes one line break.
 QString memoText(const Bytes& bytes);
 
@@ -51,7 +55,8 @@ class ViewBinder {
   Dispatcher& dispatcher_;
 };
 
-// Name, accessible name and tool tip from the model: the caption, else the hint, else the name.
+// Object name from the model's name; accessible name from its spoken name, else the caption,
+// else the hint; the hint as tool tip, and as description where the name is not the hint.
 void describe(QWidget* widget, const Control& model, const Bytes& caption);
 
 }  // namespace lumtor::qt_ui

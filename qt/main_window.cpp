@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/lumtor.h"
+#include "qt/keyboard.h"
 #include "qt/pictures.h"
 #include "qt/window_geometry.h"
 
@@ -68,9 +69,11 @@ MainWindow::MainWindow(Lumtor& app, QWidget* parent) : QMainWindow(parent), app_
   column->addWidget(buildLowerArea(), 1);
   setCentralWidget(central);
   buildStatusBar();
+  focusMark_ = new FocusMark(this);
 }
 
 MainWindow::~MainWindow() {
+  focusMark_->setWidget(nullptr);  // it would follow its control into the teardown
   // Widgets being torn down may still signal (a tab widget losing its pages); none of that is the user's.
   for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
 }
@@ -317,7 +320,10 @@ QWidget* MainWindow::buildLowerArea() {
   left->setContentsMargins(1, 1, 1, 1);
   auto* mmLog = new QPlainTextEdit(panel2);
   mmLog->setReadOnly(true);
-  mmLog->setFocusPolicy(Qt::ClickFocus);
+  // The log and the grid are tab stops, last in the chain, so a keyboard reads the log and picks
+  // a terminal as a mouse does.
+  mmLog->setTabChangesFocus(true);
+  mmLog->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   mmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmLog->setFont(boldFont(10));
   paintRed(mmLog, QPalette::Text);
@@ -338,7 +344,7 @@ QWidget* MainWindow::buildLowerArea() {
   right->setContentsMargins(1, 1, 1, 1);
   auto* grid = new QTableWidget(panel3);
   grid->setFont(boldFont(8));
-  grid->setFocusPolicy(Qt::ClickFocus);
+  grid->setTabKeyNavigation(false);
   grid->horizontalHeader()->hide();
   grid->verticalHeader()->hide();
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -7,6 +7,7 @@
 #include "qt/bindings.h"
 
 class QMenu;
+class QFocusFrame;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -52,6 +53,7 @@ class MainWindow : public QMainWindow {
   QPushButton* btnCancelar_ = nullptr;
   QMenu* listMenu_ = nullptr;
   QMenu* logMenu_ = nullptr;
+  QFocusFrame* focusMark_ = nullptr;
 };
 
 }  // namespace lumtor::qt_ui

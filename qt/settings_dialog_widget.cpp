@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/settings_form.h"
+#include "qt/keyboard.h"
 #include "qt/pictures.h"
 #include "qt/window_geometry.h"
 
@@ -55,9 +56,11 @@ SettingsDialogWidget::SettingsDialogWidget(SettingsForm& form, Dispatcher& dispa
   body->addWidget(record);
   body->addStretch(1);
   column->addLayout(body, 1);
+  focusMark_ = new FocusMark(this);
 }
 
 SettingsDialogWidget::~SettingsDialogWidget() {
+  focusMark_->setWidget(nullptr);  // it would follow its control into the teardown
   // What the widgets signal while they are torn down is not the user's doing.
   for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
 }

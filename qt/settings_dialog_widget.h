@@ -5,6 +5,8 @@
 
 #include "qt/bindings.h"
 
+class QFocusFrame;
+
 namespace lumtor {
 struct SettingsForm;
 }
@@ -20,6 +22,7 @@ class SettingsDialogWidget : public QDialog {
 
  private:
   ViewBinder binder_;
+  QFocusFrame* focusMark_ = nullptr;
 };
 
 }  // namespace lumtor::qt_ui

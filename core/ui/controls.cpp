@@ -16,6 +16,11 @@ void Control::setVisible(bool visible) {
   changed.notify();
 }
 
+void Control::describeAs(Bytes spokenName, Bytes description) {
+  spokenName_ = std::move(spokenName);
+  description_ = std::move(description);
+}
+
 void Control::setFocus() {
   ++focusRequests_;
   changed.notify();
@@ -32,6 +37,11 @@ void Button::click() {
 
 void Button::userClick() {
   if (enabled() && visible()) click();
+}
+
+void Button::setKeys(char accessKey, std::string shortcut) {
+  accessKey_ = accessKey;
+  shortcut_ = std::move(shortcut);
 }
 
 CheckBox::CheckBox(std::string name, Bytes caption, bool checked)

@@ -42,6 +42,11 @@ class Control {
   void setVisible(bool visible);
   const Bytes& hint() const { return hint_; }
   void setHint(Bytes hint) { hint_ = std::move(hint); }
+  // What a screen reader says of a control that has neither caption nor hint to go by: the name
+  // a person knows it by (a field is called by its label), and what it holds or does.
+  const Bytes& spokenName() const { return spokenName_; }
+  const Bytes& description() const { return description_; }
+  void describeAs(Bytes spokenName, Bytes description = {});
   // Focus requests are counted so a view (and a test) can see each one.
   void setFocus();
   int focusRequests() const { return focusRequests_; }
@@ -53,6 +58,8 @@ class Control {
   bool enabled_ = true;
   bool visible_ = true;
   Bytes hint_;
+  Bytes spokenName_;
+  Bytes description_;
   int focusRequests_ = 0;
 };
 
@@ -64,8 +71,16 @@ class Button : public Control {
   void userClick();  // from the view: ignored while disabled or hidden
   std::function<void()> onClick;
 
+  // Keyboard reach: a letter of the caption that Alt reaches it with while it is shown (0: none),
+  // and a key that clicks it from anywhere in its window, named as "F1" (empty: none).
+  char accessKey() const { return accessKey_; }
+  const std::string& shortcut() const { return shortcut_; }
+  void setKeys(char accessKey, std::string shortcut = {});
+
  private:
   Bytes caption_;
+  char accessKey_ = 0;
+  std::string shortcut_;
 };
 
 class CheckBox : public Control {

@@ -62,6 +62,30 @@ MainForm::MainForm(EventLoop& loop)
   btnParar.setEnabled(false);
   btnPararModoTeste.setEnabled(false);
   lbListaCOM.setHint("Portas COM");
+
+  // Each field is called by its label, each memo and the grid by what they show.
+  edPorta.describeAs("Porta", "Nome da porta serial da Comutadora, por exemplo COM3");
+  cbSTBAUD.describeAs("Baud", "Velocidade da comunicação serial"_cp);
+  cbSTVEL485.describeAs("Velocidade", "Velocidade da comunicação RS485"_cp);
+  cbESC.describeAs("Retorno ESC", "Versão do retorno ESC"_cp);
+  edTM.describeAs("TM", "Caracteres de preenchimento de cada comando de display");
+  edMsg.describeAs("MSG", "Texto escrito no terminal escolhido por Envia Msg");
+  lbBytes.describeAs("Bytes da mensagem");
+  mmComunicacao.describeAs("Comunicação"_cp, "Bytes recebidos da Comutadora; as teclas digitadas aqui vão para ela"_cp);
+  mmLog.describeAs("Registro", "Mensagens do programa");
+  sgMonitor.describeAs("Monitor",
+                       "Terminais 00 a 10: endereço, ON ou OFF e últimos dados recebidos; a linha escolhida é o terminal TERM"_cp);
+  PageControl1.describeAs("Páginas"_cp);
+
+  // The main action of each page is one Alt key away; F1 opens the manual.
+  btnIniciar.setKeys('I');
+  btnParar.setKeys('P');
+  btnGravar.setKeys('G');
+  btnIniciaModoTeste.setKeys('I');
+  btnPararModoTeste.setKeys('P');
+  btnMsg.setKeys('E');
+  btnLimpa.setKeys('L');
+  Manual.setKeys(0, "F1");
 }
 
 }  // namespace lumtor

@@ -14,6 +14,7 @@ SettingsForm::SettingsForm()
       cmbBaud("cmbBaud", speedItemsInTableOrder()),
       cbGravaRegistro("cbGravaRegistro", "Gravar registro da sessão"_cp, true) {
   cmbBaud.setVisible(false);
+  cmbBaud.describeAs("Velocidade COM", "Velocidade fixa da porta: Iniciar abre a porta nela, sem busca");
 }
 
 }  // namespace lumtor

@@ -65,7 +65,7 @@ struct ControlCase {
   const char* name;
   const char* kind;       // Qt class name
   int page;               // -1: outside the pages
-  const char* accessible; // caption or hint
+  const char* accessible; // what a screen reader calls it
   const char* toolTip;    // "" when none
   bool enabled;
   bool shown;
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"Label6", "QLabel", -1, "TERM:", "", true, true},
         ControlCase{"lbTERM", "QLabel", -1, "00", "", true, true},
         ControlCase{"CheckBox1", "QCheckBox", -1, "Log de entrada", "", true, false},
-        ControlCase{"edPorta", "QLineEdit", 0, "edPorta", "", true, true},
+        ControlCase{"edPorta", "QLineEdit", 0, "Porta", "", true, true},
         ControlCase{"btnIniciar", "QPushButton", 0, "Iniciar", "Inicia a comunicação", true, true},
         ControlCase{"btnParar", "QPushButton", 0, "Parar", "Finaliza a comunicação", false, true},
         ControlCase{"btnCancelar", "QPushButton", 0, "Cancela Busca", "Cancela busca automática", true, true},
@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"Label1", "QLabel", 1, "Baud", "", true, true},
         ControlCase{"Label2", "QLabel", 1, "Velocidade", "", true, true},
         ControlCase{"Label3", "QLabel", 1, "Retorno ESC", "", true, true},
-        ControlCase{"cbSTBAUD", "QComboBox", 1, "cbSTBAUD", "", true, true},
-        ControlCase{"cbSTVEL485", "QComboBox", 1, "cbSTVEL485", "", true, true},
-        ControlCase{"cbESC", "QComboBox", 1, "cbESC", "", true, true},
+        ControlCase{"cbSTBAUD", "QComboBox", 1, "Baud", "", true, true},
+        ControlCase{"cbSTVEL485", "QComboBox", 1, "Velocidade", "", true, true},
+        ControlCase{"cbESC", "QComboBox", 1, "Retorno ESC", "", true, true},
         ControlCase{"btSTBAUD", "QPushButton", 1, "Velocidade Baud", "Velocidade da comunicação serial", true, true},
         ControlCase{"btSTVEL485", "QPushButton", 1, "Velocidade 485", "Velocidade da comunicação RS485", true, true},
         ControlCase{"btESC", "QPushButton", 1, "Retorno ESC", "Versão do retorno ESC", true, true},
@@ -120,19 +120,19 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"btnIniciaModoTeste", "QPushButton", 2, "Iniciar", "Inicia modo teste", true, true},
         ControlCase{"btnPararModoTeste", "QPushButton", 2, "Parar", "Finaliza modo teste", false, true},
         ControlCase{"Label4", "QLabel", 2, "TM", "", true, true},
-        ControlCase{"edTM", "QLineEdit", 2, "edTM", "", true, true},
+        ControlCase{"edTM", "QLineEdit", 2, "TM", "", true, true},
         ControlCase{"Label5", "QLabel", 2, "MSG:", "", true, true},
-        ControlCase{"lbBytes", "QLabel", 2, "lbBytes", "", true, true},
-        ControlCase{"edMsg", "QComboBox", 2, "edMsg", "", true, true},
+        ControlCase{"lbBytes", "QLabel", 2, "Bytes da mensagem", "", true, true},
+        ControlCase{"edMsg", "QComboBox", 2, "MSG", "", true, true},
         ControlCase{"btnMsg", "QPushButton", 2, "Envia Msg", "", true, true},
         ControlCase{"btnLimpa", "QPushButton", 2, "Limpa", "", true, true},
         ControlCase{"cbAdd", "QCheckBox", 3, "Add", "", true, true},
         ControlCase{"cbHexa", "QCheckBox", 3, "Hexa", "", true, true},
         ControlCase{"cbNLinhas", "QCheckBox", 3, "Exibir Nº Linha", "", true, true},
         ControlCase{"sbClear", "QToolButton", 3, "Limpa", "Limpa", true, true},
-        ControlCase{"mmComunicacao", "QPlainTextEdit", 3, "mmComunicacao", "", true, true},
-        ControlCase{"mmLog", "QPlainTextEdit", -1, "mmLog", "", true, true},
-        ControlCase{"sgMonitor", "QTableWidget", -1, "sgMonitor", "", true, true}));
+        ControlCase{"mmComunicacao", "QPlainTextEdit", 3, "Comunicação", "", true, true},
+        ControlCase{"mmLog", "QPlainTextEdit", -1, "Registro", "", true, true},
+        ControlCase{"sgMonitor", "QTableWidget", -1, "Monitor", "", true, true}));
 
 TEST_F(MainWindowTest, ShowingTheLogCheckBoxNeitherMovesNorWidensAnything) {
   const QSize before = window->size();
