@@ -9,6 +9,7 @@ packages=(
   xvfb xauth imagemagick x11-utils fonts-dejavu-core
   xdg-utils python3
   dpkg-dev file desktop-file-utils appstream poppler-utils xdotool
+  python3-pyatspi at-spi2-core dbus-x11 dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

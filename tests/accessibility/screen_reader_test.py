@@ -22,6 +22,8 @@ import uuid
 
 MARKER = "LUMTOR_SCREEN_READER_TEST"
 PATIENCE = 30  # seconds; only a broken program or bus makes a step wait this long
+BUDGET = 80  # seconds for the whole run, well inside the test runner's limit, so cleanup always runs
+DEADLINE = time.monotonic() + BUDGET
 
 
 class Failure(Exception):
@@ -30,7 +32,7 @@ class Failure(Exception):
 
 def wait_for(what, probe, seconds=PATIENCE):
     """Polls `probe` until it gives a true value, which is returned; fails after `seconds`."""
-    deadline = time.monotonic() + seconds
+    deadline = min(time.monotonic() + seconds, DEADLINE)
     while True:
         value = probe()
         if value:
@@ -278,8 +280,14 @@ def run(program, simulator_path):
     return 0
 
 
+def stop(signal_number, _frame):
+    raise Failure("stopped by signal %d" % signal_number)
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
+    for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(signal_number, stop)
     sys.exit(run(sys.argv[1], sys.argv[2]))
