@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "linux/line_speed.h"
-#include "linux/user_name.h"
 
 namespace lumtor::linux_platform {
 
@@ -57,90 +56,62 @@ void makeRaw(termios& settings) {
 
 }  // namespace
 
-TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots,
-                                         HolderRoots holderRoots)
-    : loop_(loop), prefix_(std::move(prefix)), roots_(std::move(roots)), holderRoots_(std::move(holderRoots)) {}
-
-SerialFailure TermiosSerialDevice::failure(int linuxError, int bitsPerSecond) const {
-  SerialFailure failure;
-  failure.linuxError = linuxError;
-  failure.portName = portName_;
-  failure.devicePath = devicePath_;
-  failure.bitsPerSecond = bitsPerSecond;
-  return failure;
-}
-
-void TermiosSerialDevice::failOpen(SerialFailure failure) const {
-  if (failure.linuxError == EACCES || failure.linuxError == EPERM) failure.userName = currentUserName();
-  if (failure.linuxError == EBUSY || failure.linuxError == EAGAIN) {
-    failure.holders = findPortHolders(failure.devicePath, holderRoots_);
-  }
-  throw EComPort(kOpenStep, std::move(failure));
-}
+TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots)
+    : loop_(loop), prefix_(std::move(prefix)), roots_(std::move(roots)) {}
 
 TermiosSerialDevice::~TermiosSerialDevice() { close(); }
 
 void TermiosSerialDevice::open(const std::string& portName) {
   close();
-  SerialFailure opening;
-  opening.portName = portName;
-  opening.devicePath = resolveComName(portName, prefix_, roots_);
-  const std::string& path = opening.devicePath;
-  auto fail = [&](int error) {
-    opening.linuxError = error;
-    failOpen(std::move(opening));
-  };
-  if (path.empty()) fail(ENOENT);
-  // A program that announces its use with a lock file may not hold the device in any other way.
-  if (lockFileHolder(path, holderRoots_)) fail(EBUSY);
+  std::string path = resolveComName(portName, prefix_, roots_);
+  if (path.empty()) throw EComPort(kOpenStep, ENOENT);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) fail(errno);
+  if (fd < 0) throw EComPort(kOpenStep, errno);
   // TIOCEXCL keeps other users out, but not root; the lock also stops a second opener that runs
   // as root or in this same process.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
+    int error = (errno == EWOULDBLOCK) ? EBUSY : errno;
     ::close(fd);
-    fail(error);
+    throw EComPort(kOpenStep, error);
   }
   if (::ioctl(fd, TIOCEXCL) != 0) {
     int error = errno;  // ENOTTY: a device that is no terminal
     ::close(fd);
-    fail(error);
+    throw EComPort(kOpenStep, error);
   }
   fd_ = fd;
-  portName_ = portName;
   devicePath_ = path;
 }
 
 void TermiosSerialDevice::applyLineSettings(int bitsPerSecond) {
-  if (fd_ < 0) throw EComPort(kSettingsStep, failure(EBADF, bitsPerSecond));
-  if (bitsPerSecond <= 0) throw EComPort(kSettingsStep, failure(EINVAL, bitsPerSecond));
+  if (fd_ < 0) throw EComPort(kSettingsStep, EBADF);
+  if (bitsPerSecond <= 0) throw EComPort(kSettingsStep, EINVAL);
   termios settings{};
-  if (::tcgetattr(fd_, &settings) != 0) throw EComPort(kSettingsStep, failure(errno, bitsPerSecond));
+  if (::tcgetattr(fd_, &settings) != 0) throw EComPort(kSettingsStep, errno);
   makeRaw(settings);
   speed_t code = 0;
   bool standard = standardSpeed(bitsPerSecond, code);
   if (standard && (::cfsetispeed(&settings, code) != 0 || ::cfsetospeed(&settings, code) != 0)) {
-    throw EComPort(kSettingsStep, failure(errno, bitsPerSecond));
+    throw EComPort(kSettingsStep, errno);
   }
-  if (::tcsetattr(fd_, TCSANOW, &settings) != 0) throw EComPort(kSettingsStep, failure(errno, bitsPerSecond));
+  if (::tcsetattr(fd_, TCSANOW, &settings) != 0) throw EComPort(kSettingsStep, errno);
   if (standard) {
     // tcsetattr succeeds when any part was taken: make sure the speed was.
     termios applied{};
-    if (::tcgetattr(fd_, &applied) != 0) throw EComPort(kSettingsStep, failure(errno, bitsPerSecond));
-    if (::cfgetospeed(&applied) != code) throw EComPort(kSettingsStep, failure(EINVAL, bitsPerSecond));
+    if (::tcgetattr(fd_, &applied) != 0) throw EComPort(kSettingsStep, errno);
+    if (::cfgetospeed(&applied) != code) throw EComPort(kSettingsStep, EINVAL);
   } else if (!setLineSpeed(fd_, bitsPerSecond)) {
-    throw EComPort(kSettingsStep, failure(errno, bitsPerSecond));
+    throw EComPort(kSettingsStep, errno);
   }
   // A pseudo-terminal has no modem lines; a real port must not signal the far side.
   int lines = TIOCM_DTR | TIOCM_RTS;
   if (::ioctl(fd_, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
-    throw EComPort(kSettingsStep, failure(errno, bitsPerSecond));
+    throw EComPort(kSettingsStep, errno);
   }
 }
 
 void TermiosSerialDevice::watch(std::function<void()> onEvent) {
-  if (fd_ < 0) throw EComPort(kWatchStep, failure(EBADF));
+  if (fd_ < 0) throw EComPort(kWatchStep, EBADF);
   onEvent_ = std::move(onEvent);
   watching_ = true;
   loop_.watchReadable(fd_, [this] { lineEvent(); });
@@ -188,12 +159,11 @@ void TermiosSerialDevice::close() noexcept {
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
-  portName_.clear();
   devicePath_.clear();
 }
 
 std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::milliseconds timeout) {
-  if (fd_ < 0) throw EComPort(kWriteStep, failure(EBADF));
+  if (fd_ < 0) throw EComPort(kWriteStep, EBADF);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + timeout;
   std::size_t done = 0;
@@ -204,30 +174,30 @@ std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::millisec
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) throw EComPort(kWriteStep, failure(errno));
+    if (written < 0 && errno != EAGAIN) throw EComPort(kWriteStep, errno);
     // The output queue is full: wait for room until the time-out, then give up on the rest.
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     pollfd room{fd_, POLLOUT, 0};
     int ready = ::poll(&room, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) throw EComPort(kWriteStep, failure(errno));
+    if (ready < 0) throw EComPort(kWriteStep, errno);
     if (ready == 0) break;
-    if (!(room.revents & POLLOUT)) throw EComPort(kWriteStep, failure(EIO));
+    if (!(room.revents & POLLOUT)) throw EComPort(kWriteStep, EIO);
   }
   return done;
 }
 
 std::size_t TermiosSerialDevice::bytesWaiting() {
-  if (fd_ < 0) throw EComPort(kCountStep, failure(EBADF));
+  if (fd_ < 0) throw EComPort(kCountStep, EBADF);
   int waiting = 0;
-  if (::ioctl(fd_, FIONREAD, &waiting) != 0) throw EComPort(kCountStep, failure(errno));
-  if (waiting == 0 && farSideGone()) throw EComPort(kCountStep, failure(EIO));
+  if (::ioctl(fd_, FIONREAD, &waiting) != 0) throw EComPort(kCountStep, errno);
+  if (waiting == 0 && farSideGone()) throw EComPort(kCountStep, EIO);
   return static_cast<std::size_t>(waiting);
 }
 
 Bytes TermiosSerialDevice::read(std::size_t maxCount) {
-  if (fd_ < 0) throw EComPort(kReadStep, failure(EBADF));
+  if (fd_ < 0) throw EComPort(kReadStep, EBADF);
   Bytes taken(maxCount, '\0');
   std::size_t got = 0;
   while (got < maxCount) {
@@ -239,7 +209,7 @@ Bytes TermiosSerialDevice::read(std::size_t maxCount) {
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || errno == EAGAIN) break;
     if (got > 0) break;  // hand over what came; the error shows on the next call
-    throw EComPort(kReadStep, failure(errno));
+    throw EComPort(kReadStep, errno);
   }
   taken.resize(got);
   return taken;

@@ -7,13 +7,12 @@
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_device.h"
 #include "linux/com_names.h"
-#include "linux/port_holders.h"
 
 namespace lumtor::linux_platform {
 
 class TermiosSerialDevice : public SerialDevice {
  public:
-  TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots = {}, HolderRoots holderRoots = {});
+  TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots = {});
   TermiosSerialDevice(const TermiosSerialDevice&) = delete;
   TermiosSerialDevice& operator=(const TermiosSerialDevice&) = delete;
   ~TermiosSerialDevice() override;
@@ -36,16 +35,11 @@ class TermiosSerialDevice : public SerialDevice {
  private:
   void lineEvent();
   bool farSideGone() const;
-  // What is known of the port for a failure with `linuxError`.
-  SerialFailure failure(int linuxError, int bitsPerSecond = 0) const;
-  [[noreturn]] void failOpen(SerialFailure failure) const;
 
   EventLoop& loop_;
   std::string prefix_;
   DeviceRoots roots_;
-  HolderRoots holderRoots_;
   int fd_ = -1;
-  std::string portName_;
   std::string devicePath_;
   bool watching_ = false;
   std::function<void()> onEvent_;

@@ -18,21 +18,10 @@ std::string comName(const std::string& portName) {
 
 }  // namespace
 
-SerialFailure FakeSerialDevice::failure(int linuxError, const std::string& portName, int bitsPerSecond) const {
-  SerialFailure failure;
-  failure.linuxError = linuxError;
-  failure.portName = portName;
-  bool exists = existingPorts.empty() || existingPorts.count(comName(portName));
-  if (exists) failure.devicePath = devicePath;
-  failure.bitsPerSecond = bitsPerSecond;
-  failure.userName = userName;
-  return failure;
-}
-
 void FakeSerialDevice::open(const std::string& portName) {
-  if (openError) throw EComPort("Unable to open com port", failure(openError, portName));
+  if (openError) throw EComPort("Unable to open com port", openError);
   if (!existingPorts.empty() && !existingPorts.count(comName(portName))) {
-    throw EComPort("Unable to open com port", failure(ENOENT, portName));
+    throw EComPort("Unable to open com port", ENOENT);
   }
   open_ = true;
   ++openingId_;
@@ -43,9 +32,7 @@ void FakeSerialDevice::open(const std::string& portName) {
 }
 
 void FakeSerialDevice::applyLineSettings(int bitsPerSecond) {
-  if (settingsError) {
-    throw EComPort("Unable to apply the line settings", failure(settingsError, openedName_, bitsPerSecond));
-  }
+  if (settingsError) throw EComPort("Unable to apply the line settings", settingsError);
   speed_ = bitsPerSecond;
   speedHistory_.push_back(bitsPerSecond);
 }
@@ -78,7 +65,7 @@ void FakeSerialDevice::close() noexcept {
 
 std::size_t FakeSerialDevice::write(const Bytes& bytes, std::chrono::milliseconds) {
   if (!open_) throw EComPort("Unable to write to com port", EBADF);
-  if (writeError) throw EComPort("Unable to write to com port", failure(writeError, openedName_));
+  if (writeError) throw EComPort("Unable to write to com port", writeError);
   if (hungUp_) throw EComPort("Unable to write to com port", EIO);
   writes_.push_back(bytes);
   if (farSide_) farSide_->received(bytes, speed_);

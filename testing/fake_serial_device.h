@@ -54,9 +54,6 @@ class FakeSerialDevice : public SerialDevice {
 
   // COM names that exist ("COM7"), each reached by any spelling of its name; empty means every name opens.
   std::set<std::string> existingPorts;
-  // The device behind every existing port, and who runs the program, as failures tell them.
-  std::string devicePath = "/dev/ttyUSB0";
-  std::string userName = "tecnico";
   // errno to fail with (0 = succeed).
   int openError = 0;
   int settingsError = 0;
@@ -65,8 +62,6 @@ class FakeSerialDevice : public SerialDevice {
   int countError = 0;
 
  private:
-  SerialFailure failure(int linuxError, const std::string& portName, int bitsPerSecond = 0) const;
-
   VirtualEventLoop& loop_;
   FarSide* farSide_ = nullptr;
   bool open_ = false;

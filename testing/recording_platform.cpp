@@ -1,6 +1,5 @@
 #include "testing/recording_platform.h"
 
-#include <cerrno>
 #include <stdexcept>
 
 namespace lumtor::testing {
@@ -61,7 +60,7 @@ std::vector<SerialPortEntry> FakePortSource::listPorts() {
 }
 
 void RecordingComDatabase::write(const std::array<std::uint8_t, 32>& image) {
-  if (fail) throw ComDbWriteError(folder, EACCES);
+  if (fail) throw std::runtime_error("Failed to set data for 'ComDB'");
   writesMade.push_back(image);
 }
 

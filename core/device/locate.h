@@ -1,7 +1,5 @@
 #pragma once
 // Finding the switcher: open the named port and try the four speeds in up to three passes.
-#include <exception>
-
 #include "core/app/context.h"
 
 namespace lumtor {
@@ -22,7 +20,6 @@ class DeviceLocate {
   void hit();
   void endOfPass();
   void automaticWrite();
-  void stopAfterFailure(const std::exception_ptr& error);
   Context& ctx_;
 };
 

@@ -5,6 +5,10 @@
 
 namespace lumtor {
 
+EComPort::EComPort(const std::string& step, int errorCode)
+    : std::runtime_error(step + " (win error code: " + std::to_string(errorCode) + ")"),
+      errorCode_(errorCode) {}
+
 int bitsPerSecond(BaudRate rate, int customBaudRate) {
   switch (rate) {
     case BaudRate::br110: return 110;

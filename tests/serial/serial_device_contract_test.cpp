@@ -81,7 +81,7 @@ TEST_P(SerialDeviceContract, MissingPortRaisesTheOpenErrorWithErrno) {
     device().open(harness->missingPortName());
     FAIL() << "opened a port that does not exist";
   } catch (const EComPort& error) {
-    EXPECT_EQ(error.linuxError(), ENOENT);
+    EXPECT_EQ(error.errorCode(), ENOENT);
     EXPECT_EQ(std::string(error.what()), "Unable to open com port (win error code: 2)");
   }
   EXPECT_THROW(device().write("x", 100ms), EComPort);
@@ -101,7 +101,7 @@ TEST_P(SerialDeviceContract, APortOpensByAnySpellingOfItsComName) {
       device().open(c.name);
     } catch (const EComPort& error) {
       opened = false;
-      EXPECT_EQ(error.linuxError(), ENOENT);
+      EXPECT_EQ(error.errorCode(), ENOENT);
     }
     EXPECT_EQ(opened, c.opens);
     if (!opened) continue;
@@ -134,7 +134,7 @@ TEST_P(SerialDeviceContract, OperationsOnAClosedDeviceRaise) {
         operation.run(device());
         ADD_FAILURE() << "no error";
       } catch (const EComPort& error) {
-        EXPECT_EQ(error.linuxError(), EBADF);
+        EXPECT_EQ(error.errorCode(), EBADF);
       }
     }
   }
@@ -245,7 +245,7 @@ TEST_P(SerialDeviceContract, FarSideHangingUpEndsTheNotifications) {
       std::size_t waiting = device().bytesWaiting();
       device().read(waiting);
     } catch (const EComPort& error) {
-      errors.push_back(error.linuxError());
+      errors.push_back(error.errorCode());
     }
   });
   harness->farHangsUp();

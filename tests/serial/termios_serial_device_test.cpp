@@ -36,8 +36,7 @@ class TermiosDevice : public ::testing::Test {
     return TermiosSerialDevice(harness.pollLoop, harness.folder / "prefix",
                                linux_platform::DeviceRoots{harness.folder / "dev", harness.folder / "sys"});
   }
-  // Tries to open COM7 in a child process; returns 0 when it opened, else the open error's
-  // Windows code.
+  // Tries to open COM7 in a child process; returns 0 when it opened, else the open error's errno.
   int openInAnotherProcess() {
     pid_t child = ::fork();
     if (child == 0) {
@@ -47,7 +46,7 @@ class TermiosDevice : public ::testing::Test {
       try {
         other.open("COM7");
       } catch (const EComPort& error) {
-        code = error.windowsError();
+        code = error.errorCode();
       }
       ::_exit(code & 0xFF);
     }
@@ -91,12 +90,11 @@ TEST_F(TermiosDevice, ASecondOpenerGetsTheOpenErrorUntilTheFirstCloses) {
     second.open("COM7");
     FAIL() << "opened a port that is in use";
   } catch (const EComPort& error) {
-    // Root passes over the terminal's exclusive mode (EBUSY) and meets the lock (EAGAIN).
-    EXPECT_TRUE(error.linuxError() == EBUSY || error.linuxError() == EAGAIN) << error.linuxError();
-    EXPECT_EQ(std::string(error.what()), "Unable to open com port (win error code: 5)");
+    EXPECT_EQ(error.errorCode(), EBUSY);
+    EXPECT_EQ(std::string(error.what()), "Unable to open com port (win error code: 16)");
   }
   EXPECT_FALSE(second.isOpen());
-  EXPECT_EQ(openInAnotherProcess(), 5);
+  EXPECT_EQ(openInAnotherProcess(), EBUSY);
 
   device().close();
   EXPECT_EQ(openInAnotherProcess(), 0);
@@ -119,7 +117,7 @@ TEST_F(TermiosDevice, ADeviceThatIsNoTerminalIsRefusedWithoutLeakingIt) {
     device().open("COM9");
     FAIL() << "opened /dev/null as a serial port";
   } catch (const EComPort& error) {
-    EXPECT_EQ(error.linuxError(), ENOTTY);
+    EXPECT_EQ(error.errorCode(), ENOTTY);
   }
   EXPECT_FALSE(device().isOpen());
   EXPECT_EQ(openDescriptors(), before);
