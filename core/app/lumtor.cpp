@@ -139,10 +139,11 @@ bool Lumtor::requestClose() {
 
 void Lumtor::ComPort1RxChar(std::size_t count) {
   Bytes chunk = port_.ReadBytes(count);
-  vars_.RxBuffer += chunk;
   if (form_.PageControl1.activePage() == MainForm::kPageComunicacao) {
+    terminal.keepReceived(chunk);
     terminal.showReceived(chunk);
   } else {
+    vars_.RxBuffer += chunk;
     configuration.takeQueryReply();
   }
 }

@@ -63,7 +63,7 @@ struct ClearCase {
 
 class ThirtyLinesTest : public TerminalPage, public ::testing::WithParamInterface<ClearCase> {};
 
-TEST_P(ThirtyLinesTest, OnlyExactlyThirtyLinesClearTheMemo) {
+TEST_P(ThirtyLinesTest, ThirtyLinesOrMoreClearTheMemo) {
   const ClearCase& c = GetParam();
   openPage(c.add, false, false);
   Bytes filler = "x";
@@ -82,10 +82,11 @@ TEST_P(ThirtyLinesTest, OnlyExactlyThirtyLinesClearTheMemo) {
 INSTANTIATE_TEST_SUITE_P(Counts, ThirtyLinesTest,
                          ::testing::Values(ClearCase{"inserted29", true, 29, false},
                                            ClearCase{"inserted30", true, 30, true},
-                                           ClearCase{"inserted31", true, 31, false},
+                                           ClearCase{"inserted31", true, 31, true},
                                            ClearCase{"appended29", false, 29, false},
                                            ClearCase{"appended30", false, 30, true},
-                                           ClearCase{"appended31", false, 31, false}),
+                                           ClearCase{"appended31", false, 31, true},
+                                           ClearCase{"appended45", false, 45, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(TerminalPage, NumberingRestartsAtOneAfterThirtyReceptions) {
@@ -96,18 +97,20 @@ TEST_F(TerminalPage, NumberingRestartsAtOneAfterThirtyReceptions) {
   EXPECT_EQ(form().mmComunicacao.text(), "Linha 001 - z\r\n");
 }
 
-TEST_F(TerminalPage, AChunkThatCarriesTheMemoPastThirtyLetsItGrowUntilCleared) {
+TEST_F(TerminalPage, AChunkThatCarriesTheMemoPastThirtyStillLetsTheNextReceptionClearIt) {
   openPage(true, true, false);
   for (int i = 0; i < 29; ++i) receive("a");
-  receive("b\r\nc");  // 29 -> 31 lines: the exact count of 30 is never seen
-  for (int i = 0; i < 40; ++i) receive("d");
+  receive("b\r\nc\r\nd\r\ne");  // 29 + 4 = 33 lines: the exact count of 30 is never seen
   Memo& memo = form().mmComunicacao;
-  EXPECT_EQ(memo.lineCount(), 71);
-  EXPECT_EQ(memo.lines().front(), "Linha 071 - d");
-  EXPECT_EQ(memo.lines().back(), "Linha 001 - a");
-  user([&] { form().sbClear.userClick(); });
-  receive("e");
-  EXPECT_EQ(memo.text(), "Linha 001 - e\r\n");
+  ASSERT_EQ(memo.lineCount(), 33);
+  EXPECT_EQ(memo.lines().front(), "Linha 030 - b");
+  receive("f");
+  EXPECT_EQ(memo.text(), "Linha 001 - f\r\n");
+  // And it keeps holding on a long stream of such receptions.
+  for (int i = 0; i < 200; ++i) {
+    receive("g\r\nh\r\ni");
+    ASSERT_LE(memo.lineCount(), 29 + 3) << "after reception " << i;
+  }
 }
 
 TEST_F(TerminalPage, EveryByteValueIsShownWithItsDecimalValue) {

@@ -1,0 +1,60 @@
+// What the communication page leaves in RxBuffer: on a long stream it stops growing, and every
+// later reader still finds what it would have found in the whole stream.
+#include <string>
+
+#include "tests/terminal/terminal_fixture.h"
+
+namespace lumtor::testing {
+namespace {
+
+class ReceivedBuffer : public TerminalPage {
+ protected:
+  // `count` receptions of 1000 bytes each, starting with `first`; returns all that came.
+  Bytes stream(int count, char first = 'x') {
+    Bytes all;
+    for (int i = 0; i < count; ++i) {
+      Bytes chunk(1000, static_cast<char>('a' + i % 26));
+      if (i == 0) chunk[0] = first;
+      receive(chunk);
+      all += chunk;
+    }
+    return all;
+  }
+};
+
+TEST_F(ReceivedBuffer, ALongStreamKeepsOnlyItsBeginning) {
+  openPage();
+  Bytes all = stream(300);
+  const Bytes& kept = vars().RxBuffer;
+  EXPECT_LT(kept.size(), all.size() / 10);
+  EXPECT_FALSE(kept.empty());
+  EXPECT_EQ(kept, all.substr(0, kept.size()));
+  // The display is not cut short by it: reception 300 is the 30th since the memo was last cleared.
+  EXPECT_EQ(form().mmComunicacao.lines().front(), "Linha 030 - " + all.substr(all.size() - 1000));
+}
+
+TEST_F(ReceivedBuffer, AQueryPendingWhenThePageWasEnteredTakesTheFirstByteOfTheStream) {
+  selectPage(MainForm::kPageComunicacao);  // opens the port
+  selectPage(MainForm::kPageConfiguracao);
+  user([&] { form().btSTBAUD.userClick(); });
+  ASSERT_EQ(vars().QueryKind, PendingQuery::SerialSpeed);
+  selectPage(MainForm::kPageComunicacao);
+  stream(300, '2');
+  selectPage(MainForm::kPageConfiguracao);
+  receive("7");
+  EXPECT_EQ(form().cbSTBAUD.itemIndex(), 2);
+}
+
+TEST_F(ReceivedBuffer, ASearchWaitingForItsReplyReadsEverythingThatCame) {
+  user([&] { form().btnIniciar.userClick(); });
+  ASSERT_TRUE(form().tmLocaliza.enabled());
+  selectPage(MainForm::kPageComunicacao);
+  rig.loop.advance(150);  // the search sends its identify command
+  ASSERT_EQ(rig.serial.written(), "V");
+  Bytes all = stream(50);
+  rig.loop.advance(1000);  // and looks at what came back
+  EXPECT_TRUE(form().mmLog.text().starts_with(all)) << form().mmLog.text().size() << " bytes in the log";
+}
+
+}  // namespace
+}  // namespace lumtor::testing
