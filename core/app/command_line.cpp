@@ -25,6 +25,8 @@ const OptionRow kOptions[] = {
      [](CommandLine& line, std::string value) { line.port = std::move(value); }},
     {"prefix", '\0', "DIR", "the folder of the Windows side, instead of $WINEPREFIX",
      [](CommandLine& line, std::string value) { line.prefix = std::move(value); }},
+    {"no-record", '\0', nullptr, "record no session in this run, whatever the settings say",
+     [](CommandLine& line, std::string) { line.noRecord = true; }},
 };
 
 const OptionRow* findOption(std::string_view argument) {

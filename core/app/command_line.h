@@ -12,6 +12,7 @@ struct CommandLine {
   bool version = false;
   std::optional<std::string> port;    // the port name shown at start, over the installed file's
   std::optional<std::string> prefix;  // the Windows side, over WINEPREFIX
+  bool noRecord = false;              // no session record in this run, whatever the settings say
 };
 
 struct ParsedCommandLine {

@@ -92,6 +92,7 @@ void Lumtor::wire() {
 
 void Lumtor::start(const CommandLine& commandLine) {
   commandLine_ = commandLine;
+  if (commandLine.noRecord) recorder_.forbid();
   FormCreate();
   hiddenSettings_ = std::make_unique<SettingsDialog>(ctx_);
   dispatcher_.run([this] { hiddenSettings_->FormCreate(); });

@@ -22,9 +22,15 @@ void SessionRecorder::watch(Memo& log, Grid& grid) {
 }
 
 void SessionRecorder::setEnabled(bool on) {
+  on = on && !forbidden_;
   enabled_ = on;
   if (on) failed_ = false;
   if (!on && recording_) endRecord();
+}
+
+void SessionRecorder::forbid() {
+  forbidden_ = true;
+  setEnabled(false);
 }
 
 std::string SessionRecorder::folder() const { return files_ ? files_->folder() : std::string(); }

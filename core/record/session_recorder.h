@@ -35,6 +35,9 @@ class SessionRecorder : public LineEvents, public SessionNotes {
   // switching on again after a failure tries anew at the next opening.
   void setEnabled(bool on);
   bool enabled() const { return enabled_; }
+  // Off for the whole run (the command line's --no-record): the settings cannot switch it back on.
+  void forbid();
+  bool forbidden() const { return forbidden_; }
   bool recording() const { return recording_; }
   // The record folder, "" when there is nowhere to record.
   std::string folder() const;
@@ -65,6 +68,7 @@ class SessionRecorder : public LineEvents, public SessionNotes {
   Memo* log_ = nullptr;
   Grid* grid_ = nullptr;
   bool enabled_ = true;
+  bool forbidden_ = false;
   bool recording_ = false;
   bool failed_ = false;  // off after a failure: later failures of the same writing say nothing new
   std::string port_;

@@ -32,6 +32,12 @@ void SettingsDialog::FormCreate() {
   form.cbBaudRate.setChecked(ctx_.vars.FixedBaud);
   // Starts ticked: only a stored "off" changes it, so a missing key writes nothing.
   form.cbGravaRegistro.setChecked(settings_->readBool(kSettingsSection, kRecordKey, true));
+  if (ctx_.record && ctx_.record->forbidden()) {
+    // The stored choice stays for the next run; this run records nothing, and the box says why.
+    form.cbGravaRegistro.setChecked(false);
+    form.cbGravaRegistro.setEnabled(false);
+    form.cbGravaRegistro.setHint("Desligado nesta execução: o programa foi aberto com --no-record"_cp);
+  }
 }
 
 void SettingsDialog::FormClose() { settings_.reset(); }
@@ -62,6 +68,7 @@ void SettingsDialog::cmbBaudChange() {
 void SettingsDialog::sbLimpaListaClick() { ResetComDb(ctx_); }
 
 void SettingsDialog::cbGravaRegistroClick() {
+  if (ctx_.record && ctx_.record->forbidden()) return;  // the command line decided this run
   settingsFile().writeBool(kSettingsSection, kRecordKey, form.cbGravaRegistro.checked());
   if (ctx_.record) ctx_.record->setEnabled(form.cbGravaRegistro.checked());
 }

@@ -19,6 +19,7 @@ struct LineCase {
   bool version;
   std::optional<std::string> port;
   std::optional<std::string> prefix;
+  bool noRecord = false;
 };
 
 class Understood : public ::testing::TestWithParam<LineCase> {};
@@ -31,6 +32,7 @@ TEST_P(Understood, FillsTheOptions) {
   EXPECT_EQ(parsed.options.version, c.version);
   EXPECT_EQ(parsed.options.port, c.port);
   EXPECT_EQ(parsed.options.prefix, c.prefix);
+  EXPECT_EQ(parsed.options.noRecord, c.noRecord);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"port_attached", {"--port=com4"}, false, false, "com4", std::nullopt},
                       LineCase{"value_with_equals", {"--prefix=/tmp/a=b"}, false, false, std::nullopt, "/tmp/a=b"},
                       LineCase{"all", {"--prefix", "/w", "--port", "5", "-h"}, true, false, "5", "/w"},
-                      LineCase{"last_wins", {"--port", "COM1", "--port", "COM2"}, false, false, "COM2", std::nullopt}),
+                      LineCase{"last_wins", {"--port", "COM1", "--port", "COM2"}, false, false, "COM2", std::nullopt},
+                      LineCase{"no_record", {"--no-record", "--port", "7"}, false, false, "7", std::nullopt, true}),
     NameFromWhat{});
 
 struct RefusedCase {
@@ -69,13 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"port_without_value", {"--port"}, "--port needs a value"},
                       RefusedCase{"prefix_empty", {"--prefix="}, "--prefix needs a value"},
                       RefusedCase{"switch_with_value", {"--help=yes"}, "--help takes no value"},
+                      RefusedCase{"no_record_with_value", {"--no-record=1"}, "--no-record takes no value"},
+                      RefusedCase{"no_record_misspelt", {"--norecord"}, "unknown argument --norecord"},
                       RefusedCase{"fault_after_good", {"--port", "COM1", "-x"}, "unknown argument -x"}),
     NameFromWhat{});
 
 TEST(HelpText, ListsEveryOptionAndTheEnvironment) {
   std::string help = helpText("lumtor");
   EXPECT_EQ(help.rfind("Usage: lumtor", 0), 0u);
-  for (const char* word : {"--help", "--version", "--port COMn", "--prefix DIR", "WINEPREFIX", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
+  for (const char* word : {"--help", "--version", "--port COMn", "--prefix DIR", "--no-record", "WINEPREFIX", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
                            "LUMTOR_MANUAL_SERVER", "LUMTOR_SCREENSHOT_DIR", "DISPLAY"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }

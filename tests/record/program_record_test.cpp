@@ -159,6 +159,33 @@ TEST_F(ProgramRecordTest, TheSettingsDialogTurnsRecordingOffAndOnAndStoresItUnde
   EXPECT_TRUE(rig.app->recorder().enabled());
 }
 
+TEST_F(ProgramRecordTest, NoRecordOnTheCommandLineWinsOverTheSettingForThisRunAndKeepsTheStoredChoice) {
+  const std::string ini = "[Configuracao]\r\nGravaRegistro=1\r\n";
+  rig.folder.write("exe/Lumtor.ini", ini);
+  CommandLine line;
+  line.noRecord = true;
+  rig.create().start(line);
+  EXPECT_FALSE(rig.app->recorder().enabled());
+
+  int shown = 0;
+  rig.windows.whileSettingsOpen = [&](SettingsForm& dialog) {
+    ++shown;
+    EXPECT_FALSE(dialog.cbGravaRegistro.checked());
+    EXPECT_FALSE(dialog.cbGravaRegistro.enabled());
+    EXPECT_NE(dialog.cbGravaRegistro.hint().find("--no-record"), Bytes::npos);
+    dialog.cbGravaRegistro.userClick();
+  };
+  form().ToolButton6.userClick();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(rig.folder.read("exe/Lumtor.ini"), ini) << "the stored choice is the next run's";
+  EXPECT_FALSE(rig.app->recorder().enabled());
+
+  form().edPorta.setText("COM3");
+  form().btnIniciar.userClick();
+  rig.loop.advance(2000);
+  EXPECT_TRUE(files.begun.empty());
+}
+
 TEST_F(ProgramRecordTest, TheLogMenuOpensTheRecordFolderOnceThereIsOne) {
   files.folderPath = rig.folder / "state/Lumtor";
   rig.start();

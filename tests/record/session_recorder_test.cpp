@@ -118,6 +118,21 @@ TEST_F(RecorderTest, RecordsNothingWhileOffAndStartsAtTheNextOpeningWhenSwitched
   EXPECT_TRUE(recorder->recording());
 }
 
+TEST_F(RecorderTest, ForbiddenEndsTheRecordAndNoLaterSwitchingOnBringsItBack) {
+  make();
+  recorder->portOpened("COM3", 115200);
+  recorder->forbid();
+  recorder->setEnabled(true);
+  recorder->bytesSent("V");
+  recorder->portClosed();
+  recorder->portOpened("COM4", 115200);
+  loop.advance(1000);
+  EXPECT_FALSE(recorder->enabled());
+  EXPECT_FALSE(recorder->recording());
+  EXPECT_EQ(files.begun, (std::vector<std::string>{files.begun.at(0)})) << "no record after the first";
+  EXPECT_EQ(lines(files.begun[0]), (std::vector<std::string>{"2026-12-14T10:00:00.000 open COM3 115200"}));
+}
+
 TEST_F(RecorderTest, SwitchedOffWhileRecordingEndsTheRecordAtOnce) {
   make();
   recorder->portOpened("COM3", 115200);
