@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "core/text/bytes.h"
 #include "core/text/hex.h"
 
 namespace lumtor::record {
@@ -232,8 +233,7 @@ bool isRecordFileName(std::string_view name) {
   if (name.substr(name.size() - kFileExtension.size()) != kFileExtension) return false;
   for (std::size_t i = 0; i < kShape.size(); ++i) {
     bool digitWanted = kShape[i] == '0';
-    bool isDigit = name[i] >= '0' && name[i] <= '9';
-    if (digitWanted ? !isDigit : name[i] != kShape[i]) return false;
+    if (digitWanted ? !isDigit(name[i]) : name[i] != kShape[i]) return false;
   }
   return true;
 }
