@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   using namespace lumtor;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  testing::RecordingDialogs dialogs;
+  doubles::RecordingDialogs dialogs;
   Dispatcher dispatcher(dialogs);
   qt_ui::ViewBinder binder(dispatcher);
 

@@ -26,7 +26,7 @@ void measure(const char* what, int rounds, Work work) {
 
 int main() {
   using namespace lumtor;
-  testing::FakeMachine machine;
+  doubles::FakeMachine machine;
   for (int n = 0; n < 32; ++n) machine.uart("ttyS" + std::to_string(n), n < 2 ? "4" : "0");
   for (int n = 0; n < 8; ++n) machine.usbSerial("ttyUSB" + std::to_string(n));
   for (int n = 0; n < 4; ++n) machine.usbSerial("ttyACM" + std::to_string(n));
@@ -38,11 +38,11 @@ int main() {
   linux_platform::SysfsPortSource fake(machine.prefix(), machine.roots());
   measure("made-up machine: 32 ttyS, 8 ttyUSB, 4 ttyACM", 200, [&] { return fake.listPorts().size(); });
 
-  testing::TempFolder emptyPrefix;
+  doubles::TempFolder emptyPrefix;
   linux_platform::SysfsPortSource real(emptyPrefix.path());
   measure("this machine", 200, [&] { return real.listPorts().size(); });
 
-  testing::TestRig rig;
+  doubles::TestRig rig;
   for (int n = 0; n < 44; ++n) {
     rig.ports.entries.push_back({"/dev/ttyUSB" + std::to_string(n), "COM" + std::to_string(n + 1), n % 2 == 0});
   }

@@ -28,7 +28,7 @@ double cpuMs() {
 
 int main() {
   using namespace lumtor;
-  testing::PtyHarness harness;
+  doubles::PtyHarness harness;
   ComPort port(harness.termios);
   port.Port = "COM7";
   port.setBaudRate(BaudRate::br115200);

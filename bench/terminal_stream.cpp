@@ -17,7 +17,7 @@ namespace {
 
 using lumtor::Bytes;
 using lumtor::MainForm;
-using lumtor::testing::TestRig;
+using lumtor::doubles::TestRig;
 
 constexpr int kBytesPerSecond = 23040;
 constexpr int kSeconds = 60;

@@ -50,7 +50,7 @@ struct Result {
 };
 
 Result run(bool mirror, int seconds) {
-  lumtor::testing::TestRig rig;
+  lumtor::doubles::TestRig rig;
   lumtor::Lumtor& app = rig.start();
   app.form().edPorta.setText("COM3");
   app.form().PageControl1.setActivePage(lumtor::MainForm::kPageModoTeste);

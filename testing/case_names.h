@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 struct NameFromWhat {
   template <class Case>
@@ -19,4 +19,4 @@ struct NameFromWhat {
   }
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 namespace {
 
@@ -119,4 +119,4 @@ Bytes FakeSerialDevice::written() const {
   return all;
 }
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

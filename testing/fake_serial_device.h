@@ -10,7 +10,7 @@
 #include "core/platform/serial_device.h"
 #include "testing/virtual_event_loop.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 class FakeSerialDevice : public SerialDevice {
  public:
@@ -78,4 +78,4 @@ class FakeSerialDevice : public SerialDevice {
   std::function<void()> onEvent_;
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

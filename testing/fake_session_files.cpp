@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 CalendarTime calendarAt(std::int64_t epochMs) {
   using namespace std::chrono;
@@ -68,4 +68,4 @@ void FakeSessionFiles::addStored(const std::string& name, std::uint64_t bytes, s
   files[name] = {{}, bytes, kStartEpochMs - ageMs};
 }
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -9,7 +9,7 @@
 #include "core/platform/event_loop.h"
 #include "core/platform/session_files.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 // The UTC calendar time of milliseconds since the epoch.
 CalendarTime calendarAt(std::int64_t epochMs);
@@ -52,4 +52,4 @@ class FakeSessionFiles : public SessionFiles {
   std::string failure_;
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

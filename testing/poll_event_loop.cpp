@@ -10,7 +10,7 @@
 
 #include "core/events/timer.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 void PollEventLoop::startTimer(Timer& timer, int intervalMs) {
   stopTimer(timer);
@@ -139,4 +139,4 @@ bool PollEventLoop::runUntil(const std::function<bool()>& done, std::int64_t tim
   return true;
 }
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

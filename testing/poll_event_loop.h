@@ -8,7 +8,7 @@
 
 #include "core/platform/event_loop.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 class PollEventLoop : public EventLoop {
  public:
@@ -64,4 +64,4 @@ class PollEventLoop : public EventLoop {
   std::uint64_t readableCalls_ = 0;
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

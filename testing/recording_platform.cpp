@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 void RecordingDialogs::messageBox(const Bytes& text, const Bytes& caption, MessageIcon icon) {
   boxes.push_back({text, caption, icon});
@@ -64,4 +64,4 @@ void RecordingComDatabase::write(const std::array<std::uint8_t, 32>& image) {
   writesMade.push_back(image);
 }
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -14,7 +14,7 @@
 #include "core/platform/port_source.h"
 #include "core/platform/windows.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 class RecordingDialogs : public Dialogs {
  public:
@@ -85,4 +85,4 @@ class RecordingComDatabase : public ComDatabase {
   bool fail = false;
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -1,6 +1,6 @@
 #include "testing/simulated_switcher.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 SimulatedSwitcher::SimulatedSwitcher(FakeSerialDevice& line, VirtualEventLoop& loop) : line_(line), loop_(loop) {
   line_.attach(this);
@@ -24,4 +24,4 @@ void SimulatedSwitcher::send(const Bytes& bytes, int delayMs) {
   });
 }
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

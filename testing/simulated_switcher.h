@@ -6,7 +6,7 @@
 #include "testing/fake_serial_device.h"
 #include "testing/virtual_event_loop.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 class SimulatedSwitcher : public FakeSerialDevice::FarSide {
  public:
@@ -30,4 +30,4 @@ class SimulatedSwitcher : public FakeSerialDevice::FarSide {
   VirtualEventLoop& loop_;
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "lumtor-test-XXXXXX").string();
@@ -37,4 +37,4 @@ std::string TempFolder::read(const std::string& relative) const {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -2,7 +2,7 @@
 // A folder of its own for one test, removed afterwards.
 #include <string>
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 class TempFolder {
  public:
@@ -21,4 +21,4 @@ class TempFolder {
   std::string path_;
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

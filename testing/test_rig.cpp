@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 TestRig::TestRig()
     : platform{loop, serial, dialogs, launcher, files, ports, comDb, windows,
@@ -23,4 +23,4 @@ Lumtor& TestRig::start() {
   return *app;
 }
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

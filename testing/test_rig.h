@@ -10,7 +10,7 @@
 #include "testing/temp_folder.h"
 #include "testing/virtual_event_loop.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 class TestRig {
  public:
@@ -35,4 +35,4 @@ class TestRig {
   std::string prefix() const { return folder / "prefix"; }
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -4,7 +4,7 @@
 
 #include "core/events/timer.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 VirtualEventLoop::VirtualEventLoop() = default;
 
@@ -85,4 +85,4 @@ void VirtualEventLoop::watchReadable(int, std::function<void()>) {
 
 void VirtualEventLoop::unwatch(int) {}
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

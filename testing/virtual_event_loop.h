@@ -10,7 +10,7 @@
 
 #include "core/platform/event_loop.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 class VirtualEventLoop : public EventLoop {
  public:
@@ -67,4 +67,4 @@ class VirtualEventLoop : public EventLoop {
   TimeOfDay startOfDay_{10, 0, 0, 0};
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -2,8 +2,9 @@
 
 #include "core/serial/link.h"
 #include "testing/test_rig.h"
+#include "testing/case_names.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 class ComPortTest : public ::testing::Test {
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Unable to open com port (win error code: 16)"},
                       OpenFailureCase{"line settings refused", 0, EINVAL,
                                       "Unable to apply the line settings (win error code: 22)"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    NameFromWhat());
 
 // The open and close events run while the port is open: the panel and the port-list timer
 // change before the device is released.
@@ -196,4 +197,4 @@ TEST_F(ComPortTest, ReceivedBytesReachRxBufferOnlyWhenTheLoopRunsNotInsideAHandl
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

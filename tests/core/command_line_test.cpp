@@ -9,7 +9,7 @@
 #include "core/app/display_check.h"
 #include "testing/case_names.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 struct LineCase {
@@ -124,4 +124,4 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhat{});
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -8,7 +8,7 @@
 #include "testing/recording_platform.h"
 #include "testing/virtual_event_loop.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 TEST(VirtualEventLoopTest, FiresDueTimersInDeadlineOrderIncludingOnesEnabledByAHandler) {
@@ -116,4 +116,4 @@ TEST(TimeOfDayTest, VirtualClockGivesTheTimeOfDayFromItsStart) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         MemoCase{"add line after top lines", {{Op::Top, "x"}, {Op::Line, "y"}}, "x\r\ny\r\n", 2},
         MemoCase{"add line breaks an open line", {{Op::Append, "x"}, {Op::Line, "y"}}, "x\r\ny\r\n", 2},
         MemoCase{"cleared", {{Op::Top, "x"}, {Op::Append, "y"}, {Op::Set, ""}}, "", 0}),
-    testing::NameFromWhat());
+    doubles::NameFromWhat());
 
 // A long mixed run of edits, checked against a plain string after every step.
 TEST(MemoTest, LongRunOfEditsMatchesAPlainString) {

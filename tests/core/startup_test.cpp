@@ -5,7 +5,7 @@
 #include "testing/case_names.h"
 #include "testing/test_rig.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 class StartupTest : public ::testing::Test {
@@ -176,4 +176,4 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"failing database untouched when off", false, false, false, true, false, true}));
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

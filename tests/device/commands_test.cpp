@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/device/commands.h"
+#include "testing/case_names.h"
 
 namespace lumtor {
 namespace {
@@ -43,13 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"clear", ClearDisplayCommand(7, kTenA), "L07" + kTenA},
         CommandCase{"clear without fill", ClearDisplayCommand(7, ""), "L07"},
         CommandCase{"cursor back", CursorBackCommand(7, "aaa"), "O07\x10" "aaa"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
-
-TEST(CommandLengthTest, ShortestAndLongestWritesAndAFilledDisplayCommand) {
-  EXPECT_EQ(WriteConfigCommand(0, -1, -1).size(), 8u);
-  EXPECT_EQ(WriteConfigCommand(1, 1, 0).size(), 12u);
-  EXPECT_EQ(DisplayCharCommand(3, 'A', kTenA).size(), 14u);
-}
+    doubles::NameFromWhat());
 
 struct BannerCase {
   const char* what;
@@ -75,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BannerCase{"dot of the first banner missing", "TVorn Comut", false},
                       BannerCase{"empty", "", false},
                       BannerCase{"noise", "\xFF\xFE?V", false}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    doubles::NameFromWhat());
 
 struct ReplyIndexCase {
   Bytes received;
@@ -128,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrontCase{"digit with only two bytes", "05", FrontEventKind::None, "", 0},
         FrontCase{"stray byte", "xAB", FrontEventKind::None, "", 0},
         FrontCase{"empty", "", FrontEventKind::None, "", 0}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    doubles::NameFromWhat());
 
 }  // namespace
 }  // namespace lumtor

@@ -4,8 +4,9 @@
 
 #include "core/device/commands.h"
 #include "tests/device/device_fixture.h"
+#include "testing/case_names.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 const Bytes kDefaultWrite = "XYZB1D1E0F\x1B\x1B";
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "7", -1, "", "9600"},
         QueryCase{"typed 485, 0", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485", "XYZCF", k485,
                   "0", 0, "177 kbps", "345"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    NameFromWhat());
 
 TEST_F(ConfigurationTest, OnlyTheFirstChunkOfAReplyIsTakenTheRestStays) {
   openPort();
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, PortClosedTest,
                                            ClosedCase{"485", &MainForm::btSTVEL485},
                                            ClosedCase{"esc", &MainForm::btESC},
                                            ClosedCase{"write", &MainForm::btnGravar}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         NameFromWhat());
 
 TEST_F(ConfigurationTest, QueryWhoseSendFailsLeavesNoQueryWaiting) {
   openPort();
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"all typed by hand: nothing sent", {-1, "a"}, {-1, "b"}, {-1, "c"}, false, "", false, "a", "b",
                   "c"},
         WriteCase{"one typed, two empty: no defaults", {-1, "a"}, {}, {}, false, "", false, "a", "", ""}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    NameFromWhat());
 
 TEST_F(ConfigurationTest, WriteSearchesEvenAtFixedSpeedAfterTheTimersCurrentInterval) {
   openPort();
@@ -539,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Hit in pass 2 (2 s waits): the write and the second search's first send come 2 s apart;
         // the late switcher is only seen again in the second search's pass 2, at 24150.
         SequenceCase{"115200 answering 1.5 s late", 115200, 1500, true, 10150, 12150, 14150, 25150}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    NameFromWhat());
 
 TEST_F(ConfigurationTest, AutomaticWriteWithOnlyTypedTextsSendsNothingAndTheNextTickEndsTheSearch) {
   vars().AutoWrite = true;
@@ -593,7 +594,7 @@ TEST_P(ManualWriteTest, SecondSearchEndsAtItsHitAndReadsBackOnlyAfterADefaultWri
 INSTANTIATE_TEST_SUITE_P(Writes, ManualWriteTest,
                          ::testing::Values(ManualWriteCase{"defaults", -1, true},
                                            ManualWriteCase{"one chosen value", 0, false}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         NameFromWhat());
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -9,7 +9,7 @@
 #include "testing/test_rig.h"
 #include "tests/device/scripted_switcher.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 class DeviceTest : public ::testing::Test {
  public:
@@ -73,4 +73,4 @@ inline void PrintTo(const DeviceTest::Sent& s, std::ostream* os) {
   *os << "{" << s.timeMs << ", \"" << s.bytes << "\", " << s.bitsPerSecond << "}";
 }
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -4,8 +4,9 @@
 
 #include "core/device/commands.h"
 #include "tests/device/device_fixture.h"
+#include "testing/case_names.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 using LocateTest = DeviceTest;
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 230400 lands at 8650, after pass 2 sent at 115200, and is taken as that speed's answer.
         FoundCase{"230400 2.5 s late, seen at 115200 in pass 2", 230400, 2500, 10150, 1,
                   "Conectado [COM3 : 115.200]", 115200}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    NameFromWhat());
 
 TEST_F(LocateTest, LateReplyOfThePreviousSpeedIsThrownAwayBeforeTheNextSend) {
   device.identifyReply = {{"Comutadora Morvane", 1500}};
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "comutadora morvane\r\nBusca Cancelada!\r\n"},
         ReplyCase{"other text with a line break", {{"OK\r\n", 10}}, false, "OK\r\nBusca Cancelada!\r\n"},
         ReplyCase{"a zero byte", {{Bytes(1, '\0'), 10}}, false, Bytes("\0\r\nBusca Cancelada!\r\n", 21)}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    NameFromWhat());
 
 TEST_F(LocateTest, NonBannerReplyAtTheSecondSpeedLeavesThePortAtThatSpeed) {
   device.speed = 57600;
@@ -289,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailureCase{"empty list: any name is tried", {}, "COM77", {}, 0, 0, "", "", true},
         StartFailureCase{"entries are matched across the line break", {"COM1", "2"}, "COM12", {}, 0, 0,
                          "Porta COM12 não localizada!"_cp, "Aviso", false}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    NameFromWhat());
 
 TEST_F(LocateTest, FixedSpeedOpensWithoutSearchingUntilCancelled) {
   vars().FixedBaud = true;
@@ -457,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VanishCase{"speed change fails", &FakeSerialDevice::settingsError, true, 2},
                       VanishCase{"read fails", &FakeSerialDevice::readError, false, 0},
                       VanishCase{"byte count fails", &FakeSerialDevice::countError, false, 0}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    NameFromWhat());
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -9,7 +9,7 @@
 
 #include "testing/fake_serial_device.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 class ScriptedSwitcher : public FakeSerialDevice::FarSide {
  public:
@@ -94,4 +94,4 @@ class ScriptedSwitcher : public FakeSerialDevice::FarSide {
   FakeSerialDevice& line_;
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

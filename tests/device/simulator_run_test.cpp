@@ -3,8 +3,9 @@
 
 #include "testing/simulated_switcher.h"
 #include "testing/test_rig.h"
+#include "testing/case_names.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 class SimulatorRunTest : public ::testing::Test {
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"silent", true, false, "", 45150, {"Sem Resposta!", "Porta COM fechada!"}, false},
         OutcomeCase{"noise instead of the banner", false, true, "", 1150, {"Busca Cancelada!"}, true},
         OutcomeCase{"other banner", false, false, "T.Vorn Comut 1.0", 1150, {"T.Vorn Comut 1.0"}, true}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    NameFromWhat());
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

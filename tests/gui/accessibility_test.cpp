@@ -23,8 +23,8 @@
 namespace lumtor::qt_ui {
 namespace {
 
-using lumtor::testing::NameFromWhat;
-using lumtor::testing::TestRig;
+using lumtor::doubles::NameFromWhat;
+using lumtor::doubles::TestRig;
 
 // Every accessible object below `root`, as a screen reader walks them.
 void walk(QAccessibleInterface* root, const std::function<void(QAccessibleInterface*)>& visit) {
@@ -64,7 +64,7 @@ QStringList focusableWithoutName(QWidget* window) {
 class AccessibilityTest : public ::testing::Test {
  protected:
   AccessibilityTest() {
-    testing::guiApp();
+    doubles::guiApp();
     rig.start();
     window = std::make_unique<MainWindow>(*rig.app);
     window->show();
@@ -148,10 +148,10 @@ TEST_F(AccessibilityTest, StatusPanelsAreCalledByTheirText) {
 }
 
 TEST(SettingsDialogAccessibility, NoControlIsAnnouncedByItsInternalName) {
-  testing::guiApp();
+  doubles::guiApp();
   SettingsForm form;
   form.cmbBaud.setVisible(true);
-  lumtor::testing::RecordingDialogs dialogs;
+  lumtor::doubles::RecordingDialogs dialogs;
   Dispatcher dispatcher(dialogs);
   SettingsDialogWidget dialog(form, dispatcher);
   dialog.show();

@@ -20,8 +20,8 @@
 namespace lumtor::qt_ui {
 namespace {
 
-using lumtor::testing::NameFromWhat;
-using lumtor::testing::TestRig;
+using lumtor::doubles::NameFromWhat;
+using lumtor::doubles::TestRig;
 
 // The ways text reaches a line edit other than a key press, each adding `text` at the end of the
 // field, where the caret of a field set by the program is.
@@ -67,7 +67,7 @@ void setValueThroughAccessibility(QLineEdit* edit, const QString& text) {
 class FieldTextTest : public ::testing::Test {
  protected:
   FieldTextTest() {
-    testing::guiApp();
+    doubles::guiApp();
     rig.start();
     window = std::make_unique<MainWindow>(*rig.app);
     window->show();

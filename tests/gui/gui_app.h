@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-namespace lumtor::qt_ui::testing {
+namespace lumtor::qt_ui::doubles {
 
 inline QApplication& guiApp() {
   static QApplication* app = [] {
@@ -26,4 +26,4 @@ struct WithGuiApp {
   WithGuiApp() { guiApp(); }
 };
 
-}  // namespace lumtor::qt_ui::testing
+}  // namespace lumtor::qt_ui::doubles

@@ -23,12 +23,12 @@
 namespace lumtor::qt_ui {
 namespace {
 
-using lumtor::testing::TestRig;
+using lumtor::doubles::TestRig;
 
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
-    testing::guiApp();
+    doubles::guiApp();
     rig.start();
     window = std::make_unique<MainWindow>(*rig.app);
     window->show();

@@ -18,10 +18,10 @@ struct MemoCase {
 
 std::ostream& operator<<(std::ostream& out, const MemoCase& c) { return out << c.what; }
 
-class MemoView : public testing::WithGuiApp, public ::testing::TestWithParam<MemoCase> {
+class MemoView : public doubles::WithGuiApp, public ::testing::TestWithParam<MemoCase> {
  protected:
   MemoView() : dispatcher(dialogs), binder(dispatcher) { binder.bind(&widget, memo); }
-  lumtor::testing::RecordingDialogs dialogs;
+  lumtor::doubles::RecordingDialogs dialogs;
   Dispatcher dispatcher;
   ViewBinder binder;
   QPlainTextEdit widget;
@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "topo\nfim"}));
 
 TEST(MemoViewBinding, AMemoBoundWithTextShowsItAndFollowsFromThere) {
-  testing::guiApp();
-  lumtor::testing::RecordingDialogs dialogs;
+  doubles::guiApp();
+  lumtor::doubles::RecordingDialogs dialogs;
   Dispatcher dispatcher(dialogs);
   ViewBinder binder(dispatcher);
   QPlainTextEdit widget;
@@ -86,8 +86,8 @@ TEST(MemoViewBinding, AMemoBoundWithTextShowsItAndFollowsFromThere) {
 }
 
 TEST(MemoViewSpeed, AppendsDoNotRebuildTheDocument) {
-  testing::guiApp();
-  lumtor::testing::RecordingDialogs dialogs;
+  doubles::guiApp();
+  lumtor::doubles::RecordingDialogs dialogs;
   Dispatcher dispatcher(dialogs);
   ViewBinder binder(dispatcher);
   QPlainTextEdit widget;

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kPatienceMs = 5000;  // an upper bound on waits for the loop, never a measured time
 
-class QtEventLoopTest : public testing::WithGuiApp, public ::testing::Test {
+class QtEventLoopTest : public doubles::WithGuiApp, public ::testing::Test {
  protected:
   // Waits on the loop for a one-off timer of `ms`: whatever was due before it has had its turn.
   void waitForWitness(int ms) {
@@ -177,7 +177,7 @@ struct BoxSeen {
 };
 
 TEST(QtDialogsTest, MessageBoxesShowDecodedTextCaptionIconAndOneOkButton) {
-  testing::guiApp();
+  doubles::guiApp();
   struct Case {
     Bytes text, caption;
     MessageIcon icon;
@@ -212,7 +212,7 @@ TEST(QtDialogsTest, MessageBoxesShowDecodedTextCaptionIconAndOneOkButton) {
 }
 
 TEST(QtDialogsTest, ErrorReportIsACriticalBoxWithTheErrorsText) {
-  testing::guiApp();
+  doubles::guiApp();
   QtDialogs dialogs;
   auto seen = std::make_shared<BoxSeen>();
   QTimer::singleShot(0, [seen] {
@@ -229,7 +229,7 @@ TEST(QtDialogsTest, ErrorReportIsACriticalBoxWithTheErrorsText) {
 
 // File dialogs: the user types a name and accepts; the test plays the user from a timer.
 TEST(QtDialogsTest, FileDialogsTakeTypedNamesAddTheExtensionAndNeverAskAboutReplacing) {
-  testing::guiApp();
+  doubles::guiApp();
   QTemporaryDir dir;
   QFile existing(dir.filePath(QStringLiteral("CSerial.ini")));
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -290,7 +290,7 @@ TEST(QtDialogsTest, FileDialogsTakeTypedNamesAddTheExtensionAndNeverAskAboutRepl
 // A proposed full path decides the folder a dialog opens in, over the initial folder; without one
 // the initial folder counts.
 TEST(QtDialogsTest, FileDialogsOpenInTheProposedFilesFolderElseTheInitialFolder) {
-  testing::guiApp();
+  doubles::guiApp();
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("initial")));
   ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("proposed")));
@@ -337,7 +337,7 @@ TEST(ErrorTextTest, DecodesUtf8AndFallsBackToWindows1252) {
 class QtLauncherTest : public ::testing::Test {
  protected:
   QtLauncherTest() {
-    testing::guiApp();
+    doubles::guiApp();
     recorder = dir.filePath(QStringLiteral("record.sh"));
     QFile script(recorder);
     EXPECT_TRUE(script.open(QIODevice::WriteOnly));

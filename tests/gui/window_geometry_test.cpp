@@ -10,7 +10,7 @@
 namespace lumtor::qt_ui {
 namespace {
 
-using lumtor::testing::NameFromWhat;
+using lumtor::doubles::NameFromWhat;
 
 struct PlaceCase {
   const char* what;
@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhat{});
 
 TEST(MainWindowPlacement, TheProgramsWindowFitsAScaledSmallScreen) {
-  testing::guiApp();
-  lumtor::testing::TestRig rig;
+  doubles::guiApp();
+  lumtor::doubles::TestRig rig;
   rig.start();
   MainWindow window(*rig.app);
   QSize minimumOuter = window.minimumSizeHint().expandedTo(window.minimumSize()) + kWindowFrame;
@@ -59,8 +59,8 @@ TEST(MainWindowPlacement, TheProgramsWindowFitsAScaledSmallScreen) {
 }
 
 TEST(MainWindowPlacement, CentreOnScreenPutsTheWindowInsideTheScreensArea) {
-  testing::guiApp();
-  lumtor::testing::TestRig rig;
+  doubles::guiApp();
+  lumtor::doubles::TestRig rig;
   rig.start();
   MainWindow window(*rig.app);
 

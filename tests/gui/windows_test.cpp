@@ -23,14 +23,14 @@ class SettingsDialogTest : public ::testing::Test {
  protected:
   // On the box itself: a check box stretched across the dialog only takes clicks on its box and text.
   static void clickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
-  SettingsDialogTest() : dispatcher(dialogs) { testing::guiApp(); }
+  SettingsDialogTest() : dispatcher(dialogs) { doubles::guiApp(); }
   template <typename W>
   W* find(QWidget& dialog, const char* name) {
     W* widget = dialog.findChild<W*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
   }
-  lumtor::testing::RecordingDialogs dialogs;
+  lumtor::doubles::RecordingDialogs dialogs;
   Dispatcher dispatcher;
   SettingsForm form;
 };
@@ -112,7 +112,7 @@ TEST_F(SettingsDialogTest, AHandlerErrorGoesToTheErrorReport) {
 
 // The stored picture is a baseline JPEG of 1672 x 1440 with three colour components.
 TEST(SwitcherPicture, IsABaselineJpegOfTheExpectedShape) {
-  testing::guiApp();
+  doubles::guiApp();
   ASSERT_FALSE(switcherPicture().isNull());
   QFile file(QStringLiteral(":/lumtor/comutadora.jpg"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -159,7 +159,7 @@ double meanDifference(const QImage& a, const QImage& b) {
 }
 
 TEST(PictureWindowTest, StretchesThePictureOverTheClientAreaWithoutKeepingItsShape) {
-  testing::guiApp();
+  doubles::guiApp();
   PictureWindow window;
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Comutadora USB"));
   EXPECT_EQ(window.size() + QSize(8, 31), QSize(573, 498));
@@ -191,8 +191,8 @@ TEST(PictureWindowTest, StretchesThePictureOverTheClientAreaWithoutKeepingItsSha
 
 // Each showing is a fresh modal window, gone once the user closes it.
 TEST(QtWindowsTest, EveryShowingIsAFreshModalWindowDestroyedWhenClosed) {
-  testing::guiApp();
-  lumtor::testing::RecordingDialogs dialogs;
+  doubles::guiApp();
+  lumtor::doubles::RecordingDialogs dialogs;
   QtWindows windows(dialogs);
   QWidget owner;
   windows.setParentWindow(&owner);

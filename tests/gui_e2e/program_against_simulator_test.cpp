@@ -23,7 +23,7 @@
 #include "testing/temp_folder.h"
 #include "tests/sim/sim_process.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 class ProgramAgainstSimulator : public ::testing::Test {
@@ -223,4 +223,4 @@ TEST_F(ProgramAgainstSimulator, ARecordedSessionReplayedDrivesTheProgramThroughT
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

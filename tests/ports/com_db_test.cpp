@@ -12,8 +12,8 @@ namespace lumtor {
 namespace {
 
 using linux_platform::ComDbFile;
-using testing::TempFolder;
-using testing::TestRig;
+using doubles::TempFolder;
+using doubles::TestRig;
 
 constexpr const char* kFailed = "Failed to set data for 'ComDB'";
 

@@ -9,7 +9,7 @@
 #include "linux/com_names.h"
 #include "testing/temp_folder.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 // A machine made of files: /dev nodes are character device nodes where this user may create
 // them (plain files elsewhere), /sys/class/tty entries point into a /sys/devices tree laid out as
@@ -61,4 +61,4 @@ class FakeMachine {
   }
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using linux_platform::SysfsPortSource;
-using testing::FakeMachine;
+using doubles::FakeMachine;
 
 struct Expected {
   std::string device;  // name in the fake /dev
@@ -109,7 +109,7 @@ std::optional<std::string> firstLine(const std::string& path) {
 // This machine's own ports: every tty with a UART or a USB device behind it that carries a COM
 // name (its family runs unbroken from 0 up to it) is listed, with the right kind.
 TEST(ThisMachineTest, EveryRealSerialDeviceIsListed) {
-  testing::TempFolder emptyPrefix;
+  doubles::TempFolder emptyPrefix;
   SysfsPortSource source(emptyPrefix.path());
   std::vector<SerialPortEntry> found = source.listPorts();
 

@@ -9,8 +9,8 @@
 namespace lumtor {
 namespace {
 
-using testing::NameFromWhat;
-using testing::TestRig;
+using doubles::NameFromWhat;
+using doubles::TestRig;
 
 SerialPortEntry plain(const std::string& com, const std::string& device = "/dev/ttyS0") {
   return {device, com, false};

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using linux_platform::ComAssignment;
-using testing::FakeMachine;
+using doubles::FakeMachine;
 using linux_platform::DeviceRoots;
 using linux_platform::SysfsPortSource;
 

@@ -10,7 +10,7 @@
 #include "testing/simulated_switcher.h"
 #include "testing/test_rig.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 using record::EventKind;
@@ -234,4 +234,4 @@ TEST_F(ProgramRecordTest, SaveAsIntoAFileThatCannotBeWrittenRaisesTheWriteError)
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -6,7 +6,7 @@
 #include "core/record/record_format.h"
 #include "testing/case_names.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 using record::EventKind;
@@ -176,4 +176,4 @@ TEST(RecordFileNameTest, SortsByDateAndTimeAndKeepsAPathOutOfTheName) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

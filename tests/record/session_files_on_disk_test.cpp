@@ -9,7 +9,7 @@
 #include "testing/case_names.h"
 #include "testing/temp_folder.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,4 +129,4 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhat{});
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -11,7 +11,7 @@
 #include "testing/recording_platform.h"
 #include "testing/virtual_event_loop.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 using record::EventKind;
@@ -300,4 +300,4 @@ TEST(RecorderWithoutFilesTest, RecordsNothingAndHasNoFolder) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -13,7 +13,7 @@
 #include "linux/com_names.h"
 #include "serial_harness.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 using linux_platform::assignComNames;
@@ -242,4 +242,4 @@ TEST(WinePrefix, ComesFromTheEnvironmentElseTheHomeFolder) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

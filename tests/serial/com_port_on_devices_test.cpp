@@ -9,7 +9,7 @@
 #include "core/serial/com_port.h"
 #include "serial_harness.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 class ComPortOnDevice : public ::testing::TestWithParam<DeviceKind> {
@@ -119,4 +119,4 @@ INSTANTIATE_TEST_SUITE_P(Devices, ComPortOnDevice,
                          [](const auto& info) { return kindName(info.param); });
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -9,7 +9,7 @@
 #include "core/events/timer.h"
 #include "testing/poll_event_loop.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 struct Pipe {
@@ -105,4 +105,4 @@ TEST(PollEventLoop, ADescriptorClosedWhileWatchedIsDropped) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -8,7 +8,7 @@
 
 #include "serial_harness.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 using namespace std::chrono_literals;
@@ -267,4 +267,4 @@ INSTANTIATE_TEST_SUITE_P(Devices, SerialDeviceContract,
                          [](const auto& info) { return kindName(info.param); });
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

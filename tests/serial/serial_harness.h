@@ -23,7 +23,7 @@
 #include "testing/temp_folder.h"
 #include "testing/virtual_event_loop.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 // The master end of a pseudo-terminal: the far side of the line.
 class PseudoTerminal {
@@ -166,4 +166,4 @@ inline std::unique_ptr<SerialHarness> makeHarness(DeviceKind kind) {
 inline std::string kindName(DeviceKind kind) { return kind == DeviceKind::Fake ? "Fake" : "PseudoTerminal"; }
 inline void PrintTo(DeviceKind kind, std::ostream* out) { *out << kindName(kind); }
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -15,7 +15,7 @@
 #include "core/serial/com_port.h"
 #include "serial_harness.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 using namespace std::chrono_literals;
@@ -207,4 +207,4 @@ TEST_F(TermiosDevice, ADeadLineDoesNotKeepTheLoopBusy) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

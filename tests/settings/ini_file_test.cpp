@@ -14,7 +14,7 @@
 namespace lumtor {
 namespace {
 
-using testing::TempFolder;
+using doubles::TempFolder;
 
 // ---- writing -------------------------------------------------------------------------------
 
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IniWriteFailureTest, FileWithoutWriteRightsIsLeftAsItWas) {
   // Replacing the file would work in a writable folder; the file's own rights must stop it.
-  EXPECT_EXIT(testing::exitWithoutRootRights([] {
+  EXPECT_EXIT(doubles::exitWithoutRootRights([] {
                 TempFolder folder;
                 folder.write("file.ini", "[S]\nk=0\n");
                 ::chmod((folder / "file.ini").c_str(), 0444);

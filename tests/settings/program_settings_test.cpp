@@ -14,7 +14,7 @@
 namespace lumtor {
 namespace {
 
-using testing::TestRig;
+using doubles::TestRig;
 
 const char* const kSettings = "exe/Lumtor.ini";
 
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(SettingsStartFailureTest, ReadOnlyFolderReportsTheWriteAndLeavesLaterBoxesClear) {
-  EXPECT_EXIT(testing::exitWithoutRootRights([] {
+  EXPECT_EXIT(doubles::exitWithoutRootRights([] {
                 const std::string original = "[Configuracao]\r\nAutoGravar=1\r\nLimpaLista=1\r\n";
                 TestRig rig;
                 rig.folder.write(kSettings, original);

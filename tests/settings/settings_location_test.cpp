@@ -13,7 +13,7 @@
 #include "testing/temp_folder.h"
 #include "tests/settings/without_root.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 // Folders by path; anything not listed is missing. Creating a folder works unless refused.
@@ -150,4 +150,4 @@ TEST(SettingsPlaceOnDisk, AnUnwritableConfigurationFolderIsReported) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

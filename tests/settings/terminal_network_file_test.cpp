@@ -11,7 +11,7 @@
 namespace lumtor {
 namespace {
 
-using testing::TestRig;
+using doubles::TestRig;
 
 const char* const kInstalled = "prefix/drive_c/Ostrane/CSerial.ini";
 

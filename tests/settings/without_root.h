@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 template <class Scenario>
 [[noreturn]] void exitWithoutRootRights(Scenario scenario) {
@@ -24,4 +24,4 @@ template <class Scenario>
   std::_Exit(0);
 }
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -12,7 +12,7 @@
 #include "testing/temp_folder.h"
 #include "tests/sim/sim_process.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 constexpr std::int64_t kPatienceMs = 5000;
@@ -74,4 +74,4 @@ TEST_F(ProgramLineTest, ClosedAndReopenedPortFindsTheSwitcherAsItWasLeft) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -19,7 +19,7 @@
 #include "testing/temp_folder.h"
 #include "tests/sim/sim_process.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 // The program's end of the line: raw 8N1 at a chosen speed.
@@ -118,4 +118,4 @@ TEST(PtyProgramTest, RefusesAComNameInUse) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

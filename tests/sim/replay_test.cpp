@@ -11,7 +11,7 @@ namespace lumtor::sim {
 void PrintTo(const ReplayAnswer& a, std::ostream* os) { *os << "{" << a.delayMs << ", \"" << a.bytes << "\"}"; }
 }  // namespace lumtor::sim
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 using sim::Replay;
@@ -124,4 +124,4 @@ TEST(ReplayProgramTest, ARecordItCannotReadIsNamedWithItsLineAndNothingRuns) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

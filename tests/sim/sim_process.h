@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 inline constexpr auto kPatience = std::chrono::seconds(5);  // only a broken simulator makes a test wait this long
 
@@ -101,4 +101,4 @@ class SimProcess {
   int stdout_ = -1;
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

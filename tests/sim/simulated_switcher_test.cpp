@@ -5,7 +5,7 @@
 #include "core/serial/link.h"
 #include "testing/test_rig.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 // The program's own port object opened on the fake line, with the switcher behind it.
@@ -114,4 +114,4 @@ TEST_F(SimulatedSwitcherTest, NothingReachesAClosedPort) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -5,7 +5,7 @@
 #include "tests/terminal/terminal_fixture.h"
 #include "testing/case_names.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 using namespace std::string_literals;
@@ -145,4 +145,4 @@ TEST_F(TerminalPage, ReceptionsOnOtherPagesDoNotReachTheMemo) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

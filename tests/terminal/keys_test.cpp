@@ -5,7 +5,7 @@
 #include "tests/terminal/terminal_fixture.h"
 #include "testing/case_names.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 struct KeyCase {
@@ -132,4 +132,4 @@ TEST_F(TerminalPage, BytesInFlightWhenThePortClosesAreNeverShown) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -5,7 +5,7 @@
 #include "core/serial/link.h"
 #include "tests/terminal/terminal_fixture.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 // Records each click of test mode's "Parar" and what the log held then, keeping its handler.
@@ -228,4 +228,4 @@ TEST_F(TerminalPage, LogSwitchClearsTheLogBothWays) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -4,7 +4,7 @@
 
 #include "tests/terminal/terminal_fixture.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 class ReceivedBuffer : public TerminalPage {
@@ -57,4 +57,4 @@ TEST_F(ReceivedBuffer, ASearchWaitingForItsReplyReadsEverythingThatCame) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

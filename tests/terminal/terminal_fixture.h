@@ -7,7 +7,7 @@
 
 #include "testing/test_rig.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 
 class TerminalPage : public ::testing::Test {
  protected:
@@ -45,4 +45,4 @@ class TerminalPage : public ::testing::Test {
   TestRig rig;
 };
 
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles

@@ -13,9 +13,9 @@ namespace {
 using namespace std::string_literals;
 
 // Remembers when each write reached the line; can refuse the writes that start with one letter.
-class TimedFarSide : public testing::FakeSerialDevice::FarSide {
+class TimedFarSide : public doubles::FakeSerialDevice::FarSide {
  public:
-  explicit TimedFarSide(testing::VirtualEventLoop& loop) : loop_(loop) {}
+  explicit TimedFarSide(doubles::VirtualEventLoop& loop) : loop_(loop) {}
   void received(const Bytes& bytes, int) override {
     if (!bytes.empty() && bytes[0] == refuse) throw EComPort("Unable to write to com port", EIO);
     times.push_back(loop_.nowMs());
@@ -24,10 +24,10 @@ class TimedFarSide : public testing::FakeSerialDevice::FarSide {
   char refuse = 0;
 
  private:
-  testing::VirtualEventLoop& loop_;
+  doubles::VirtualEventLoop& loop_;
 };
 
-std::vector<std::int64_t> tickTimes(const testing::VirtualEventLoop& loop) {
+std::vector<std::int64_t> tickTimes(const doubles::VirtualEventLoop& loop) {
   std::vector<std::int64_t> times;
   for (const auto& tick : loop.ticks()) {
     if (tick.timer == "tmPrograma") times.push_back(tick.timeMs);
@@ -285,7 +285,7 @@ class Start : public ::testing::Test {
   void SetUp() override { app = &rig.start(); }
   MainForm& form() { return app->form(); }
   ProgramState& vars() { return app->vars(); }
-  testing::TestRig rig;
+  doubles::TestRig rig;
   Lumtor* app = nullptr;
 };
 
@@ -391,7 +391,7 @@ TEST_F(Start, AgainAfterAStopPollsFromTheFirstTerminal) {
 
 // Selecting a cell chooses the terminal that messages go to.
 TEST(MonitorGridClick, SelectsTheAddressOfTheRow) {
-  testing::TestRig rig;
+  doubles::TestRig rig;
   Lumtor& app = rig.start();
   Grid& grid = app.form().sgMonitor;
   const struct {

@@ -108,7 +108,7 @@ TEST(ResetMonitorGrid, LeavesHeadingsAndAddressesOnly) {
 }
 
 TEST(ResetMonitorGrid, IsWhatTheWindowShowsAtStart) {
-  testing::TestRig rig;
+  doubles::TestRig rig;
   rig.start();
   expectGrid(rig.app->form().sgMonitor, {});
 }

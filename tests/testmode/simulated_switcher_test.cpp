@@ -16,7 +16,7 @@ constexpr int kFullCycleMs = 12 * 50 + 100;  // eleven polls, one per tick, with
 class WithSwitcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    switcher = std::make_unique<testing::SimulatedSwitcher>(rig.serial, rig.loop);
+    switcher = std::make_unique<doubles::SimulatedSwitcher>(rig.serial, rig.loop);
     app = &rig.start();
     form().edPorta.setText("COM3");
     form().PageControl1.setActivePage(MainForm::kPageModoTeste);
@@ -28,8 +28,8 @@ class WithSwitcher : public ::testing::Test {
   Bytes shown(int terminal) const { return switcher->model.display(terminal).text; }
   MainForm& form() { return app->form(); }
 
-  testing::TestRig rig;
-  std::unique_ptr<testing::SimulatedSwitcher> switcher;
+  doubles::TestRig rig;
+  std::unique_ptr<doubles::SimulatedSwitcher> switcher;
   Lumtor* app = nullptr;
 };
 

@@ -18,7 +18,7 @@ class TestMessagesTest : public ::testing::Test {
   }
   MainForm& form() { return app->form(); }
   ProgramState& vars() { return app->vars(); }
-  testing::TestRig rig;
+  doubles::TestRig rig;
   Lumtor* app = nullptr;
 };
 
@@ -153,7 +153,7 @@ TEST_F(TestMessagesTest, ClosedPortSendsNothingAndChangesNothing) {
 }
 
 // Refuses the display command of one character.
-class RefusingFarSide : public testing::FakeSerialDevice::FarSide {
+class RefusingFarSide : public doubles::FakeSerialDevice::FarSide {
  public:
   explicit RefusingFarSide(char refused) : refused_(refused) {}
   void received(const Bytes& bytes, int) override {

@@ -72,7 +72,7 @@ class TestModeRunning : public ::testing::Test {
   MainForm& form() { return app->form(); }
   ProgramState& vars() { return app->vars(); }
 
-  testing::TestRig rig;
+  doubles::TestRig rig;
   Lumtor* app = nullptr;
 };
 

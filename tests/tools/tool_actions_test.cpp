@@ -10,7 +10,7 @@
 #include "testing/test_rig.h"
 #include "tests/settings/without_root.h"
 
-namespace lumtor::testing {
+namespace lumtor::doubles {
 namespace {
 
 class ToolBar : public ::testing::Test {
@@ -195,4 +195,4 @@ TEST(SettingsDialogCreation, AFailedCreationIsReportedAndTheDialogStillOpens) {
 }
 
 }  // namespace
-}  // namespace lumtor::testing
+}  // namespace lumtor::doubles
