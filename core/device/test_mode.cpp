@@ -69,15 +69,10 @@ void TestMode::tmProgramaTimer() {
   }
 
   // RxBuffer cannot change during the tick (arrivals are handled between handlers), so the
-  // passes walk it with a cursor and the used bytes go in one erase.
+  // passes walk it with a cursor and the used bytes go in one erase. A pass can fail only in a
+  // key's echo, which is caught where it is written.
   std::size_t at = 0;
-  while (at + 3 <= v.RxBuffer.size()) {
-    try {
-      at += readEvent(at);
-    } catch (...) {
-      ++at;  // a pass that fails costs its first byte; the rest is read again
-    }
-  }
+  while (at + 3 <= v.RxBuffer.size()) at += readEvent(at);
   v.RxBuffer.erase(0, at);
 
   if (v.PollDue) {
@@ -110,13 +105,8 @@ std::size_t TestMode::readEvent(std::size_t at) {
 std::size_t TestMode::readStatusEvent(const FrontEvent& event) {
   std::optional<int> address = addressOf(event.addressText);
   if (!address) return 4;  // the whole event is lost, and no poll follows from it
-  int n = *address;
   // Addresses above 10 have no row: the grid and the selection stay as they are.
-  try {
-    if (hasMonitorRow(n)) showStatus(n, event.value);
-  } catch (...) {
-    return 4;  // the event is used up, but no poll follows from it
-  }
+  if (hasMonitorRow(*address)) showStatus(*address, event.value);
   ctx_.vars.PollDue = true;
   return 4;
 }
@@ -147,7 +137,7 @@ std::size_t TestMode::readKeyEvent(const FrontEvent& event, std::size_t at) {
     if (hasMonitorRow(n)) ctx_.form.sgMonitor.setCell(2, monitorRowOf(n), std::move(shown));
     echoKey(n, key);
     if (ctx_.form.CheckBox1.checked()) mirrorKey(key);
-  } catch (...) {
+  } catch (const EComPort&) {
   }
   return 3;
 }
