@@ -48,7 +48,7 @@ class ViewBinder {
   // The status bar's panels, one label each.
   void bind(const std::vector<QLabel*>& panels, StatusBar& model);
 
-  // Runs a user action through the dispatcher, then brings `widget` back in line with its model.
+  // Runs a user action through the dispatcher, which reports what it throws.
   void userAction(const std::function<void()>& action);
 
  private:

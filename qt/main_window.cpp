@@ -58,7 +58,6 @@ MainWindow::MainWindow(Lumtor& app, QWidget* parent) : QMainWindow(parent), app_
   setWindowTitle(fromCp1252(f.caption));
   setAccessibleName(fromCp1252(f.caption));
   resize(clientSizeFor(kOuterSize));
-  keyTyped = [this](char key) { app_.terminal.mmComunicacaoKeyPress(key); };
 
   buildToolBar();
   auto* central = new QWidget(this);
@@ -401,9 +400,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!typesCharacter(key)) return false;
     const Bytes bytes = toCp1252(key->text());
     for (char byte : bytes) {
-      binder_.userAction([this, byte] {
-        if (keyTyped) keyTyped(byte);
-      });
+      binder_.userAction([this, byte] { app_.form().mmComunicacao.userKeyPress(byte); });
     }
     return true;
   }

@@ -25,9 +25,6 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(Lumtor& app, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Where each character typed into the communication memo goes, as one Windows-1252 byte.
-  std::function<void(char)> keyTyped;
-
   QTabWidget* pages() const { return pages_; }
   QPlainTextEdit* communicationMemo() const { return mmComunicacao_; }
 

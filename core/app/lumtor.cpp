@@ -75,6 +75,7 @@ void Lumtor::wire() {
   f.cbNLinhas.onClick = [this] { terminal.cbAddClick(); };
   f.sbClear.onClick = [this] { terminal.sbClearClick(); };
   f.CheckBox1.onClick = [this] { terminal.CheckBox1Click(); };
+  f.mmComunicacao.onKeyPress = [this](char key) { terminal.mmComunicacaoKeyPress(key); };
 
   f.lbListaCOM.onClick = [this] { portList.lbListaCOMClick(); };
   f.Atualiza1.onClick = [this] { portList.Atualiza1Click(); };

@@ -19,7 +19,8 @@ class EventLoop {
  public:
   virtual ~EventLoop() = default;
   // Starts a fresh count of `intervalMs` for the timer (cancelling any count in progress);
-  // when it runs out the loop calls timer.fire() through the dispatcher.
+  // when it runs out the loop calls timer.fire(). The tick's handler reaches the error report
+  // through the dispatcher by its wiring, not through the loop.
   virtual void startTimer(Timer& timer, int intervalMs) = 0;
   virtual void stopTimer(Timer& timer) = 0;
   // Runs every handler whose event is due, then returns.

@@ -244,6 +244,10 @@ void Memo::removeLastCharacter() {
   record(Change::Reset, {});
 }
 
+void Memo::userKeyPress(char key) {
+  if (onKeyPress) onKeyPress(key);
+}
+
 Grid::Grid(std::string name, int columns, int rows)
     : Control(std::move(name)), columns_(columns), rows_(rows),
       cells_(static_cast<std::size_t>(columns * rows)) {}

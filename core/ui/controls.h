@@ -179,6 +179,10 @@ class Memo : public Control {
   void appendText(const Bytes& text);
   void removeLastCharacter();
 
+  // A character typed into the memo: the view hands it over as one Windows-1252 byte.
+  void userKeyPress(char key);
+  std::function<void(char)> onKeyPress;
+
   // What the last change did, so a view can apply appends without redrawing everything.
   Change lastChange() const { return lastChange_; }
   const Bytes& lastPiece() const { return lastPiece_; }

@@ -460,7 +460,7 @@ TEST_F(MainWindowTest, GridClickOnTheCurrentCellChoosesItsTerminalAgain) {
 // Characters typed into the communication memo become one Windows-1252 byte each and are never shown.
 TEST_F(MainWindowTest, TypedCharactersReachTheKeyHandlerAsBytesAndAreNotShown) {
   std::string typed;
-  window->keyTyped = [&](char key) { typed.push_back(key); };
+  form().mmComunicacao.onKeyPress = [&](char key) { typed.push_back(key); };
   int cancels = 0;
   form().btnCancelar.onClick = [&] { ++cancels; };
   window->pages()->setCurrentIndex(3);

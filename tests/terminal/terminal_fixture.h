@@ -26,7 +26,7 @@ class TerminalPage : public ::testing::Test {
     user([&] { form().PageControl1.userSelect(page); });
   }
   void type(const Bytes& keys) {
-    for (char key : keys) user([&] { rig.app->terminal.mmComunicacaoKeyPress(key); });
+    for (char key : keys) user([&] { form().mmComunicacao.userKeyPress(key); });
   }
   // The switcher sends one chunk; the program takes it before the next one arrives.
   void receive(const Bytes& chunk) {
