@@ -1,14 +1,88 @@
 #include "linux/posix_file_system.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace lumtor::linux_platform {
+
+namespace {
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+// The file a path finally names, so that writing through a link changes the linked file.
+std::filesystem::path followLinks(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  fs::path current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(current, error)) || error) return current;
+    fs::path target = fs::read_symlink(current, error);
+    if (error) return current;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return current;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// A new file is created in place: until it exists there is nothing to lose.
+bool createWith(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
+// An existing file is replaced by a complete copy written beside it, so a failure half-way
+// (a full disk, say) leaves the old file whole. The copy takes over the file's rights and owner.
+bool replaceWith(const std::string& path, const struct stat& old, const std::string& bytes) {
+  std::filesystem::path target(path);
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes) && ::fchmod(fd, old.st_mode & 07777) == 0;
+  if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+    // Only possible for a privileged user; an ordinary one keeps its own ownership.
+    [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(pattern.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(pattern.c_str());
+  return ok;
+}
+
+}  // namespace
 
 bool PosixFileSystem::isFile(const std::string& path) {
   struct stat info {};
@@ -43,6 +117,18 @@ void PosixFileSystem::writeFile(const std::string& path, const std::string& cont
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
   out.close();
   if (!out) throw std::runtime_error("Unable to write to " + path);
+}
+
+std::optional<std::string> PosixFileSystem::readFile(const std::string& path) { return readWholeFile(path); }
+
+bool PosixFileSystem::rewriteFile(const std::string& path, const Rewrite& rewrite) {
+  std::string target = followLinks(path).string();
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) return errno == ENOENT && createWith(target, rewrite({}));
+  // A file without write rights stays as it is, although its folder would let it be replaced.
+  if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0) return false;
+  std::optional<std::string> content = readWholeFile(target);
+  return content && replaceWith(target, info, rewrite(*content));
 }
 
 }  // namespace lumtor::linux_platform

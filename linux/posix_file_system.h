@@ -9,6 +9,8 @@ class PosixFileSystem : public FileSystem {
   bool isFile(const std::string& path) override;
   bool entryExists(const std::string& path) override;
   std::vector<std::string> visibleSubfolders(const std::string& folder) override;
+  std::optional<std::string> readFile(const std::string& path) override;
+  bool rewriteFile(const std::string& path, const Rewrite& rewrite) override;
   void writeFile(const std::string& path, const std::string& contents) override;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 // File-system tests and listings the program needs.
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,17 @@ class FileSystem {
   virtual bool entryExists(const std::string& path) = 0;
   // Full paths of the immediate subfolders that are not hidden, sorted by name ignoring case.
   virtual std::vector<std::string> visibleSubfolders(const std::string& folder) = 0;
+
+  // The whole content of a regular file; nullopt when there is none (a folder counts as none) or
+  // it cannot be read.
+  virtual std::optional<std::string> readFile(const std::string& path) = 0;
+  using Rewrite = std::function<std::string(const std::string& content)>;
+  // Gives the file the content `rewrite` makes of its present one, following links to the file
+  // they name. A missing file is created from an empty content, never its folder. An existing
+  // one must be a regular file with write rights; it is replaced by a complete copy written
+  // beside it, which takes over its rights (and owner, where allowed), so a failure half-way
+  // leaves it whole. False when the file could not be written.
+  virtual bool rewriteFile(const std::string& path, const Rewrite& rewrite) = 0;
   // Replaces the file's whole content with `contents`, creating it when missing; throws
   // std::runtime_error "Unable to write to <path>" when it cannot.
   virtual void writeFile(const std::string& path, const std::string& contents) = 0;

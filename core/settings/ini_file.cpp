@@ -1,13 +1,5 @@
 #include "core/settings/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -161,82 +153,8 @@ Bytes withValue(std::string_view content, std::string_view section, std::string_
 
 }  // namespace ini
 
-namespace {
-
-[[noreturn]] void unableToWrite(const std::string& fileName) {
-  throw std::runtime_error("Unable to write to " + fileName);
-}
-
-std::optional<Bytes> readWholeFile(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  Bytes content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
-}
-
-// The file a path finally names, so that writing through a link changes the linked file.
-std::filesystem::path followLinks(const std::filesystem::path& path) {
-  namespace fs = std::filesystem;
-  fs::path current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(current, error)) || error) return current;
-    fs::path target = fs::read_symlink(current, error);
-    if (error) return current;
-    current = target.is_absolute() ? target : current.parent_path() / target;
-  }
-  return current;
-}
-
-bool writeAll(int fd, const Bytes& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// A new file is created in place: until it exists there is nothing to lose.
-bool createWith(const std::string& path, const Bytes& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes);
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) ::unlink(path.c_str());
-  return ok;
-}
-
-// An existing file is replaced by a complete copy written beside it, so a failure half-way
-// (a full disk, say) leaves the old file whole. The copy takes over the file's rights and owner.
-bool replaceWith(const std::string& path, const struct stat& old, const Bytes& bytes) {
-  std::filesystem::path target(path);
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes) && ::fchmod(fd, old.st_mode & 07777) == 0;
-  if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-    // Only possible for a privileged user; an ordinary one keeps its own ownership.
-    [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(pattern.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(pattern.c_str());
-  return ok;
-}
-
-}  // namespace
-
 Bytes IniFile::readString(std::string_view section, std::string_view key, const Bytes& defaultValue) const {
-  std::optional<Bytes> content = readWholeFile(fileName_);
+  std::optional<Bytes> content = files_.readFile(fileName_);
   std::optional<Bytes> value = content ? ini::findValue(*content, section, key) : std::nullopt;
   Bytes result = value ? std::move(*value) : defaultValue;
   if (result.size() > ini::kMaxValueLength) result.resize(ini::kMaxValueLength);
@@ -251,18 +169,8 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool defa
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-  std::string path = followLinks(fileName_).string();
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    if (errno != ENOENT || !createWith(path, ini::withValue({}, section, key, value))) unableToWrite(fileName_);
-    return;
-  }
-  // A file without write rights stays as it is, although its folder would let it be replaced.
-  if (!S_ISREG(info.st_mode) || ::access(path.c_str(), W_OK) != 0) unableToWrite(fileName_);
-  std::optional<Bytes> content = readWholeFile(path);
-  if (!content || !replaceWith(path, info, ini::withValue(*content, section, key, value))) {
-    unableToWrite(fileName_);
-  }
+  auto withValue = [&](const Bytes& content) { return ini::withValue(content, section, key, value); };
+  if (!files_.rewriteFile(fileName_, withValue)) throw std::runtime_error("Unable to write to " + fileName_);
 }
 
 void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/file_system.h"
 #include "core/text/bytes.h"
 
 namespace lumtor {
@@ -33,10 +34,10 @@ Bytes withValue(std::string_view content, std::string_view section, std::string_
 }  // namespace ini
 
 // An INI file bound to a path. Binding reads and creates nothing; each read looks at the file as
-// it is now, each write changes it at once.
+// it is now, each write changes it at once, through the file system.
 class IniFile {
  public:
-  explicit IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+  IniFile(FileSystem& files, std::string fileName) : files_(files), fileName_(std::move(fileName)) {}
 
   const std::string& fileName() const { return fileName_; }
 
@@ -49,13 +50,13 @@ class IniFile {
 
   // Creates the file when it is missing, never its folder. Throws std::runtime_error
   // "Unable to write to <file name>" when the file cannot be written; the file is then left as it
-  // was, since the new content goes to a temporary file beside it that replaces it only once
-  // fully written.
+  // was (FileSystem::rewriteFile).
   void writeString(std::string_view section, std::string_view key, std::string_view value);
   // Writes "1" or "0".
   void writeBool(std::string_view section, std::string_view key, bool value);
 
  private:
+  FileSystem& files_;
   std::string fileName_;
 };
 

@@ -7,7 +7,7 @@ namespace lumtor {
 std::string settingsFilePath(const Context& ctx) { return ctx.platform.locations.settingsFile; }
 
 void loadSettings(Context& ctx) {
-  IniFile settings(settingsFilePath(ctx));
+  IniFile settings(ctx.platform.files, settingsFilePath(ctx));
   ctx.vars.AutoWrite = settings.readBool(kSettingsSection, kAutoWriteKey, false);
   ctx.vars.ClearComDb = settings.readBool(kSettingsSection, kClearComDbKey, false);
   ctx.vars.AutoTest = settings.readBool(kSettingsSection, kAutoTestKey, false);

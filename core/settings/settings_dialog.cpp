@@ -20,12 +20,12 @@ SettingsDialog::~SettingsDialog() = default;
 
 IniFile& SettingsDialog::settingsFile() {
   // A click after the close still stores into the right file.
-  if (!settings_) settings_ = std::make_unique<IniFile>(settingsFilePath(ctx_));
+  if (!settings_) settings_ = std::make_unique<IniFile>(ctx_.platform.files, settingsFilePath(ctx_));
   return *settings_;
 }
 
 void SettingsDialog::FormCreate() {
-  settings_ = std::make_unique<IniFile>(settingsFilePath(ctx_));
+  settings_ = std::make_unique<IniFile>(ctx_.platform.files, settingsFilePath(ctx_));
   form.cbAutoGrava.setChecked(settings_->readBool(kSettingsSection, kAutoWriteKey, false));
   form.cbLimpaLista.setChecked(settings_->readBool(kSettingsSection, kClearComDbKey, false));
   form.cbIniciarModoTeste.setChecked(settings_->readBool(kSettingsSection, kAutoTestKey, false));

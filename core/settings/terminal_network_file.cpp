@@ -23,7 +23,7 @@ bool TerminalNetworkFile::installedFileExists() {
 }
 
 void TerminalNetworkFile::takePortName() {
-  IniFile installed(ctx_.platform.locations.installedNetworkFile);
+  IniFile installed(ctx_.platform.files, ctx_.platform.locations.installedNetworkFile);
   Edit& edPorta = ctx_.form.edPorta;
   edPorta.setText(installed.readString(kLinkSection, "Porta", {}));
   normalisePortName(edPorta);
@@ -42,7 +42,7 @@ void TerminalNetworkFile::ToolButton4Click() {
   if (!chosen) return;
 
   // Written key by key: a failing write leaves the keys before it in the file.
-  IniFile file(*chosen);
+  IniFile file(ctx_.platform.files, *chosen);
   file.writeString(kLinkSection, "Baud", f.cbSTBAUD.text());  // as it reads after the dialog closed
   file.writeString(kLinkSection, "TMChar", "15");
   file.writeString(kLinkSection, "TmClear", "15");

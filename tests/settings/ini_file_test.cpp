@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "linux/posix_file_system.h"
 #include "testing/temp_folder.h"
 #include "tests/settings/without_root.h"
 
@@ -15,6 +16,8 @@ namespace lumtor {
 namespace {
 
 using doubles::TempFolder;
+
+linux_platform::PosixFileSystem files;
 
 // ---- writing -------------------------------------------------------------------------------
 
@@ -35,7 +38,7 @@ TEST_P(IniWriteTest, ChangesOnlyWhatTheWriteOwns) {
   const WriteCase& c = GetParam();
   TempFolder folder;
   if (c.before) folder.write("file.ini", *c.before);
-  IniFile file(folder / "file.ini");
+  IniFile file(files, folder / "file.ini");
   file.writeString(c.section, c.key, c.value);
   EXPECT_EQ(folder.read("file.ini"), c.after);
 }
@@ -93,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IniWriteTest, KeysAddedInTheOrderFirstWritten) {
   TempFolder folder;
-  IniFile file(folder / "Lumtor.ini");
+  IniFile file(files, folder / "Lumtor.ini");
   file.writeBool("Configuracao", "AutoGravar", true);
   file.writeBool("Configuracao", "LimpaLista", false);
   file.writeBool("Configuracao", "AutoModoTeste", true);
@@ -116,7 +119,7 @@ TEST_P(IniWriteFailureTest, ReportsThePathAndCreatesNothing) {
   TempFolder folder;
   folder.write("dir.ini/inside", "x");
   std::string path = GetParam().path(folder);
-  IniFile file(path);
+  IniFile file(files, path);
   try {
     file.writeString("S", "k", "v");
     FAIL() << "no error for " << path;
@@ -143,7 +146,7 @@ TEST(IniWriteFailureTest, FileWithoutWriteRightsIsLeftAsItWas) {
                 TempFolder folder;
                 folder.write("file.ini", "[S]\nk=0\n");
                 ::chmod((folder / "file.ini").c_str(), 0444);
-                IniFile file(folder / "file.ini");
+                IniFile file(files, folder / "file.ini");
                 std::string outcome = "no error";
                 try {
                   file.writeString("S", "k", "1");
@@ -160,7 +163,7 @@ TEST(IniWriteTest, WriteThroughALinkChangesTheLinkedFileAndKeepsItsRights) {
   folder.write("real/file.ini", "[S]\nk=0\n");
   ::chmod((folder / "real/file.ini").c_str(), 0640);
   std::filesystem::create_symlink("real/file.ini", folder / "link.ini");
-  IniFile(folder / "link.ini").writeString("S", "k", "1");
+  IniFile(files, folder / "link.ini").writeString("S", "k", "1");
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.ini"));
   EXPECT_EQ(folder.read("real/file.ini"), "[S]\nk=1\r\n");
   EXPECT_EQ(std::filesystem::status(folder / "real/file.ini").permissions() & std::filesystem::perms::all,
@@ -189,7 +192,7 @@ TEST_P(IniReadTest, FindsTheValueOrGivesTheDefault) {
   const ReadCase& c = GetParam();
   TempFolder folder;
   if (c.content) folder.write("file.ini", *c.content);
-  EXPECT_EQ(IniFile(folder / "file.ini").readString(c.section, c.key, "dflt"), c.expected);
+  EXPECT_EQ(IniFile(files, folder / "file.ini").readString(c.section, c.key, "dflt"), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,12 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IniReadTest, FolderOfThatNameCountsAsNoFile) {
   TempFolder folder;
   folder.write("file.ini/x", "[S]\nk=1\n");
-  EXPECT_EQ(IniFile(folder / "file.ini").readString("S", "k", "dflt"), "dflt");
+  EXPECT_EQ(IniFile(files, folder / "file.ini").readString("S", "k", "dflt"), "dflt");
 }
 
 TEST(IniReadTest, LongDefaultCutToo) {
   TempFolder folder;
-  EXPECT_EQ(IniFile(folder / "none.ini").readString("S", "k", std::string(2050, 'd')).size(), 2047u);
+  EXPECT_EQ(IniFile(files, folder / "none.ini").readString("S", "k", std::string(2050, 'd')).size(), 2047u);
 }
 
 struct BoolCase {
@@ -235,7 +238,7 @@ TEST_P(IniReadBoolTest, IntegerRules) {
   const BoolCase& c = GetParam();
   TempFolder folder;
   folder.write("file.ini", c.value ? "[S]\nk=" + std::string(c.value) + "\n" : "[S]\n");
-  IniFile file(folder / "file.ini");
+  IniFile file(files, folder / "file.ini");
   EXPECT_EQ(file.readBool("S", "k", false), c.whenDefaultFalse) << (c.value ? c.value : "(none)");
   EXPECT_EQ(file.readBool("S", "k", true), c.whenDefaultTrue) << (c.value ? c.value : "(none)");
 }

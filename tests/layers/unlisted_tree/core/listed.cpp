@@ -1,0 +1,1 @@
+// Listed by the fixture library.
