@@ -16,27 +16,34 @@ struct MainForm {
   Bytes caption;
 
   // Tool bar.
-  Button ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton6, Manual, ToolButton7;
+  Button ToolButton1;  // "Explorar"
+  Button ToolButton2;  // "Gerenciador de Dispositivos"
+  Button ToolButton3;  // "Arquivo de configuração"
+  Button ToolButton4;  // "Gerar arquivo de configuração"
+  Button ToolButton6;  // "Configuração do programa."
+  Button Manual;       // "Ajuda"
+  Button ToolButton7;  // "Ver imagem da Comutadora USB"
 
   // Upper panel.
-  PageControl PageControl1;
-  Label Label6, lbTERM;
-  CheckBox CheckBox1;
+  PageControl PageControl1;  // the four pages
+  Label Label6;              // "TERM:"
+  Label lbTERM;
+  CheckBox CheckBox1;        // "Log de entrada"
 
   // Page 0 "Porta".
   Edit edPorta;
   Button btnIniciar, btnParar, btnCancelar;
   ListBox lbListaCOM;
-  MenuItem Atualiza1;
+  MenuItem Atualiza1;  // "Atualiza", the port list's pop-up menu
 
   // Page 1 "Configuração".
-  Label lbBaud, lbVelocidade, lbRetornoEsc;
+  Label lbBaud, lbVelocidade, lbRetornoEsc;  // Label1 "Baud", Label2 "Velocidade", Label3 "Retorno ESC"
   ComboBox cbSTBAUD, cbSTVEL485, cbESC;
   Button btSTBAUD, btSTVEL485, btESC, btnGravar, btnRestStatus;
 
   // Page 2 "Modo Teste".
   Button btnIniciaModoTeste, btnPararModoTeste;
-  Label lbTM, lbMSG, lbBytes;
+  Label lbTM, lbMSG, lbBytes;  // Label4 "TM", Label5 "MSG:"
   Edit edTM;
   ComboBox edMsg;
   Button btnMsg, btnLimpa;
@@ -50,7 +57,7 @@ struct MainForm {
   Memo mmLog;
   MenuItem AbrirRegistros1, SalvarComo1;  // the log memo's pop-up menu
   Grid sgMonitor;
-  StatusBar StatusBar1;
+  StatusBar StatusBar1;  // "STATUS" and the connection
 
   // Components without a window.
   Timer tmLocaliza, tmPrograma, tmConfig, tmLocalizaCOM;
