@@ -1,11 +1,13 @@
 // Cost of showing memo changes in the Qt view: lines added to the log, receptions inserted at
-// the top of the communication memo, and, for comparison, the same lines shown by setting the
-// whole text each time (what a view without the model's last-change hint would have to do).
+// the top of the communication memo, each with a display frame after every line (the worst case)
+// and after every 50 lines (a busy line); and, for comparison, the same lines shown by setting
+// the whole text each time (what a view that is not told what changed would have to do).
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "qt/bindings.h"
 #include "testing/recording_platform.h"
@@ -28,24 +30,30 @@ int main(int argc, char** argv) {
   Dispatcher dispatcher(dialogs);
   qt_ui::ViewBinder binder(dispatcher);
 
-  for (int lines : {1000, 5000, 20000}) {
-    QPlainTextEdit log;
-    Memo mmLog("mmLog");
-    binder.bind(&log, mmLog);
+  // Microseconds per line for `lines` lines made by `change`, a frame every `linesPerFrame`.
+  auto shown = [&binder](int lines, int linesPerFrame, const std::function<void(Memo&)>& change) {
+    QPlainTextEdit widget;
+    Memo memo("memo");
+    binder.bind(&widget, memo);
     auto start = Clock::now();
-    for (int i = 0; i < lines; ++i) mmLog.addLine("10:00:00:000 - Velocidade Baud");
-    double added = microsecondsPer(lines, start);
+    for (int i = 1; i <= lines; ++i) {
+      change(memo);
+      if (i % linesPerFrame == 0) binder.flush();
+    }
+    binder.flush();
+    return microsecondsPer(lines, start);
+  };
+  auto addLine = [](Memo& m) { m.addLine("10:00:00:000 - Velocidade Baud"); };
+  auto insertAtTop = [](Memo& m) { m.insertLineAtTop("Linha 001 - Comutadora Morvane CM-485 v3.0"); };
 
-    QPlainTextEdit terminal;
-    Memo mmComunicacao("mmComunicacao");
-    binder.bind(&terminal, mmComunicacao);
-    start = Clock::now();
-    for (int i = 0; i < lines; ++i) mmComunicacao.insertLineAtTop("Linha 001 - Comutadora Morvane CM-485 v3.0");
-    double inserted = microsecondsPer(lines, start);
+  std::printf("us per line; frames after every line / after every 50 lines\n");
+  for (int lines : {1000, 5000, 20000}) {
+    double added = shown(lines, 1, addLine), addedBusy = shown(lines, 50, addLine);
+    double inserted = shown(lines, 1, insertAtTop), insertedBusy = shown(lines, 50, insertAtTop);
 
     QPlainTextEdit whole;
     Memo plain("plain");
-    start = Clock::now();
+    auto start = Clock::now();
     int rounds = lines > 5000 ? 5000 : lines;  // the whole-text way grows with the square of the lines
     for (int i = 0; i < rounds; ++i) {
       plain.addLine("10:00:00:000 - Velocidade Baud");
@@ -53,8 +61,8 @@ int main(int argc, char** argv) {
     }
     double reset = microsecondsPer(rounds, start);
 
-    std::printf("%6d lines: append %7.1f us/line, insert at top %7.1f us/line, whole text each time %9.1f us/line%s\n",
-                lines, added, inserted, reset, rounds < lines ? " (first 5000 lines)" : "");
+    std::printf("%6d lines: append %6.1f / %6.1f, insert at top %6.1f / %6.1f, whole text each time %9.1f%s\n",
+                lines, added, addedBusy, inserted, insertedBusy, reset, rounds < lines ? " (first 5000 lines)" : "");
   }
   return 0;
 }

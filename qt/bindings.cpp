@@ -17,7 +17,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextCursor>
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <string_view>
 
 #include "qt/keyboard.h"
@@ -311,97 +313,81 @@ void ViewBinder::bind(QListWidget* widget, ListBox& model) {
 
 namespace {
 
-// The memo's view applies each change as the model made it: an append adds the new piece at the
-// end, a top insertion adds it at the start, anything else sets the whole text. The model tells
-// of one change per notification, so a notification that changed enabled, visible or focus did
-// not touch the text.
-class MemoMirror {
+// The text changes a memo's model told of since the last frame, applied in one pass. Top
+// insertions and appends touch opposite ends, so each end gathers its own; clearing drops what
+// was gathered before it; a new whole text is read from the model when the frame comes.
+class MemoEdits {
  public:
-  explicit MemoMirror(const Memo& model)
-      : enabled_(model.enabled()), visible_(model.visible()), focusSeen_(model.focusRequests()) {}
-
-  void refresh(QPlainTextEdit* w, const Memo& model) {
-    if (model.enabled() != enabled_ || model.visible() != visible_ || model.focusRequests() != focusSeen_) {
-      enabled_ = model.enabled();
-      visible_ = model.visible();
-      if (w->isEnabled() != enabled_) w->setEnabled(enabled_);
-      if (w->isHidden() == visible_) w->setHidden(!visible_);
-      if (model.focusRequests() != focusSeen_) {
-        focusSeen_ = model.focusRequests();
-        w->setFocus(Qt::OtherFocusReason);
-      }
-      return;
-    }
-    QSignalBlocker block(w);
-    const Bytes& piece = model.lastPiece();
-    switch (model.lastChange()) {
-      case Memo::Change::Appended:
-        append(w, piece);
+  void add(Memo::Edit edit, const Bytes& piece) {
+    switch (edit) {
+      case Memo::Edit::Cleared:
+        cleared_ = true;
+        replaced_ = false;
+        top_.clear();
+        end_.clear();
         break;
-      case Memo::Change::InsertedAtTop: {
-        QTextCursor cursor(w->document());
-        cursor.movePosition(QTextCursor::Start);
-        cursor.insertText(memoText(piece));
-        if (empty_) endsWithCR_ = !piece.empty() && piece.back() == '\r';
-        empty_ = empty_ && piece.empty();
-        break;
-      }
-      case Memo::Change::Reset: {
-        const Bytes& text = model.text();
-        w->setPlainText(memoText(text));
-        empty_ = text.empty();
-        endsWithCR_ = !empty_ && text.back() == '\r';
-        scrollToEnd(w);
-        break;
-      }
+      case Memo::Edit::Replaced: replaced_ = true; break;
+      case Memo::Edit::InsertedAtTop: if (!replaced_) top_.push_back(piece); break;
+      case Memo::Edit::Appended: if (!replaced_) end_ += piece; break;
     }
   }
 
-  // Brings the widget to the model's present text, whatever happened before.
-  void reset(QPlainTextEdit* w, const Memo& model) {
+  void apply(QPlainTextEdit* w, const Memo& model) {
     QSignalBlocker block(w);
-    const Bytes& text = model.text();
-    w->setPlainText(memoText(text));
-    empty_ = text.empty();
-    endsWithCR_ = !empty_ && text.back() == '\r';
+    if (replaced_) {
+      w->setPlainText(memoText(model.text()));
+      scrollToEnd(w);
+    } else {
+      if (cleared_) w->clear();
+      if (!top_.empty()) insertAtTop(w);
+      if (!end_.empty()) append(w);
+    }
+    *this = MemoEdits();
   }
 
  private:
-  void append(QPlainTextEdit* w, const Bytes& piece) {
-    if (piece.empty()) return;
-    // A CR LF split over two appends is one line break, as in the model.
-    std::string_view rest(piece);
-    if (endsWithCR_ && rest.front() == '\n') rest.remove_prefix(1);
-    endsWithCR_ = piece.back() == '\r';
-    empty_ = false;
-    if (rest.empty()) return;
+  void insertAtTop(QPlainTextEdit* w) {
+    Bytes newestFirst;
+    for (auto piece = top_.rbegin(); piece != top_.rend(); ++piece) newestFirst += *piece;
+    QTextCursor cursor(w->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(memoText(newestFirst));
+  }
+  void append(QPlainTextEdit* w) {
     QScrollBar* bar = w->verticalScrollBar();
     bool atEnd = bar->value() == bar->maximum();
     QTextCursor cursor(w->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(memoText(Bytes(rest)));
+    cursor.insertText(memoText(end_));
     if (atEnd) scrollToEnd(w);
   }
   static void scrollToEnd(QPlainTextEdit* w) { w->verticalScrollBar()->setValue(w->verticalScrollBar()->maximum()); }
 
-  bool enabled_;
-  bool visible_;
-  int focusSeen_;
-  bool empty_ = true;
-  bool endsWithCR_ = false;
+  bool cleared_ = false;
+  bool replaced_ = false;
+  std::vector<Bytes> top_;  // in the order inserted: the last one ends up first
+  Bytes end_;
 };
 
 }  // namespace
 
 void ViewBinder::bind(QPlainTextEdit* widget, Memo& model) {
   describe(widget, model, {});
-  auto mirror = std::make_shared<MemoMirror>(model);
-  mirror->reset(widget, model);
-  if (widget->isEnabled() != model.enabled()) widget->setEnabled(model.enabled());
-  if (widget->isHidden() == model.visible()) widget->setHidden(!model.visible());
+  {
+    QSignalBlocker block(widget);
+    widget->setPlainText(memoText(model.text()));
+  }
+  auto common = std::make_shared<CommonState>(model);
+  follow(widget, model, [common, &model](QPlainTextEdit* w) { common->apply(w, model); });
   QPointer<QPlainTextEdit> guard(widget);
-  model.changed.subscribe([guard, mirror, &model] {
-    if (guard) mirror->refresh(guard.data(), model);
+  auto edits = std::make_shared<MemoEdits>();
+  auto update = std::make_shared<PendingUpdate>([guard, edits, &model] {
+    if (guard) edits->apply(guard.data(), model);
+  });
+  model.edited.subscribe([this, guard, edits, update](Memo::Edit edit, const Bytes& piece) {
+    if (!guard) return;
+    edits->add(edit, piece);
+    frames_.request(update);
   });
 }
 
@@ -437,7 +423,7 @@ void ViewBinder::bind(QTableWidget* widget, Grid& model) {
     QBrush fixed = widget->palette().brush(QPalette::Button);
     for (int row = 0; row < model.rows(); ++row) {
       for (int column = 0; column < model.columns(); ++column) {
-        auto* item = new QTableWidgetItem;
+        auto* item = new QTableWidgetItem(fromCp1252(model.cell(column, row)));
         if (row == 0 || column == 0) {
           item->setFlags(Qt::ItemIsEnabled);
           item->setBackground(fixed);
@@ -450,16 +436,26 @@ void ViewBinder::bind(QTableWidget* widget, Grid& model) {
     widget->setCurrentCell(model.row(), model.column());
   }
   auto common = std::make_shared<CommonState>(model);
-  follow(widget, model, [common, &model](QTableWidget* w) {
-    common->apply(w, model);
-    QSignalBlocker block(w);
-    for (int row = 0; row < model.rows(); ++row) {
-      for (int column = 0; column < model.columns(); ++column) {
+  follow(widget, model, [common, &model](QTableWidget* w) { common->apply(w, model); });
+  // The cells changed since the last frame, each shown once.
+  auto dirty = std::make_shared<std::vector<std::pair<int, int>>>();
+  QPointer<QTableWidget> guard(widget);
+  auto update = std::make_shared<PendingUpdate>([guard, dirty, &model] {
+    if (guard) {
+      QSignalBlocker block(guard.data());
+      for (auto [column, row] : *dirty) {
         QString text = fromCp1252(model.cell(column, row));
-        QTableWidgetItem* item = w->item(row, column);
+        QTableWidgetItem* item = guard->item(row, column);
         if (item->text() != text) item->setText(text);
       }
     }
+    dirty->clear();
+  });
+  model.cellChanged.subscribe([this, guard, dirty, update](int column, int row) {
+    if (!guard) return;
+    std::pair cell{column, row};
+    if (std::find(dirty->begin(), dirty->end(), cell) == dirty->end()) dirty->push_back(cell);
+    frames_.request(update);
   });
   new GridClicks(widget, [this, &model, widget](int row, int column) {
     userAction([&model, row, column] { model.userSelect(column, row); });
@@ -509,18 +505,26 @@ void ViewBinder::bind(QAction* action, MenuItem& model) {
 
 void ViewBinder::bind(const std::vector<QLabel*>& panels, StatusBar& model) {
   std::vector<QPointer<QLabel>> guards(panels.begin(), panels.end());
-  auto refresh = [guards, &model] {
-    for (std::size_t i = 0; i < guards.size() && static_cast<int>(i) < model.panelCount(); ++i) {
-      if (!guards[i]) continue;
-      QString text = fromCp1252(model.panel(static_cast<int>(i)));
-      if (guards[i]->text() != text) guards[i]->setText(text);
-    }
+  auto show = [guards, &model](int index) {
+    if (index >= static_cast<int>(guards.size()) || !guards[static_cast<std::size_t>(index)]) return;
+    QString text = fromCp1252(model.panel(index));
+    QLabel* label = guards[static_cast<std::size_t>(index)];
+    if (label->text() != text) label->setText(text);
   };
   for (std::size_t i = 0; i < panels.size(); ++i) {
     panels[i]->setObjectName(QString::fromStdString(model.name() + ".Panels[" + std::to_string(i) + "]"));
   }
-  model.changed.subscribe(refresh);
-  refresh();
+  for (int i = 0; i < model.panelCount(); ++i) show(i);
+  // Panels whose text changed since the last frame.
+  auto dirty = std::make_shared<std::vector<int>>();
+  auto update = std::make_shared<PendingUpdate>([show, dirty] {
+    for (int index : *dirty) show(index);
+    dirty->clear();
+  });
+  model.panelChanged.subscribe([this, dirty, update](int index) {
+    if (std::find(dirty->begin(), dirty->end(), index) == dirty->end()) dirty->push_back(index);
+    frames_.request(update);
+  });
 }
 
 }  // namespace lumtor::qt_ui

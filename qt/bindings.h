@@ -6,6 +6,7 @@
 
 #include "core/events/dispatcher.h"
 #include "core/ui/controls.h"
+#include "qt/frame_updates.h"
 
 class QAbstractButton;
 class QAction;
@@ -51,8 +52,13 @@ class ViewBinder {
   // Runs a user action through the dispatcher, which reports what it throws.
   void userAction(const std::function<void()>& action);
 
+  // Memo texts, grid cells and status panels follow their models once per display frame; this
+  // shows what is pending at once.
+  void flush() { frames_.flush(); }
+
  private:
   Dispatcher& dispatcher_;
+  FrameUpdates frames_;
 };
 
 // Object name from the model's name; accessible name from its spoken name, else the caption,

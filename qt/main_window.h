@@ -25,6 +25,9 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(Lumtor& app, QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  // Applies the model changes the widgets would show at the next frame.
+  void showPendingChanges() { binder_.flush(); }
+
   QTabWidget* pages() const { return pages_; }
   QPlainTextEdit* communicationMemo() const { return mmComunicacao_; }
 

@@ -17,8 +17,8 @@ SessionRecorder::~SessionRecorder() {
 void SessionRecorder::watch(Memo& log, Grid& grid) {
   log_ = &log;
   grid_ = &grid;
-  log.changed.subscribe([this] { logChanged(); });
-  grid.changed.subscribe([this] { gridChanged(); });
+  log.edited.subscribe([this](Memo::Edit edit, const Bytes& piece) { logChanged(edit, piece); });
+  grid.cellChanged.subscribe([this](int column, int row) { gridChanged(column, row); });
 }
 
 void SessionRecorder::setEnabled(bool on) {
@@ -53,12 +53,6 @@ void SessionRecorder::portOpened(const std::string& port, int bitsPerSecond) {
   files_->begin(record::fileName(now, port));
   recording_ = true;
   recordBytes_ = 0;
-  gridCells_.clear();
-  if (grid_) {
-    for (int row = 0; row < grid_->rows(); ++row) {
-      for (int column = 0; column < grid_->columns(); ++column) gridCells_.push_back(grid_->cell(column, row));
-    }
-  }
   add(record::headerLine(port));
   add(record::openLine(now, port, bitsPerSecond));
 }
@@ -89,33 +83,24 @@ void SessionRecorder::note(record::StateChange change, std::string_view detail) 
   if (recording_) add(record::stateLine(files_->now(), change, detail));
 }
 
-void SessionRecorder::logChanged() {
+void SessionRecorder::logChanged(Memo::Edit edit, const Bytes& piece) {
   if (!recording_) return;
-  switch (log_->lastChange()) {
-    case Memo::Change::Appended:
-      add(record::logLine(files_->now(), record::LogChange::Added, log_->lastPiece()));
+  switch (edit) {
+    case Memo::Edit::Appended:
+      add(record::logLine(files_->now(), record::LogChange::Added, piece));
       break;
-    case Memo::Change::InsertedAtTop:
-      add(record::logLine(files_->now(), record::LogChange::InsertedAtTop, log_->lastPiece()));
+    case Memo::Edit::InsertedAtTop:
+      add(record::logLine(files_->now(), record::LogChange::InsertedAtTop, piece));
       break;
-    case Memo::Change::Reset:
+    case Memo::Edit::Cleared:
+    case Memo::Edit::Replaced:
       add(record::logLine(files_->now(), record::LogChange::Set, log_->text()));
       break;
   }
 }
 
-void SessionRecorder::gridChanged() {
-  if (!recording_) return;
-  CalendarTime now = files_->now();
-  std::size_t index = 0;
-  for (int row = 0; row < grid_->rows(); ++row) {
-    for (int column = 0; column < grid_->columns(); ++column, ++index) {
-      const Bytes& cell = grid_->cell(column, row);
-      if (index < gridCells_.size() && gridCells_[index] == cell) continue;
-      if (index < gridCells_.size()) gridCells_[index] = cell;
-      add(record::gridLine(now, row, column, cell));
-    }
-  }
+void SessionRecorder::gridChanged(int column, int row) {
+  if (recording_) add(record::gridLine(files_->now(), row, column, grid_->cell(column, row)));
 }
 
 void SessionRecorder::add(std::string line) {

@@ -54,8 +54,8 @@ class SessionRecorder : public LineEvents, public SessionNotes {
   Timer flushTimer;
 
  private:
-  void logChanged();
-  void gridChanged();
+  void logChanged(Memo::Edit edit, const Bytes& piece);
+  void gridChanged(int column, int row);
   void add(std::string line);
   void endRecord();
   void keepWithinLimits();
@@ -77,8 +77,7 @@ class SessionRecorder : public LineEvents, public SessionNotes {
   std::uint64_t recordBytes_ = 0;
   std::vector<StoredRecord> olderRecords_;  // oldest first, for the size limit while recording
   std::uint64_t olderBytes_ = 0;
-  std::vector<Bytes> gridCells_;  // the grid as last recorded
-  Bytes message_;                 // shown at the next tick, outside whatever handler ran into it
+  Bytes message_;  // shown at the next tick, outside whatever handler ran into it
 };
 
 }  // namespace lumtor

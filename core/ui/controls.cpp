@@ -197,18 +197,12 @@ std::vector<Bytes> Memo::lines() const {
   return result;
 }
 
-void Memo::record(Change change, Bytes piece) {
-  lastChange_ = change;
-  lastPiece_ = std::move(piece);
-  changed.notify();
-}
-
 void Memo::setText(Bytes text) {
   if (text.empty() && empty()) return;
   Bytes().swap(head_);
   text_ = std::move(text);
   breaks_ = countBreaks(text_);
-  record(Change::Reset, {});
+  edited.notify(text_.empty() ? Edit::Cleared : Edit::Replaced, {});
 }
 
 void Memo::addLine(const Bytes& line) {
@@ -223,15 +217,16 @@ void Memo::insertLineAtTop(const Bytes& line) {
   // The piece ends with LF, so it never joins a CR LF pair with the old first line.
   breaks_ += countBreaks(piece);
   head_.append(piece.rbegin(), piece.rend());
-  record(Change::InsertedAtTop, std::move(piece));
+  edited.notify(Edit::InsertedAtTop, piece);
 }
 
 void Memo::appendText(const Bytes& text) {
   if (text.empty()) return;
   breaks_ += countBreaks(text);
-  if (lastCharacter() == '\r' && text.front() == '\n') --breaks_;  // completes a CR LF pair
+  bool completesPair = lastCharacter() == '\r' && text.front() == '\n';
+  if (completesPair) --breaks_;
   text_ += text;
-  record(Change::Appended, text);
+  edited.notify(Edit::Appended, completesPair ? text.substr(1) : text);
 }
 
 void Memo::removeLastCharacter() {
@@ -241,7 +236,7 @@ void Memo::removeLastCharacter() {
   text_.pop_back();
   // A lone CR or LF ends a line; the LF of a CR LF pair leaves the CR ending it.
   if (removed == '\r' || (removed == '\n' && (text_.empty() || text_.back() != '\r'))) --breaks_;
-  record(Change::Reset, {});
+  edited.notify(text_.empty() ? Edit::Cleared : Edit::Replaced, {});
 }
 
 void Memo::userKeyPress(char key) {
@@ -263,17 +258,12 @@ void Grid::setCell(int column, int row, Bytes text) {
   Bytes& target = cells_[static_cast<std::size_t>(row * columns_ + column)];
   if (target == text) return;
   target = std::move(text);
-  lastColumn_ = column;
-  lastRow_ = row;
-  changed.notify();
+  cellChanged.notify(column, row);
 }
 
 void Grid::clearColumn(int column) {
   if (column < 0 || column >= columns_) return;
-  for (int row = 0; row < rows_; ++row) cells_[static_cast<std::size_t>(row * columns_ + column)].clear();
-  lastColumn_ = -1;
-  lastRow_ = -1;
-  changed.notify();
+  for (int row = 0; row < rows_; ++row) setCell(column, row, {});
 }
 
 void Grid::userSelect(int column, int row) {
@@ -305,7 +295,7 @@ void StatusBar::setPanel(int index, Bytes text) {
   Bytes& target = panels_.at(static_cast<std::size_t>(index));
   if (target == text) return;
   target = std::move(text);
-  changed.notify();
+  panelChanged.notify(index);
 }
 
 MenuItem::MenuItem(std::string name, Bytes caption) : Control(std::move(name)), caption_(std::move(caption)) {}

@@ -15,18 +15,21 @@
 
 namespace lumtor {
 
-// A list of callbacks run when a model changes.
-class Observers {
+// A list of callbacks run when a model changes; the arguments say what changed.
+template <typename... Change>
+class Notifier {
  public:
-  using Callback = std::function<void()>;
+  using Callback = std::function<void(Change...)>;
   void subscribe(Callback callback) { callbacks_.push_back(std::move(callback)); }
-  void notify() const {
-    for (const auto& callback : callbacks_) callback();
+  void notify(Change... change) const {
+    for (const auto& callback : callbacks_) callback(change...);
   }
 
  private:
   std::vector<Callback> callbacks_;
 };
+
+using Observers = Notifier<>;
 
 class Control {
  public:
@@ -165,7 +168,10 @@ class ListBox : public Control {
 // CR LF, as the platform's memo keeps them. A trailing line break does not count as a line.
 class Memo : public Control {
  public:
-  enum class Change { Reset, Appended, InsertedAtTop };
+  // How the text changed. Appended and InsertedAtTop come with the piece added at that end; an
+  // LF that only completes a CR LF pair with the text before it is left out of an appended
+  // piece, since it adds no line. Replaced comes with nothing: the whole text is new.
+  enum class Edit { Cleared, Replaced, Appended, InsertedAtTop };
   explicit Memo(std::string name);
 
   const Bytes& text() const;
@@ -183,12 +189,10 @@ class Memo : public Control {
   void userKeyPress(char key);
   std::function<void(char)> onKeyPress;
 
-  // What the last change did, so a view can apply appends without redrawing everything.
-  Change lastChange() const { return lastChange_; }
-  const Bytes& lastPiece() const { return lastPiece_; }
+  // Told of every change of the text (`changed` tells of the control's own state).
+  Notifier<Edit, const Bytes&> edited;
 
  private:
-  void record(Change change, Bytes piece);
   // Joins the lines inserted at the top onto the rest of the text.
   void join() const;
   bool empty() const { return head_.empty() && text_.empty(); }
@@ -198,8 +202,6 @@ class Memo : public Control {
   mutable Bytes head_;
   mutable Bytes text_;
   int breaks_ = 0;  // line breaks in the whole text, a CR LF pair counting once
-  Change lastChange_ = Change::Reset;
-  Bytes lastPiece_;
 };
 
 class Grid : public Control {
@@ -214,9 +216,8 @@ class Grid : public Control {
   int column() const { return column_; }
   void userSelect(int column, int row);  // fixed row/column 0 cannot be selected
   std::function<void()> onClick;
-  // The last cell changed (-1 when a whole column changed), for the view.
-  int lastChangedColumn() const { return lastColumn_; }
-  int lastChangedRow() const { return lastRow_; }
+  // Told of each cell whose text changed, with its column and row.
+  Notifier<int, int> cellChanged;
 
  private:
   int columns_;
@@ -224,8 +225,6 @@ class Grid : public Control {
   std::vector<Bytes> cells_;
   int row_ = 1;
   int column_ = 1;
-  int lastColumn_ = -1;
-  int lastRow_ = -1;
 };
 
 class PageControl : public Control {
@@ -248,6 +247,8 @@ class StatusBar : public Control {
   const Bytes& panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
   void setPanel(int index, Bytes text);
   int panelCount() const { return static_cast<int>(panels_.size()); }
+  // Told of each panel whose text changed, with its index.
+  Notifier<int> panelChanged;
 
  private:
   std::vector<Bytes> panels_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "core/ui/controls.h"
 
 namespace lumtor {
@@ -112,6 +115,30 @@ TEST(GridTest, CellsOutsideTheGridAreIgnoredAndHeadingsCannotBeSelected) {
   grid.userSelect(2, 5);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(grid.row(), 5);
+}
+
+TEST(GridTest, TellsEachCellThatChangedAndNoOther) {
+  Grid grid("g", 3, 12);
+  grid.setCell(1, 3, "ON");
+  grid.setCell(1, 5, "OFF");
+  std::vector<std::pair<int, int>> told;
+  grid.cellChanged.subscribe([&](int column, int row) { told.emplace_back(column, row); });
+  grid.setCell(1, 3, "ON");   // the same text
+  grid.setCell(2, 4, "x");
+  grid.setCell(0, 12, "x");   // outside
+  grid.clearColumn(1);        // two cells held text
+  std::vector<std::pair<int, int>> expected = {{2, 4}, {1, 3}, {1, 5}};
+  EXPECT_EQ(told, expected);
+}
+
+TEST(StatusBarTest, TellsThePanelThatChanged) {
+  StatusBar bar("s", {"a", "b"});
+  std::vector<int> told;
+  bar.panelChanged.subscribe([&](int index) { told.push_back(index); });
+  bar.setPanel(1, "c");
+  bar.setPanel(0, "a");  // the same text
+  bar.setPanel(0, "d");
+  EXPECT_EQ(told, (std::vector<int>{1, 0}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ui/controls.h"
@@ -116,14 +117,26 @@ TEST(MemoTest, LongRunOfEditsMatchesAPlainString) {
 
 TEST(MemoTest, ChangesTellTheViewWhatWasAdded) {
   Memo memo("m");
-  memo.appendText("ab");
-  EXPECT_EQ(memo.lastChange(), Memo::Change::Appended);
-  EXPECT_EQ(memo.lastPiece(), "ab");
+  std::vector<std::pair<Memo::Edit, Bytes>> edits;
+  memo.edited.subscribe([&](Memo::Edit edit, const Bytes& piece) { edits.emplace_back(edit, piece); });
+  int stateChanges = 0;
+  memo.changed.subscribe([&] { ++stateChanges; });
+
+  memo.appendText("ab\r");
+  memo.appendText("\ncd");  // its LF only completes the pair: no new line for a view to show
   memo.insertLineAtTop("top");
-  EXPECT_EQ(memo.lastChange(), Memo::Change::InsertedAtTop);
-  EXPECT_EQ(memo.lastPiece(), "top\r\n");
   memo.setText("x");
-  EXPECT_EQ(memo.lastChange(), Memo::Change::Reset);
+  memo.removeLastCharacter();
+  memo.addLine("y");
+  memo.clear();
+  memo.setFocus();
+
+  using E = Memo::Edit;
+  std::vector<std::pair<Memo::Edit, Bytes>> expected = {
+      {E::Appended, "ab\r"}, {E::Appended, "cd"},      {E::InsertedAtTop, "top\r\n"}, {E::Replaced, ""},
+      {E::Cleared, ""},      {E::Appended, "y\r\n"}, {E::Cleared, ""}};
+  EXPECT_EQ(edits, expected);
+  EXPECT_EQ(stateChanges, 1) << "only the focus request is a change of the control itself";
 }
 
 }  // namespace

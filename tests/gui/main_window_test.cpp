@@ -280,6 +280,7 @@ TEST_P(ModelChanges, ShowInTheWidgetWithoutRunningChangeHandlers) {
 
   GetParam().change(f);
   QApplication::processEvents();
+  window->showPendingChanges();
   EXPECT_TRUE(GetParam().shown(*window));
   EXPECT_EQ(handlerRuns, 0);
 }
@@ -480,6 +481,7 @@ TEST_F(MainWindowTest, TypedCharactersReachTheKeyHandlerAsBytesAndAreNotShown) {
   QTest::keyClick(memo, Qt::Key_Backspace);
 
   EXPECT_EQ(typed, std::string("t0\r\x1b") + "\xE9" + "\x80" + "\b");
+  window->showPendingChanges();
   EXPECT_TRUE(memo->toPlainText().isEmpty());
   EXPECT_EQ(cancels, 0);  // Esc belongs to the memo here
 }
@@ -491,6 +493,7 @@ TEST_F(MainWindowTest, TypingWithThePortClosedSendsAndShowsNothing) {
   ASSERT_FALSE(rig.app->port().Connected());
   QTest::keyClicks(memo, "L05");
   EXPECT_TRUE(rig.serial.writes().empty());
+  window->showPendingChanges();
   EXPECT_TRUE(memo->toPlainText().isEmpty());
   EXPECT_TRUE(form().mmComunicacao.text().empty());
 }
@@ -505,6 +508,7 @@ TEST_F(MainWindowTest, CommunicationPageWorksThroughTheWindow) {
 
   QTest::keyClicks(memo, "t01d");
   EXPECT_EQ(rig.serial.writes(), (std::vector<Bytes>{"T", "0", "1", "D"}));
+  window->showPendingChanges();
   EXPECT_EQ(find<QPlainTextEdit>("mmLog")->toPlainText(), QStringLiteral("T01D\n"));
   EXPECT_TRUE(memo->toPlainText().isEmpty());
 
@@ -512,6 +516,7 @@ TEST_F(MainWindowTest, CommunicationPageWorksThroughTheWindow) {
   rig.loop.advance(5);
   rig.serial.arrive("2");
   rig.loop.advance(5);
+  window->showPendingChanges();
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("Linha 002 - 2\nLinha 001 - 1\n"));
 }
 

@@ -1,7 +1,12 @@
-// A memo widget follows its model's text through appends, top insertions and resets.
+// A memo widget follows its model's text through appends, top insertions and resets, applying
+// what changed once per display frame.
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 #include "qt/bindings.h"
 #include "testing/recording_platform.h"
@@ -18,9 +23,10 @@ struct MemoCase {
 
 std::ostream& operator<<(std::ostream& out, const MemoCase& c) { return out << c.what; }
 
-class MemoView : public doubles::WithGuiApp, public ::testing::TestWithParam<MemoCase> {
+// A memo model bound to its widget.
+class BoundMemo : public doubles::WithGuiApp {
  protected:
-  MemoView() : dispatcher(dialogs), binder(dispatcher) { binder.bind(&widget, memo); }
+  BoundMemo() : dispatcher(dialogs), binder(dispatcher) { binder.bind(&widget, memo); }
   lumtor::doubles::RecordingDialogs dialogs;
   Dispatcher dispatcher;
   ViewBinder binder;
@@ -28,8 +34,11 @@ class MemoView : public doubles::WithGuiApp, public ::testing::TestWithParam<Mem
   Memo memo{"mmLog"};
 };
 
+class MemoView : public BoundMemo, public ::testing::TestWithParam<MemoCase> {};
+
 TEST_P(MemoView, ShowsTheModelsText) {
   GetParam().steps(memo);
+  binder.flush();
   EXPECT_EQ(widget.toPlainText().toStdString(), GetParam().shown);
   // However it got there, the widget holds what a fresh view of the model would hold.
   EXPECT_EQ(widget.toPlainText(), memoText(memo.text()));
@@ -69,39 +78,108 @@ INSTANTIATE_TEST_SUITE_P(
                    m.insertLineAtTop("topo");
                    m.appendText("fim");
                  },
-                 "topo\nfim"}));
+                 "topo\nfim"},
+        MemoCase{"cleared, then lines inserted at the top",
+                 [](Memo& m) {
+                   for (const char* line : {"a", "b", "c"}) m.insertLineAtTop(line);
+                   m.clear();
+                   m.insertLineAtTop("d");
+                   m.insertLineAtTop("e");
+                 },
+                 "e\nd\n"},
+        MemoCase{"replaced, then appended and inserted",
+                 [](Memo& m) {
+                   m.appendText("velho");
+                   m.setText("novo");
+                   m.appendText("+");
+                   m.insertLineAtTop("topo");
+                 },
+                 "topo\nnovo+"},
+        MemoCase{"cleared, then appended", [](Memo& m) { m.addLine("x"); m.clear(); m.appendText("y"); }, "y"}));
 
-TEST(MemoViewBinding, AMemoBoundWithTextShowsItAndFollowsFromThere) {
-  doubles::guiApp();
-  lumtor::doubles::RecordingDialogs dialogs;
-  Dispatcher dispatcher(dialogs);
-  ViewBinder binder(dispatcher);
-  QPlainTextEdit widget;
-  Memo memo("mmComunicacao");
-  memo.appendText("antes\r");
-  binder.bind(&widget, memo);
-  memo.appendText("\ndepois");
-  memo.insertLineAtTop("topo");
-  EXPECT_EQ(widget.toPlainText(), QStringLiteral("topo\nantes\ndepois"));
+// Changes spread over several frames: each frame applies its own on top of what is shown.
+struct FramesCase {
+  const char* what;
+  std::vector<std::function<void(Memo&)>> frames;
+  const char* shown;
+};
+
+std::ostream& operator<<(std::ostream& out, const FramesCase& c) { return out << c.what; }
+
+class MemoFrames : public BoundMemo, public ::testing::TestWithParam<FramesCase> {};
+
+TEST_P(MemoFrames, EachFrameBuildsOnTheLast) {
+  for (const auto& frame : GetParam().frames) {
+    frame(memo);
+    binder.flush();
+  }
+  EXPECT_EQ(widget.toPlainText().toStdString(), GetParam().shown);
+  EXPECT_EQ(widget.toPlainText(), memoText(memo.text()));
 }
 
-TEST(MemoViewSpeed, AppendsDoNotRebuildTheDocument) {
-  doubles::guiApp();
-  lumtor::doubles::RecordingDialogs dialogs;
-  Dispatcher dispatcher(dialogs);
-  ViewBinder binder(dispatcher);
-  QPlainTextEdit widget;
-  Memo memo("mmLog");
-  binder.bind(&widget, memo);
+INSTANTIATE_TEST_SUITE_P(
+    Frames, MemoFrames,
+    ::testing::Values(
+        FramesCase{"CR LF split over two frames", {[](Memo& m) { m.appendText("a\r"); }, [](Memo& m) { m.appendText("\nb"); }},
+                   "a\nb"},
+        FramesCase{"top insertions in two frames",
+                   {[](Memo& m) { m.insertLineAtTop("1"); }, [](Memo& m) { m.insertLineAtTop("2"); m.insertLineAtTop("3"); }},
+                   "3\n2\n1\n"},
+        FramesCase{"cleared in a later frame", {[](Memo& m) { m.addLine("x"); }, [](Memo& m) { m.clear(); m.addLine("y"); }},
+                   "y\n"},
+        FramesCase{"a frame that changes nothing", {[](Memo& m) { m.appendText("x"); }, [](Memo&) {}}, "x"},
+        FramesCase{"last character removed from an earlier frame's text",
+                   {[](Memo& m) { m.appendText("abc"); }, [](Memo& m) { m.removeLastCharacter(); m.appendText("d"); }},
+                   "abd"}));
+
+// The fixture's memo and binder, with widgets of the test's own where it needs them.
+class MemoViewBinding : public BoundMemo, public ::testing::Test {};
+
+TEST_F(MemoViewBinding, AMemoBoundWithTextShowsItAndFollowsFromThere) {
+  QPlainTextEdit later;
+  memo.appendText("antes\r");
+  binder.bind(&later, memo);
+  memo.appendText("\ndepois");
+  memo.insertLineAtTop("topo");
+  binder.flush();
+  EXPECT_EQ(later.toPlainText(), QStringLiteral("topo\nantes\ndepois"));
+}
+
+TEST_F(MemoViewBinding, AppendsDoNotRebuildTheDocument) {
   memo.addLine("primeira");
-  int resets = 0;
+  binder.flush();
+  int resets = 0, changes = 0;
   QObject::connect(widget.document(), &QTextDocument::contentsChange, [&](int position, int removed, int) {
+    ++changes;
     if (position == 0 && removed > 0) ++resets;
   });
   for (int i = 0; i < 200; ++i) memo.addLine("linha");
+  EXPECT_EQ(changes, 0) << "nothing is shown before the frame";
+  binder.flush();
   EXPECT_EQ(resets, 0);
+  EXPECT_EQ(changes, 1) << "the frame shows the 200 lines in one change";
   EXPECT_EQ(widget.document()->firstBlock().text(), QStringLiteral("primeira"));
   EXPECT_EQ(widget.document()->blockCount(), 202);  // 201 lines and the empty one after the last break
+}
+
+TEST_F(MemoViewBinding, TheNextFrameShowsWhatChangedWithoutBeingAsked) {
+  memo.insertLineAtTop("Linha 001 - 1");
+  EXPECT_TRUE(widget.toPlainText().isEmpty());
+  // The frame's timer, not a test's flush, brings it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return widget.toPlainText() == QStringLiteral("Linha 001 - 1\n"); }, 5000));
+}
+
+TEST_F(MemoViewBinding, AWidgetGoneBeforeItsFrameIsLeftAlone) {
+  auto first = std::make_unique<QPlainTextEdit>();
+  binder.bind(first.get(), memo);
+  memo.addLine("antes");
+  first.reset();  // with its change still waiting for the frame
+  memo.addLine("depois");
+  QPlainTextEdit second;
+  binder.bind(&second, memo);
+  memo.addLine("fim");
+  binder.flush();
+  EXPECT_EQ(second.toPlainText(), QStringLiteral("antes\ndepois\nfim\n"));
 }
 
 }  // namespace
