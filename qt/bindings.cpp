@@ -373,6 +373,8 @@ class MemoEdits {
 
 void ViewBinder::bind(QPlainTextEdit* widget, Memo& model) {
   describe(widget, model, {});
+  // The program writes the text, the user never edits it: an undo history would only grow.
+  widget->document()->setUndoRedoEnabled(false);
   {
     QSignalBlocker block(widget);
     widget->setPlainText(memoText(model.text()));

@@ -6,6 +6,14 @@
 #include "core/events/timer.h"
 
 namespace lumtor::qt_ui {
+namespace {
+
+// After a watched descriptor has been handled, it is looked at again this much later: a serial
+// line at full speed then wakes the loop some fifty times a second with what came meanwhile,
+// instead of once per arrival.
+constexpr int kGatherMs = 20;
+
+}  // namespace
 
 QtEventLoop::QtEventLoop() { clock_.start(); }
 
@@ -65,9 +73,15 @@ void QtEventLoop::watchReadable(int fd, std::function<void()> onReadable) {
   watch.callback = std::make_shared<std::function<void()>>(std::move(onReadable));
   watch.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &owner_);
   std::weak_ptr<std::function<void()>> weak = watch.callback;
-  QObject::connect(watch.notifier, &QSocketNotifier::activated, watch.notifier, [weak] {
+  QSocketNotifier* notifier = watch.notifier;
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [weak, notifier] {
     // Hold the callback for the whole call: it may unwatch (and so drop) itself.
     if (auto callback = weak.lock()) (*callback)();
+    if (weak.expired() || !notifier->isEnabled()) return;
+    notifier->setEnabled(false);
+    QTimer::singleShot(kGatherMs, notifier, [weak, notifier] {
+      if (!weak.expired()) notifier->setEnabled(true);
+    });
   });
   watches_[fd] = std::move(watch);
 }
