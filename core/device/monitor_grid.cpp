@@ -12,7 +12,7 @@ constexpr int kLogLineLimit = 2000;
 
 Bytes FormatMonitorData(Memo& log, const Bytes& data) {
   // The running key log would grow without end; this is where it is kept in bounds.
-  if (log.lineCount() > kLogLineLimit) log.clear();
+  if (log.rowCount() > kLogLineLimit) log.clear();
 
   Bytes hex;
   hex.reserve(data.size() * 4);

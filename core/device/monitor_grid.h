@@ -11,7 +11,7 @@ inline constexpr int kMonitorGridRows = kLastPolledTerminal + 2;
 inline constexpr bool hasMonitorRow(long long address) { return address >= 0 && address <= kLastPolledTerminal; }
 inline constexpr int monitorRowOf(int address) { return address + 1; }
 
-// Text for a "Dados" cell from 1 to 4 bytes; first clears `log` when it holds over 2000 lines.
+// Text for a "Dados" cell from 1 to 4 bytes; first clears `log` when it takes over 2000 rows.
 Bytes FormatMonitorData(Memo& log, const Bytes& data);
 // Headings "ID", "Status", "Dados" and the addresses 00 to 10 in column 0; nothing else.
 void ResetMonitorGrid(Grid& grid);

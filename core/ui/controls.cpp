@@ -1,6 +1,7 @@
 #include "core/ui/controls.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lumtor {
 
@@ -197,11 +198,43 @@ std::vector<Bytes> Memo::lines() const {
   return result;
 }
 
+int Memo::wrapsOf(std::size_t lineLength) const {
+  if (rowWidth_ <= 0 || lineLength == 0) return 0;
+  return static_cast<int>((lineLength - 1) / static_cast<std::size_t>(rowWidth_));
+}
+
+void Memo::countRows(std::string_view piece, bool afterCR) {
+  for (char c : piece) {
+    if (c == '\n' && afterCR) {
+      afterCR = false;  // the second half of a CR LF pair
+    } else if (isBreak(c)) {
+      wraps_ += wrapsOf(lastLineLength_);
+      lastLineLength_ = 0;
+      afterCR = c == '\r';
+    } else {
+      ++lastLineLength_;
+      afterCR = false;
+    }
+  }
+}
+
+void Memo::setRowWidth(int columns) {
+  rowWidth_ = columns;
+  wraps_ = 0;
+  lastLineLength_ = 0;
+  countRows(text(), false);
+}
+
+int Memo::rowCount() const { return lineCount() + wraps_ + wrapsOf(lastLineLength_); }
+
 void Memo::setText(Bytes text) {
   if (text.empty() && empty()) return;
   Bytes().swap(head_);
   text_ = std::move(text);
   breaks_ = countBreaks(text_);
+  wraps_ = 0;
+  lastLineLength_ = 0;
+  countRows(text_, false);
   edited.notify(text_.empty() ? Edit::Cleared : Edit::Replaced, {});
 }
 
@@ -216,6 +249,10 @@ void Memo::insertLineAtTop(const Bytes& line) {
   Bytes piece = line + "\r\n";
   // The piece ends with LF, so it never joins a CR LF pair with the old first line.
   breaks_ += countBreaks(piece);
+  // It ends with a line break, so the last line of the text stays as it was.
+  std::size_t lastLine = std::exchange(lastLineLength_, 0);
+  countRows(piece, false);
+  lastLineLength_ = lastLine;
   head_.append(piece.rbegin(), piece.rend());
   edited.notify(Edit::InsertedAtTop, piece);
 }
@@ -225,6 +262,7 @@ void Memo::appendText(const Bytes& text) {
   breaks_ += countBreaks(text);
   bool completesPair = lastCharacter() == '\r' && text.front() == '\n';
   if (completesPair) --breaks_;
+  countRows(text, lastCharacter() == '\r');
   text_ += text;
   edited.notify(Edit::Appended, completesPair ? text.substr(1) : text);
 }
@@ -236,6 +274,11 @@ void Memo::removeLastCharacter() {
   text_.pop_back();
   // A lone CR or LF ends a line; the LF of a CR LF pair leaves the CR ending it.
   if (removed == '\r' || (removed == '\n' && (text_.empty() || text_.back() != '\r'))) --breaks_;
+  if (isBreak(removed)) {
+    setRowWidth(rowWidth_);  // the line before becomes the last one: count again
+  } else if (lastLineLength_ > 0) {
+    --lastLineLength_;
+  }
   edited.notify(text_.empty() ? Edit::Cleared : Edit::Replaced, {});
 }
 

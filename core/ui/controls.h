@@ -9,6 +9,7 @@
 //   entry points, used by the view, do.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text/bytes.h"
@@ -185,6 +186,11 @@ class Memo : public Control {
   void appendText(const Bytes& text);
   void removeLastCharacter();
 
+  // The rows the text takes when a row holds at most `columns` characters and a longer line
+  // wraps onto the next rows, as a memo that narrow shows it; 0 columns: lines never wrap.
+  void setRowWidth(int columns);
+  int rowCount() const;
+
   // A character typed into the memo: the view hands it over as one Windows-1252 byte.
   void userKeyPress(char key);
   std::function<void(char)> onKeyPress;
@@ -197,11 +203,16 @@ class Memo : public Control {
   void join() const;
   bool empty() const { return head_.empty() && text_.empty(); }
   char lastCharacter() const;
+  void countRows(std::string_view piece, bool afterCR);
+  int wrapsOf(std::size_t lineLength) const;
   // The whole text is head_ reversed, then text_: inserting at the top appends to head_, so a
   // memo that keeps growing at either end never moves what it already holds.
   mutable Bytes head_;
   mutable Bytes text_;
   int breaks_ = 0;  // line breaks in the whole text, a CR LF pair counting once
+  int rowWidth_ = 0;
+  int wraps_ = 0;                  // rows beyond the first of every line that has ended
+  std::size_t lastLineLength_ = 0;  // characters of the last line while no break ends it
 };
 
 class Grid : public Control {

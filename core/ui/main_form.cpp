@@ -62,6 +62,10 @@ MainForm::MainForm(EventLoop& loop)
   btnParar.setEnabled(false);
   btnPararModoTeste.setEnabled(false);
   lbListaCOM.setHint("Portas COM");
+  // The log panel is 378 pixels wide: with its scroll bar and border, some 50 characters of its
+  // bold 10-point text fit on a row, and a longer line wraps. Its 2000-line bound counts rows, so
+  // the running text of the key mirror, which never breaks a line, is bounded too.
+  mmLog.setRowWidth(kLogRowWidth);
 
   // Each field is called by its label, each memo and the grid by what they show.
   edPorta.describeAs("Porta", "Nome da porta serial da Comutadora, por exemplo COM3");

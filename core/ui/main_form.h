@@ -12,6 +12,7 @@ struct MainForm {
   static constexpr int kPageConfiguracao = 1;
   static constexpr int kPageModoTeste = 2;
   static constexpr int kPageComunicacao = 3;
+  static constexpr int kLogRowWidth = 50;  // characters on one row of the log memo
 
   Bytes caption;
 

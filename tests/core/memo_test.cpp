@@ -28,6 +28,26 @@ int linesOf(const Bytes& text) {
   return lines + (open ? 1 : 0);
 }
 
+// Rows as a memo `width` characters wide shows the text: each line takes one row for every
+// `width` characters or part of them, an empty line one row.
+int rowsOf(const Bytes& text, int width) {
+  int rows = 0;
+  std::size_t length = 0;
+  bool open = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      rows += length == 0 ? 1 : static_cast<int>((length + width - 1) / width);
+      length = 0;
+      open = false;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      ++length;
+      open = true;
+    }
+  }
+  return rows + (open ? static_cast<int>((length + width - 1) / width) : 0);
+}
+
 enum class Op { Append, Top, Line, Set, RemoveLast };
 
 struct Step {
@@ -83,6 +103,48 @@ INSTANTIATE_TEST_SUITE_P(
         MemoCase{"cleared", {{Op::Top, "x"}, {Op::Append, "y"}, {Op::Set, ""}}, "", 0}),
     doubles::NameFromWhat());
 
+struct RowCase {
+  const char* what;
+  int width;
+  std::vector<Step> steps;
+  int rows;
+};
+
+class MemoRowTest : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(MemoRowTest, LongLinesTakeOneRowPerWidth) {
+  const RowCase& c = GetParam();
+  Memo memo("m");
+  memo.setRowWidth(c.width);
+  for (const Step& step : c.steps) apply(memo, step);
+  EXPECT_EQ(memo.rowCount(), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, MemoRowTest,
+    ::testing::Values(
+        RowCase{"a running line of exactly 2000 rows", 50, {{Op::Append, Bytes(100000, 'k')}}, 2000},
+        RowCase{"one character more wraps once more", 50, {{Op::Append, Bytes(100000, 'k')}, {Op::Append, "k"}}, 2001},
+        RowCase{"no width never wraps", 0, {{Op::Append, Bytes(100000, 'k')}}, 1},
+        RowCase{"ended and open lines", 5, {{Op::Append, "abcdef\r"}, {Op::Append, "\nxy"}}, 3},
+        RowCase{"empty lines take a row", 5, {{Op::Append, "\r\n\r\nabcdefghijk"}}, 5},
+        RowCase{"top lines leave the open line alone",
+                5, {{Op::Append, "abcdefg"}, {Op::Top, "hijklmnopqr"}, {Op::Append, "stu"}}, 5},
+        RowCase{"removing a break joins the last line again",
+                5, {{Op::Append, "abcdefg\nhij"}, {Op::RemoveLast, ""}, {Op::RemoveLast, ""}, {Op::RemoveLast, ""},
+                    {Op::RemoveLast, ""}, {Op::Append, "xyz"}}, 2},
+        RowCase{"a new text is counted afresh", 5, {{Op::Append, Bytes(99, 'k')}, {Op::Set, "abcdefghijk"}}, 3}),
+    doubles::NameFromWhat());
+
+TEST(MemoTest, RowWidthSetLaterCountsTheTextAlreadyThere) {
+  Memo memo("m");
+  memo.appendText("abcdefghijk\r\nxy");
+  memo.setRowWidth(5);
+  EXPECT_EQ(memo.rowCount(), 4);
+  memo.setRowWidth(0);
+  EXPECT_EQ(memo.rowCount(), 2);
+}
+
 // A long mixed run of edits, checked against a plain string after every step.
 TEST(MemoTest, LongRunOfEditsMatchesAPlainString) {
   const Bytes alphabet = "ab\r\n";
@@ -92,6 +154,7 @@ TEST(MemoTest, LongRunOfEditsMatchesAPlainString) {
     return (seed >> 16) & 0x7fff;
   };
   Memo memo("m");
+  memo.setRowWidth(3);
   Bytes expected;
   for (int i = 0; i < 3000; ++i) {
     Bytes piece;
@@ -108,6 +171,7 @@ TEST(MemoTest, LongRunOfEditsMatchesAPlainString) {
       default: memo.insertLineAtTop(piece); expected.insert(0, piece + "\r\n"); break;
     }
     ASSERT_EQ(memo.lineCount(), linesOf(expected)) << "step " << i;
+    ASSERT_EQ(memo.rowCount(), rowsOf(expected, 3)) << "step " << i;
     if (i % 97 == 0) {
       ASSERT_EQ(memo.text(), expected) << "step " << i;
     }

@@ -95,6 +95,18 @@ TEST_P(EventStream, WithTheLogMirror) {
   EXPECT_EQ(form().mmLog.text(), c.logAfter);
 }
 
+// The mirror never breaks a line: the log's bound counts the rows its running text wraps onto.
+TEST_F(TestModeRunning, TheMirrorsRunningLineIsClearedOncePastTwoThousandRows) {
+  passFirstTick();
+  form().CheckBox1.setChecked(true);
+  const Bytes full(2000 * MainForm::kLogRowWidth, 'k');
+  form().mmLog.setText(full);
+  receiveAndTick("00A");
+  EXPECT_EQ(form().mmLog.text(), full + "A") << "2000 rows are not over the bound";
+  receiveAndTick("00B");
+  EXPECT_EQ(form().mmLog.text(), "B");
+}
+
 INSTANTIATE_TEST_SUITE_P(TestMode, EventStream, ::testing::ValuesIn(kStreams),
                          [](const auto& info) { return std::string(info.param.name); });
 
