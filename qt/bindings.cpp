@@ -338,20 +338,26 @@ class MemoEdits {
       w->setPlainText(memoText(model.text()));
       scrollToEnd(w);
     } else {
-      if (cleared_) w->clear();
-      if (!top_.empty()) insertAtTop(w);
+      if (cleared_ || !top_.empty()) replaceTop(w);
       if (!end_.empty()) append(w);
     }
     *this = MemoEdits();
   }
 
  private:
-  void insertAtTop(QPlainTextEdit* w) {
+  // One edit for the clearing and the lines inserted after it, so the document is laid out
+  // once; emptying a document by clear() would also build it anew, which costs more.
+  void replaceTop(QPlainTextEdit* w) {
     Bytes newestFirst;
     for (auto piece = top_.rbegin(); piece != top_.rend(); ++piece) newestFirst += *piece;
     QTextCursor cursor(w->document());
-    cursor.movePosition(QTextCursor::Start);
-    cursor.insertText(memoText(newestFirst));
+    if (cleared_) cursor.select(QTextCursor::Document);
+    if (newestFirst.empty()) {
+      cursor.removeSelectedText();
+    } else {
+      cursor.insertText(memoText(newestFirst));
+    }
+    if (cleared_) w->verticalScrollBar()->setValue(0);
   }
   void append(QPlainTextEdit* w) {
     QScrollBar* bar = w->verticalScrollBar();

@@ -1,6 +1,7 @@
 #pragma once
-// Gathers the widgets' pending changes and applies them at most once per display frame: a model
-// may change thousands of times a second, a screen shows some sixty pictures.
+// Gathers the widgets' pending changes and applies them at most once a frame: a model may change
+// thousands of times a second, and nobody reads text that changes more often than that.
+#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -21,16 +22,20 @@ class PendingUpdate {
 
 class FrameUpdates {
  public:
-  static constexpr int kFrameMs = 16;
+  // Ten pictures a second: text that streams in faster than that cannot be read anyway, and
+  // each picture of a memo costs a layout and a paint.
+  static constexpr int kFrameMs = 100;
   FrameUpdates();
-  // The update runs at the end of the frame, once however often it is asked for; an update
-  // whose owner is gone by then is skipped.
+  // The update runs once however often it is asked for: as soon as the loop is free when the
+  // last frame is a frame's time ago (a click shows at once), else when that time is up. An
+  // update whose owner is gone by then is skipped.
   void request(const std::shared_ptr<PendingUpdate>& update);
   // Applies every pending update now.
   void flush();
 
  private:
   QTimer frame_;
+  QElapsedTimer sinceFrame_;
   std::vector<std::weak_ptr<PendingUpdate>> queued_;
 };
 

@@ -29,6 +29,7 @@ int saveScreenshots(MainWindow& window, const QString& folder) {
   QDir().mkpath(folder);
   QDir dir(folder);
   int failures = 0;
+  window.showPendingChanges();
 
   QTabWidget* pages = window.pages();
   const int active = pages->currentIndex();

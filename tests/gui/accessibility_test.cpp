@@ -144,6 +144,7 @@ TEST_F(AccessibilityTest, ButtonsWithACaptionAreDescribedByTheirHint) {
 TEST_F(AccessibilityTest, StatusPanelsAreCalledByTheirText) {
   EXPECT_EQ(spoken("StatusBar1.Panels[1]"), QStringLiteral("Desconectado"));
   form().StatusBar1.setPanel(1, "Conectado [COM3 : 115.200]");
+  window->showPendingChanges();
   EXPECT_EQ(spoken("StatusBar1.Panels[1]"), QStringLiteral("Conectado [COM3 : 115.200]"));
 }
 

@@ -1,6 +1,8 @@
 // A memo widget follows its model's text through appends, top insertions and resets, applying
 // what changed once per display frame.
+#include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -167,6 +169,27 @@ TEST_F(MemoViewBinding, TheNextFrameShowsWhatChangedWithoutBeingAsked) {
   EXPECT_TRUE(widget.toPlainText().isEmpty());
   // The frame's timer, not a test's flush, brings it.
   EXPECT_TRUE(QTest::qWaitFor([&] { return widget.toPlainText() == QStringLiteral("Linha 001 - 1\n"); }, 5000));
+}
+
+TEST_F(MemoViewBinding, AChangeAfterAQuietSpellShowsAtTheNextTurnOfTheLoop) {
+  memo.addLine("x");
+  EXPECT_TRUE(widget.toPlainText().isEmpty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(widget.toPlainText(), QStringLiteral("x\n"));
+}
+
+TEST_F(MemoViewBinding, ClearingAndRefillingInOneFrameStartsAtTheTop) {
+  for (int i = 0; i < 100; ++i) memo.insertLineAtTop("velha");
+  binder.flush();
+  widget.resize(200, 100);
+  widget.verticalScrollBar()->setValue(widget.verticalScrollBar()->maximum());
+  ASSERT_GT(widget.verticalScrollBar()->value(), 0);
+  memo.clear();
+  for (int i = 0; i < 100; ++i) memo.insertLineAtTop("nova");
+  binder.flush();
+  EXPECT_EQ(widget.verticalScrollBar()->value(), 0);
+  EXPECT_EQ(widget.document()->firstBlock().text(), QStringLiteral("nova"));
+  EXPECT_EQ(widget.document()->blockCount(), 101);
 }
 
 TEST_F(MemoViewBinding, AWidgetGoneBeforeItsFrameIsLeftAlone) {
