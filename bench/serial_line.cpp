@@ -53,9 +53,9 @@ int main() {
   std::size_t written = 0;
   while (written < block.size()) {
     written += port.SendBytes(block.substr(written, 1024));
-    arrived += harness.line.drain().size();
+    arrived += harness.line().drain().size();
   }
-  while (arrived < block.size()) arrived += harness.line.drain().size();
+  while (arrived < block.size()) arrived += harness.line().drain().size();
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("%-44s %10.1f MB/s\n", "64 KiB written in 1 KiB writes", block.size() / seconds / 1e6);
 

@@ -22,6 +22,13 @@ const char* const kWatchStep = "Unable to watch the com port";
 const char* const kWriteStep = "Unable to write to com port";
 const char* const kCountStep = "Unable to count the waiting bytes";
 const char* const kReadStep = "Unable to read from com port";
+const char* const kPresenceStep = "The com port's device was removed";
+
+constexpr int kPresenceCheckMs = 1000;
+
+// What a line says when its device has left: the adapter was pulled out, the far side of a
+// pseudo-terminal closed, the driver let go of it.
+bool meansDeviceLeft(int error) { return error == EIO || error == ENODEV || error == ENXIO; }
 
 // The speeds the terminal interface names with a constant; others go through setLineSpeed.
 bool standardSpeed(int bitsPerSecond, speed_t& code) {
@@ -57,7 +64,10 @@ void makeRaw(termios& settings) {
 }  // namespace
 
 TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots)
-    : loop_(loop), prefix_(std::move(prefix)), roots_(std::move(roots)) {}
+    : loop_(loop), prefix_(std::move(prefix)), roots_(std::move(roots)),
+      presenceCheck_("presenceCheck", loop, kPresenceCheckMs) {
+  presenceCheck_.onTimer = [this] { checkPresence(); };
+}
 
 TermiosSerialDevice::~TermiosSerialDevice() { close(); }
 
@@ -79,15 +89,21 @@ void TermiosSerialDevice::open(const std::string& portName) {
     ::close(fd);
     throw EComPort(kOpenStep, error);
   }
+  if (::fstat(fd, &node_) != 0) {
+    int error = errno;
+    ::close(fd);
+    throw EComPort(kOpenStep, error);
+  }
   fd_ = fd;
   devicePath_ = path;
 }
 
 void TermiosSerialDevice::applyLineSettings(int bitsPerSecond) {
   if (fd_ < 0) throw EComPort(kSettingsStep, EBADF);
+  if (gone_) throw goneError(kSettingsStep);
   if (bitsPerSecond <= 0) throw EComPort(kSettingsStep, EINVAL);
   termios settings{};
-  if (::tcgetattr(fd_, &settings) != 0) throw EComPort(kSettingsStep, errno);
+  if (::tcgetattr(fd_, &settings) != 0) fail(kSettingsStep, errno);
   makeRaw(settings);
   speed_t code = 0;
   bool standard = standardSpeed(bitsPerSecond, code);
@@ -127,7 +143,63 @@ void TermiosSerialDevice::lineEvent() {
   if (watching_ && fd_ >= 0 && farSideGone()) {
     loop_.unwatch(fd_);
     watching_ = false;
+    markGone(EIO);
   }
+}
+
+void TermiosSerialDevice::watchPresence(std::function<void(const EDeviceGone&)> onGone) {
+  if (fd_ < 0) throw EComPort(kWatchStep, EBADF);
+  onGone_ = std::move(onGone);
+  presenceCheck_.setInterval(gone_ ? 1 : kPresenceCheckMs);
+  presenceCheck_.setEnabled(true);
+}
+
+void TermiosSerialDevice::checkPresence() {
+  if (fd_ < 0) {
+    presenceCheck_.setEnabled(false);
+    return;
+  }
+  if (!gone_) {
+    int error = lossError();
+    if (error == 0) return;
+    markGone(error);
+  }
+  presenceCheck_.setEnabled(false);
+  if (watching_) {
+    loop_.unwatch(fd_);  // a line whose device has left is readable for ever
+    watching_ = false;
+  }
+  // Once per opening; the holder may close the device from inside.
+  std::function<void(const EDeviceGone&)> onGone = std::move(onGone_);
+  onGone_ = nullptr;
+  if (onGone) onGone(goneError(kPresenceStep));
+}
+
+int TermiosSerialDevice::lossError() const {
+  struct stat now {};
+  if (::stat(devicePath_.c_str(), &now) != 0) {
+    return (errno == ENOENT || errno == ENOTDIR) ? ENODEV : 0;
+  }
+  if (now.st_dev != node_.st_dev || now.st_ino != node_.st_ino) return ENODEV;  // a new node in its place
+  return farSideGone() ? EIO : 0;
+}
+
+void TermiosSerialDevice::markGone(int error) {
+  if (gone_) return;
+  gone_ = true;
+  goneErrno_ = error;
+  // Announced from the loop, never from inside the operation that found it.
+  if (presenceCheck_.enabled()) presenceCheck_.setInterval(1);
+}
+
+EDeviceGone TermiosSerialDevice::goneError(const char* step) const {
+  return EDeviceGone(step, goneErrno_, devicePath_);
+}
+
+void TermiosSerialDevice::fail(const char* step, int error) {
+  if (!meansDeviceLeft(error)) throw EComPort(step, error);
+  markGone(error);
+  throw goneError(step);
 }
 
 bool TermiosSerialDevice::farSideGone() const {
@@ -160,10 +232,15 @@ void TermiosSerialDevice::close() noexcept {
   ::close(fd_);
   fd_ = -1;
   devicePath_.clear();
+  presenceCheck_.setEnabled(false);
+  onGone_ = nullptr;
+  gone_ = false;
+  goneErrno_ = 0;
 }
 
 std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::milliseconds timeout) {
   if (fd_ < 0) throw EComPort(kWriteStep, EBADF);
+  if (gone_) throw goneError(kWriteStep);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + timeout;
   std::size_t done = 0;
@@ -174,7 +251,7 @@ std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::millisec
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) throw EComPort(kWriteStep, errno);
+    if (written < 0 && errno != EAGAIN) fail(kWriteStep, errno);
     // The output queue is full: wait for room until the time-out, then give up on the rest.
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
@@ -183,21 +260,23 @@ std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::millisec
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) throw EComPort(kWriteStep, errno);
     if (ready == 0) break;
-    if (!(room.revents & POLLOUT)) throw EComPort(kWriteStep, EIO);
+    if (!(room.revents & POLLOUT)) fail(kWriteStep, EIO);  // hung up while the queue was full
   }
   return done;
 }
 
 std::size_t TermiosSerialDevice::bytesWaiting() {
   if (fd_ < 0) throw EComPort(kCountStep, EBADF);
+  if (gone_) throw goneError(kCountStep);
   int waiting = 0;
-  if (::ioctl(fd_, FIONREAD, &waiting) != 0) throw EComPort(kCountStep, errno);
-  if (waiting == 0 && farSideGone()) throw EComPort(kCountStep, EIO);
+  if (::ioctl(fd_, FIONREAD, &waiting) != 0) fail(kCountStep, errno);
+  if (waiting == 0 && farSideGone()) fail(kCountStep, EIO);
   return static_cast<std::size_t>(waiting);
 }
 
 Bytes TermiosSerialDevice::read(std::size_t maxCount) {
   if (fd_ < 0) throw EComPort(kReadStep, EBADF);
+  if (gone_) throw goneError(kReadStep);
   Bytes taken(maxCount, '\0');
   std::size_t got = 0;
   while (got < maxCount) {
@@ -209,7 +288,7 @@ Bytes TermiosSerialDevice::read(std::size_t maxCount) {
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || errno == EAGAIN) break;
     if (got > 0) break;  // hand over what came; the error shows on the next call
-    throw EComPort(kReadStep, errno);
+    fail(kReadStep, errno);
   }
   taken.resize(got);
   return taken;

@@ -1,9 +1,14 @@
 #pragma once
 // The serial port on a Linux terminal device, reached by its COM name: opened exclusively, raw
 // 8N1 without flow control, DTR and RTS held low, its input announced through the event loop.
+// A device that leaves (hang-up, EIO or ENODEV, its node gone) is announced once: at once when
+// an operation or the line's events show it, else by a check of the node once a second.
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 
+#include "core/events/timer.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_device.h"
 #include "linux/com_names.h"
@@ -20,6 +25,7 @@ class TermiosSerialDevice : public SerialDevice {
   void open(const std::string& portName) override;
   void applyLineSettings(int bitsPerSecond) override;
   void watch(std::function<void()> onEvent) override;
+  void watchPresence(std::function<void(const EDeviceGone&)> onGone) override;
   // Never throws: it also runs while a failed line is being given up.
   void stopWatching() override;
   void close() noexcept override;
@@ -29,12 +35,21 @@ class TermiosSerialDevice : public SerialDevice {
 
   bool isOpen() const { return fd_ >= 0; }
   bool isWatching() const { return watching_; }
+  bool isCheckingPresence() const { return presenceCheck_.enabled(); }
   // The device path behind the open port ("" when closed).
   const std::string& devicePath() const { return devicePath_; }
 
  private:
   void lineEvent();
   bool farSideGone() const;
+  // errno of the loss when the device has left (its node gone or replaced, a hang-up), else 0.
+  int lossError() const;
+  // Notes the loss and has the presence check announce it at once.
+  void markGone(int error);
+  EDeviceGone goneError(const char* step) const;
+  // Raises the loss for `step` when `error` says the device has left, else the plain error.
+  [[noreturn]] void fail(const char* step, int error);
+  void checkPresence();
 
   EventLoop& loop_;
   std::string prefix_;
@@ -43,6 +58,11 @@ class TermiosSerialDevice : public SerialDevice {
   std::string devicePath_;
   bool watching_ = false;
   std::function<void()> onEvent_;
+  struct stat node_ {};  // the node opened, to tell when the path leads elsewhere or nowhere
+  bool gone_ = false;
+  int goneErrno_ = 0;
+  std::function<void(const EDeviceGone&)> onGone_;
+  Timer presenceCheck_;
 };
 
 }  // namespace lumtor::linux_platform

@@ -20,7 +20,7 @@ std::string comName(const std::string& portName) {
 
 void FakeSerialDevice::open(const std::string& portName) {
   if (openError) throw EComPort("Unable to open com port", openError);
-  if (!existingPorts.empty() && !existingPorts.count(comName(portName))) {
+  if ((!existingPorts.empty() && !existingPorts.count(comName(portName))) || unplugged_.count(comName(portName))) {
     throw EComPort("Unable to open com port", ENOENT);
   }
   open_ = true;
@@ -32,6 +32,7 @@ void FakeSerialDevice::open(const std::string& portName) {
 }
 
 void FakeSerialDevice::applyLineSettings(int bitsPerSecond) {
+  if (hungUp_) throw gone("Unable to apply the line settings");
   if (settingsError) throw EComPort("Unable to apply the line settings", settingsError);
   speed_ = bitsPerSecond;
   speedHistory_.push_back(bitsPerSecond);
@@ -52,6 +53,21 @@ void FakeSerialDevice::watch(std::function<void()> onEvent) {
   if (!input_.empty()) arrive({}, 0);
 }
 
+void FakeSerialDevice::watchPresence(std::function<void(const EDeviceGone&)> onGone) {
+  onGone_ = std::move(onGone);
+  if (hungUp_) announceGone();
+}
+
+void FakeSerialDevice::announceGone() {
+  std::uint64_t opening = openingId_;
+  loop_.post(0, [this, opening] {
+    if (!open_ || opening != openingId_ || !onGone_) return;
+    auto onGone = std::move(onGone_);  // once per opening
+    onGone_ = nullptr;
+    onGone(gone("The com port's device was removed"));
+  });
+}
+
 void FakeSerialDevice::stopWatching() {
   watching_ = false;
   input_.clear();
@@ -60,13 +76,14 @@ void FakeSerialDevice::stopWatching() {
 void FakeSerialDevice::close() noexcept {
   open_ = false;
   watching_ = false;
+  onGone_ = nullptr;
   input_.clear();
 }
 
 std::size_t FakeSerialDevice::write(const Bytes& bytes, std::chrono::milliseconds) {
   if (!open_) throw EComPort("Unable to write to com port", EBADF);
+  if (hungUp_) throw gone("Unable to write to com port");
   if (writeError) throw EComPort("Unable to write to com port", writeError);
-  if (hungUp_) throw EComPort("Unable to write to com port", EIO);
   writes_.push_back(bytes);
   if (farSide_) farSide_->received(bytes, speed_);
   return bytes.size();
@@ -74,14 +91,14 @@ std::size_t FakeSerialDevice::write(const Bytes& bytes, std::chrono::millisecond
 
 std::size_t FakeSerialDevice::bytesWaiting() {
   if (!open_) throw EComPort("Unable to count the waiting bytes", EBADF);
-  if (hungUp_) throw EComPort("Unable to count the waiting bytes", EIO);
+  if (hungUp_) throw gone("Unable to count the waiting bytes");
   if (countError) throw EComPort("Unable to count the waiting bytes", countError);
   return input_.size();
 }
 
 Bytes FakeSerialDevice::read(std::size_t maxCount) {
   if (!open_) throw EComPort("Unable to read from com port", EBADF);
-  if (hungUp_) throw EComPort("Unable to read from com port", EIO);
+  if (hungUp_) throw gone("Unable to read from com port");
   if (readError) throw EComPort("Unable to read from com port", readError);
   Bytes taken = input_.substr(0, maxCount);
   input_.erase(0, taken.size());
@@ -103,14 +120,26 @@ void FakeSerialDevice::arrive(const Bytes& bytes, std::int64_t delayMs) {
 void FakeSerialDevice::hangUp(std::int64_t delayMs) {
   std::uint64_t opening = openingId_;
   loop_.post(delayMs, [this, opening] {
-    if (!open_ || opening != openingId_) return;
-    hungUp_ = true;
-    input_.clear();
-    if (watching_ && !notificationPending_) {
-      notificationPending_ = true;
-      loop_.post(0, onEvent_);
-    }
+    if (open_ && opening == openingId_) goAway();
   });
+}
+
+void FakeSerialDevice::unplug(std::int64_t delayMs) {
+  loop_.post(delayMs, [this] {
+    unplugged_.insert(comName(openedName_));
+    if (open_) goAway();
+  });
+}
+
+void FakeSerialDevice::goAway() {
+  if (hungUp_) return;
+  hungUp_ = true;
+  input_.clear();
+  if (watching_ && !notificationPending_) {
+    notificationPending_ = true;
+    loop_.post(0, onEvent_);
+  }
+  announceGone();
 }
 
 Bytes FakeSerialDevice::written() const {

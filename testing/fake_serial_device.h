@@ -27,6 +27,7 @@ class FakeSerialDevice : public SerialDevice {
   void open(const std::string& portName) override;
   void applyLineSettings(int bitsPerSecond) override;
   void watch(std::function<void()> onEvent) override;
+  void watchPresence(std::function<void(const EDeviceGone&)> onGone) override;
   void stopWatching() override;
   void close() noexcept override;
   std::size_t write(const Bytes& bytes, std::chrono::milliseconds timeout) override;
@@ -36,12 +37,20 @@ class FakeSerialDevice : public SerialDevice {
   // The far side sends `bytes`; they arrive `delayMs` from now.
   void arrive(const Bytes& bytes, std::int64_t delayMs = 0);
   void attach(FarSide* farSide) { farSide_ = farSide; }
-  // The far side goes away `delayMs` from now, as an unplugged adapter does: one last line event
-  // is announced, then counting, reading and writing fail with EIO until the port is reopened.
+  // The far side goes away `delayMs` from now, as the far side of a pseudo-terminal does: one
+  // last line event and the device's loss are announced, then counting, reading and writing raise
+  // EDeviceGone (EIO) until the port is reopened.
   void hangUp(std::int64_t delayMs = 0);
+  // The adapter is pulled out `delayMs` from now: the line hangs up and its name opens nothing
+  // (ENOENT) until plugIn() puts it back.
+  void unplug(std::int64_t delayMs = 0);
+  void plugIn() { unplugged_.clear(); }
+  // The device path the loss names.
+  std::string devicePath = "/dev/ttyUSB0";
 
   bool isOpen() const { return open_; }
   bool isWatching() const { return watching_; }
+  bool isWatchingPresence() const { return onGone_ != nullptr; }
   const std::string& openedName() const { return openedName_; }
   int speed() const { return speed_; }
   // Every speed applied, in order.
@@ -68,6 +77,8 @@ class FakeSerialDevice : public SerialDevice {
   bool watching_ = false;
   bool notificationPending_ = false;
   bool hungUp_ = false;
+  std::set<std::string> unplugged_;
+  std::function<void(const EDeviceGone&)> onGone_;
   std::uint64_t openingId_ = 0;
   std::string openedName_;
   int speed_ = 0;
@@ -76,6 +87,10 @@ class FakeSerialDevice : public SerialDevice {
   std::vector<Bytes> writes_;
   int openCount_ = 0;
   std::function<void()> onEvent_;
+
+  void goAway();
+  void announceGone();
+  EDeviceGone gone(const char* step) const { return EDeviceGone(step, EIO, devicePath); }
 };
 
 }  // namespace lumtor::doubles

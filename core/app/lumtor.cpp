@@ -17,6 +17,7 @@ Lumtor::Lumtor(Platform& platform)
       locate(ctx_),
       configuration(ctx_),
       testMode(ctx_),
+      adapterLoss(ctx_, testMode, configuration),
       messages(ctx_),
       terminal(ctx_),
       portList(ctx_),
@@ -89,6 +90,10 @@ void Lumtor::wire() {
   port_.OnAfterOpen = [this] { ComPort1AfterOpen(ctx_); };
   port_.OnBeforeClose = [this] { ComPort1BeforeClose(ctx_); };
   port_.OnRxChar = [this](std::size_t count) { ComPort1RxChar(count); };
+  port_.OnDeviceGone = [this](const EDeviceGone& gone) {
+    dispatcher_.run([this, &gone] { adapterLoss.ComPort1DeviceGone(gone); });
+  };
+  adapterLoss.returnWatch.onTimer = fromLoop([this] { adapterLoss.returnWatchTimer(); });
 }
 
 void Lumtor::start(const CommandLine& commandLine) {

@@ -5,6 +5,7 @@
 #include "core/app/command_line.h"
 #include "core/app/context.h"
 #include "core/app/tool_actions.h"
+#include "core/device/adapter_loss.h"
 #include "core/device/configuration.h"
 #include "core/device/locate.h"
 #include "core/device/terminal.h"
@@ -58,6 +59,7 @@ class Lumtor {
   DeviceLocate locate;
   DeviceConfiguration configuration;
   TestMode testMode;
+  AdapterLoss adapterLoss;
   TestMessages messages;
   CommunicationTerminal terminal;
   PortList portList;

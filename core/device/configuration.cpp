@@ -93,12 +93,16 @@ void DeviceConfiguration::tmConfigTimer() {
     Button& ask;
   };
   Setting settings[] = {{f.cbSTBAUD, f.btSTBAUD}, {f.cbSTVEL485, f.btSTVEL485}, {f.cbESC, f.btESC}};
+  readBackStopped_ = false;
   for (Setting& setting : settings) {
     std::int64_t start = loop.nowMs();
     if (!setting.box.text().empty()) continue;
     setting.ask.click();
     // The receive handler fills the box from inside this wait.
-    while (setting.box.text().empty() && loop.nowMs() - start < kReplyWaitMs) loop.processPendingEvents();
+    while (setting.box.text().empty() && !readBackStopped_ && loop.nowMs() - start < kReplyWaitMs) {
+      loop.processPendingEvents();
+    }
+    if (readBackStopped_) return;
   }
 
   for (Setting& setting : settings) {
@@ -113,6 +117,11 @@ void DeviceConfiguration::tmConfigTimer() {
     f.PageControl1.setActivePage(MainForm::kPageModoTeste);
     f.btnIniciaModoTeste.click();
   }
+}
+
+void DeviceConfiguration::stopReadBack() {
+  readBackStopped_ = true;
+  ctx_.form.tmConfig.setEnabled(false);
 }
 
 void DeviceConfiguration::btnRestStatusClick() {

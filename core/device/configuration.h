@@ -17,6 +17,8 @@ class DeviceConfiguration {
   void btnRestStatusClick();
   // Run by the receive handler on every page but the communication page.
   void takeQueryReply();
+  // Ends the read-back for good, also from inside its waits: the port it asks on is gone.
+  void stopReadBack();
 
   // How long the read-back waits for each value it asks for.
   static constexpr std::int64_t kReplyWaitMs = 3000;
@@ -30,6 +32,7 @@ class DeviceConfiguration {
   // The three boxes' texts, for the session record.
   std::string settingsShown() const;
   Context& ctx_;
+  bool readBackStopped_ = false;
 };
 
 }  // namespace lumtor

@@ -85,6 +85,11 @@ void TestMode::tmProgramaTimer() {
     f.tmPrograma.setEnabled(true);
     return;
   }
+  finish();
+}
+
+void TestMode::finish() {
+  MainForm& f = ctx_.form;
   noteState(ctx_, record::StateChange::TestModeStopped);
   f.mmLog.setText("Modo teste finalizado!");
   f.btnIniciaModoTeste.setEnabled(true);

@@ -14,6 +14,8 @@ class TestMode {
   void btnPararModoTesteClick();
   void tmProgramaTimer();
   void sgMonitorClick();
+  // Back to idle with the closing message "Modo teste finalizado!".
+  void finish();
 
  private:
   // One pass over the event at `at` in RxBuffer; returns how many bytes it used (at least one).

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/platform/dialogs.h"
+#include "core/platform/serial_device.h"
 
 namespace lumtor {
 
@@ -14,6 +15,8 @@ std::string errorReportText(std::string message) {
 void Dispatcher::run(const std::function<void()>& handler) noexcept {
   try {
     handler();
+  } catch (const EDeviceGone&) {
+    // The port's own announcement of the loss tells the user; a box per failed write would not help.
   } catch (const std::exception& error) {
     dialogs_.errorReport(errorReportText(error.what()));
   } catch (...) {

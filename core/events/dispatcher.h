@@ -1,6 +1,7 @@
 #pragma once
 // Runs every event handler from the loop. An error that escapes a handler becomes the
 // application's error report (a modal error box with its text); the program keeps running.
+// A device that went away is no such error: the port announces it once by itself.
 #include <functional>
 #include <string>
 

@@ -21,6 +21,18 @@ class EComPort : public std::runtime_error {
   int errorCode_;
 };
 
+// The device went away while open: an adapter pulled out, a far side that hung up, a device node
+// that vanished. Every later operation on this opening raises it again.
+class EDeviceGone : public EComPort {
+ public:
+  EDeviceGone(const std::string& step, int errorCode, std::string devicePath);
+  // The device as the system knows it (/dev/ttyUSB0), to tell the user which one left.
+  const std::string& devicePath() const { return devicePath_; }
+
+ private:
+  std::string devicePath_;
+};
+
 class SerialDevice {
  public:
   virtual ~SerialDevice() = default;
@@ -30,6 +42,9 @@ class SerialDevice {
   virtual void applyLineSettings(int bitsPerSecond) = 0;
   // Starts handing line events to `onEvent` on the user-interface thread.
   virtual void watch(std::function<void()> onEvent) = 0;
+  // Calls `onGone` once, on the user-interface thread and within a second, when the open device
+  // goes away; closing ends the watch.
+  virtual void watchPresence(std::function<void(const EDeviceGone&)> onGone) = 0;
   // Stops the events and discards what waits in the input and output queues.
   virtual void stopWatching() = 0;
   virtual void close() noexcept = 0;

@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace lumtor {
 
 EComPort::EComPort(const std::string& step, int errorCode)
     : std::runtime_error(step + " (win error code: " + std::to_string(errorCode) + ")"),
       errorCode_(errorCode) {}
+
+EDeviceGone::EDeviceGone(const std::string& step, int errorCode, std::string devicePath)
+    : EComPort(step, errorCode), devicePath_(std::move(devicePath)) {}
 
 int bitsPerSecond(BaudRate rate, int customBaudRate) {
   switch (rate) {
@@ -61,6 +65,7 @@ void ComPort::OpenPort() {
   }
   notificationsDead_ = false;
   device_.watch([this] { lineEvent(); });
+  device_.watchPresence([this](const EDeviceGone& gone) { deviceGone(gone); });
   if (lineEvents_) lineEvents_->portOpened(Port, lineSpeed());
   if (OnAfterOpen) OnAfterOpen();
 }
@@ -99,6 +104,14 @@ void ComPort::lineEvent() {
     notificationsDead_ = true;
     device_.stopWatching();
   }
+}
+
+void ComPort::deviceGone(const EDeviceGone& gone) {
+  if (!connected_) return;
+  // Nothing more can arrive from a device that is gone; the holder decides when to close.
+  notificationsDead_ = true;
+  device_.stopWatching();
+  if (OnDeviceGone) OnDeviceGone(gone);
 }
 
 }  // namespace lumtor

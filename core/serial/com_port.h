@@ -40,6 +40,9 @@ class ComPort {
   std::function<void()> OnAfterOpen;
   std::function<void()> OnBeforeClose;
   std::function<void(std::size_t)> OnRxChar;
+  // The open device went away (adapter pulled out, far side closed); the port stays open, silent,
+  // until it is closed.
+  std::function<void(const EDeviceGone&)> OnDeviceGone;
 
   // Told of what passes on the line; null for nobody.
   void setLineEvents(LineEvents* events) { lineEvents_ = events; }
@@ -47,6 +50,7 @@ class ComPort {
  private:
   void lineEvent();
   void applySpeed();
+  void deviceGone(const EDeviceGone& gone);
   SerialDevice& device_;
   LineEvents* lineEvents_ = nullptr;
   BaudRate baudRate_ = BaudRate::br9600;

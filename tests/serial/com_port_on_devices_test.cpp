@@ -20,6 +20,7 @@ class ComPortOnDevice : public ::testing::TestWithParam<DeviceKind> {
     port->Port = harness->portName();
     port->OnAfterOpen = [this] { events.push_back("AfterOpen"); };
     port->OnBeforeClose = [this] { events.push_back("BeforeClose"); };
+    port->OnDeviceGone = [this](const EDeviceGone& gone) { events.push_back("DeviceGone " + gone.devicePath()); };
     port->OnRxChar = [this](std::size_t count) {
       events.push_back("RxChar " + std::to_string(count));
       received += port->ReadBytes(count);
@@ -102,16 +103,32 @@ TEST_P(ComPortOnDevice, AfterAnErrorInTheReceiveHandlerThisOpeningAnnouncesNothi
   EXPECT_EQ(received, "AC");
 }
 
-TEST_P(ComPortOnDevice, FarSideHangingUpStopsTheNotificationsAndKeepsThePortOpen) {
+// The port announces the loss once and stays open and silent: closing is the holder's decision.
+TEST_P(ComPortOnDevice, FarSideHangingUpIsAnnouncedOnceAsTheDeviceGone) {
   port->OpenPort();
   harness->farHangsUp();
-  EXPECT_TRUE(harness->runUntil([&] { return !harness->deviceWatching(); }, 500));
+  EXPECT_TRUE(harness->runUntil([&] { return events.size() == 2; }, 500));
   harness->runFor(50);
   EXPECT_EQ(rxCount(), 0);
   EXPECT_TRUE(port->Connected());
-  EXPECT_THROW(port->SendBytes("V"), EComPort);
+  EXPECT_FALSE(harness->deviceWatching());
+  EXPECT_THROW(port->SendBytes("V"), EDeviceGone);
   port->ClosePort();
-  EXPECT_EQ(events, (std::vector<std::string>{"AfterOpen", "BeforeClose"}));
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], "AfterOpen");
+  EXPECT_EQ(events[1].rfind("DeviceGone /", 0), 0u) << events[1];
+  EXPECT_EQ(events[2], "BeforeClose");
+}
+
+// A handler that already killed this opening's notifications must not hide the loss.
+TEST_P(ComPortOnDevice, TheLossIsAnnouncedAlsoAfterAnErrorInTheReceiveHandler) {
+  port->OpenPort();
+  failNextNotification = true;
+  harness->farSends("A");
+  ASSERT_TRUE(harness->runUntil([&] { return rxCount() == 1; }, 500));
+  harness->farHangsUp();
+  EXPECT_TRUE(harness->runUntil([&] { return events.size() == 3; }, 1100));
+  EXPECT_EQ(events.back().rfind("DeviceGone", 0), 0u) << events.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ComPortOnDevice,

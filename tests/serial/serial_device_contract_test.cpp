@@ -257,9 +257,98 @@ TEST_P(SerialDeviceContract, FarSideHangingUpEndsTheNotifications) {
   EXPECT_EQ(notifications, settled);
   EXPECT_LE(settled, 2);
   EXPECT_FALSE(harness->deviceWatching());
-  EXPECT_THROW(device().bytesWaiting(), EComPort);
-  EXPECT_THROW(device().write("x", 20ms), EComPort);
+  EXPECT_THROW(device().bytesWaiting(), EDeviceGone);
+  EXPECT_THROW(device().write("x", 20ms), EDeviceGone);
   device().close();
+}
+
+struct Departure {
+  const char* name;
+  void (SerialHarness::*leave)();
+  bool nameStaysUsable;  // a hang-up leaves the node; a pulled adapter takes its name along
+};
+
+const Departure kDepartures[] = {
+    {"far side hangs up", &SerialHarness::farHangsUp, true},
+    {"adapter pulled out", &SerialHarness::unplug, false},
+};
+
+// Found without any read or write: only the presence watch is on.
+TEST_P(SerialDeviceContract, ADeviceThatLeavesIsAnnouncedOnceWithinASecond) {
+  for (const Departure& departure : kDepartures) {
+    SCOPED_TRACE(departure.name);
+    harness = makeHarness(GetParam());
+    openLine();
+    std::vector<std::string> announced;
+    device().watchPresence([&](const EDeviceGone& gone) {
+      announced.push_back(gone.what());
+      EXPECT_FALSE(gone.devicePath().empty());
+      EXPECT_TRUE(gone.errorCode() == EIO || gone.errorCode() == ENODEV) << gone.errorCode();
+    });
+    ((*harness).*departure.leave)();
+    EXPECT_TRUE(harness->runUntil([&] { return !announced.empty(); }, 1000 + 100));  // a second, and the loop's slack
+    harness->runFor(1100);
+    EXPECT_EQ(announced.size(), 1u);
+
+    struct Operation {
+      const char* name;
+      std::function<void()> run;
+    };
+    const Operation operations[] = {
+        {"write", [&] { device().write("V", 100ms); }},
+        {"count", [&] { device().bytesWaiting(); }},
+        {"read", [&] { device().read(1); }},
+        {"speed", [&] { device().applyLineSettings(57600); }},
+    };
+    for (const Operation& operation : operations) {
+      SCOPED_TRACE(operation.name);
+      EXPECT_THROW(operation.run(), EDeviceGone);
+    }
+    device().close();
+    if (departure.nameStaysUsable) continue;
+    try {
+      device().open(harness->portName());
+      ADD_FAILURE() << "a pulled-out adapter opened";
+    } catch (const EComPort& error) {
+      EXPECT_EQ(error.errorCode(), ENOENT);
+    }
+  }
+}
+
+TEST_P(SerialDeviceContract, TheSameAdapterPluggedBackInWorksUnderItsNameWithoutStaleNews) {
+  openLine();
+  int announced = 0;
+  device().watchPresence([&](const EDeviceGone&) { ++announced; });
+  harness->unplug();
+  ASSERT_TRUE(harness->runUntil([&] { return announced == 1; }, 1100));
+  device().close();
+  harness->plugBackIn();
+
+  openLine();
+  device().watchPresence([&](const EDeviceGone&) { ++announced; });
+  watchAndCollect();
+  EXPECT_EQ(device().write("V", 1000ms), 1u);
+  EXPECT_TRUE(harness->runUntil([&] { return harness->farReceived() == "V"; }, 500));
+  harness->farSends("ok");
+  EXPECT_TRUE(harness->runUntil([&] { return collected == "ok"; }, 500));
+  harness->runFor(1100);
+  EXPECT_EQ(announced, 1);
+  device().close();
+}
+
+TEST_P(SerialDeviceContract, APresentOrClosedDeviceIsNeverAnnouncedGone) {
+  openLine();
+  int announced = 0;
+  device().watchPresence([&](const EDeviceGone&) { ++announced; });
+  harness->runFor(1100);  // past a presence check
+  EXPECT_EQ(device().write("A", 1000ms), 1u);
+  EXPECT_EQ(announced, 0);
+
+  // After a close nothing more is said, even when the device then leaves.
+  device().close();
+  harness->unplug();
+  harness->runFor(1100);
+  EXPECT_EQ(announced, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SerialDeviceContract,

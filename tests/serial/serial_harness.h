@@ -95,6 +95,10 @@ class SerialHarness {
   // The line speed as the far side sees it.
   virtual int farSeesSpeed() = 0;
   virtual void farHangsUp() = 0;
+  // The adapter is pulled out: the line hangs up and the port's name opens nothing.
+  virtual void unplug() = 0;
+  // The same adapter is plugged in again under the same name, with a fresh far side.
+  virtual void plugBackIn() = 0;
   virtual bool deviceWatching() const = 0;
   // Lets what the far side sent reach the device's input queue without handing out events,
   // as while the user-interface thread is busy.
@@ -112,6 +116,11 @@ class FakeHarness : public SerialHarness {
   Bytes farReceived() override { return fake.written(); }
   int farSeesSpeed() override { return fake.speed(); }
   void farHangsUp() override { fake.hangUp(); }
+  void unplug() override { fake.unplug(); }
+  void plugBackIn() override {
+    fake.plugIn();
+    fake.clearWrites();
+  }
   bool deviceWatching() const override { return fake.isWatching(); }
   // The fake queues arrivals ahead of their announcement, which is the same thing.
   void letArrive(std::size_t) override {}
@@ -127,17 +136,28 @@ class PtyHarness : public SerialHarness {
   PtyHarness() {
     std::filesystem::create_directories(folder / "prefix/dosdevices");
     std::filesystem::create_directories(folder / "dev");
-    std::filesystem::create_symlink(line.slavePath(), folder / "prefix/dosdevices/com7");
+    link();
   }
   SerialDevice& device() override { return termios; }
   EventLoop& loop() override { return pollLoop; }
-  void farSends(const Bytes& bytes) override { line.send(bytes); }
+  PseudoTerminal& line() { return *line_; }
+  void farSends(const Bytes& bytes) override { line_->send(bytes); }
   Bytes farReceived() override {
-    received += line.drain();
+    received += line_->drain();
     return received;
   }
-  int farSeesSpeed() override { return linux_platform::lineSpeedOf(line.master()); }
-  void farHangsUp() override { line.hangUp(); }
+  int farSeesSpeed() override { return linux_platform::lineSpeedOf(line_->master()); }
+  void farHangsUp() override { line_->hangUp(); }
+  // As lumtor-sim ending: its link goes and the pseudo-terminal's node with its master.
+  void unplug() override {
+    std::filesystem::remove(linkPath());
+    line_->hangUp();
+  }
+  void plugBackIn() override {
+    line_ = std::make_unique<PseudoTerminal>();
+    received.clear();
+    link();
+  }
   bool deviceWatching() const override { return termios.isWatching(); }
   void letArrive(std::size_t count) override {
     // The kernel moves the bytes to the slave's queue a moment after the master's write.
@@ -148,8 +168,11 @@ class PtyHarness : public SerialHarness {
   bool runUntil(const std::function<bool()>& done, int limitMs) override { return pollLoop.runUntil(done, limitMs); }
   void runFor(int ms) override { pollLoop.runFor(ms); }
 
+  std::filesystem::path linkPath() const { return folder / "prefix/dosdevices/com7"; }
+  void link() { std::filesystem::create_symlink(line_->slavePath(), linkPath()); }
+
   TempFolder folder;
-  PseudoTerminal line;
+  std::unique_ptr<PseudoTerminal> line_ = std::make_unique<PseudoTerminal>();
   PollEventLoop pollLoop;
   linux_platform::TermiosSerialDevice termios{pollLoop, folder / "prefix",
                                               linux_platform::DeviceRoots{folder / "dev", folder / "sys"}};

@@ -58,11 +58,11 @@ class TermiosDevice : public ::testing::Test {
   // Opens the line's device node directly, as a program that knows nothing of our lock, in a child
   // process that is not root (root passes over a terminal's exclusive mode). 0 or errno.
   int openDirectlyAsAnotherUser() {
-    ::chmod(harness.line.slavePath().c_str(), 0666);
+    ::chmod(harness.line().slavePath().c_str(), 0666);
     pid_t child = ::fork();
     if (child == 0) {
       if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(99);
-      int fd = ::open(harness.line.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      int fd = ::open(harness.line().slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
       ::_exit(fd >= 0 ? 0 : (errno & 0xFF));
     }
     int status = 0;
@@ -77,7 +77,7 @@ TEST_F(TermiosDevice, OpensByAnySpellingOfItsComName) {
   for (const char* name : {"COM7", "com7", "Com7", "cOM7", "7"}) {
     SCOPED_TRACE(name);
     device().open(name);
-    EXPECT_EQ(device().devicePath(), harness.line.slavePath());
+    EXPECT_EQ(device().devicePath(), harness.line().slavePath());
     device().close();
     EXPECT_FALSE(device().isOpen());
   }
@@ -126,17 +126,17 @@ TEST_F(TermiosDevice, ADeviceThatIsNoTerminalIsRefusedWithoutLeakingIt) {
 TEST_F(TermiosDevice, TheFarSideSeesRaw8N1WithoutFlowControl) {
   // Start from a terminal set up the opposite way in every respect that matters.
   termios cooked{};
-  ASSERT_EQ(::tcgetattr(harness.line.master(), &cooked), 0);
+  ASSERT_EQ(::tcgetattr(harness.line().master(), &cooked), 0);
   cooked.c_iflag |= IXON | IXOFF | ICRNL | INLCR | ISTRIP | INPCK | PARMRK;
   cooked.c_oflag |= OPOST | ONLCR;
   cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
   cooked.c_cflag = (cooked.c_cflag & ~(CSIZE | CLOCAL | CREAD)) | CS7 | PARENB | CSTOPB | CRTSCTS;
-  ASSERT_EQ(::tcsetattr(harness.line.master(), TCSANOW, &cooked), 0);
+  ASSERT_EQ(::tcsetattr(harness.line().master(), TCSANOW, &cooked), 0);
 
   device().open("COM7");
   device().applyLineSettings(230400);
   termios seen{};
-  ASSERT_EQ(::tcgetattr(harness.line.master(), &seen), 0);
+  ASSERT_EQ(::tcgetattr(harness.line().master(), &seen), 0);
 
   struct Flag {
     const char* name;
@@ -176,7 +176,7 @@ TEST_F(TermiosDevice, AWriteThatRunsOutOfTimeReturnsTheCountWritten) {
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, big.size());
   Bytes arrived;
-  harness.runUntil([&] { return (arrived += harness.line.drain()).size() >= written; }, 500);
+  harness.runUntil([&] { return (arrived += harness.line().drain()).size() >= written; }, 500);
   EXPECT_EQ(arrived, big.substr(0, written));
 }
 
@@ -201,9 +201,63 @@ TEST_F(TermiosDevice, ADeadLineDoesNotKeepTheLoopBusy) {
   EXPECT_LE(settled - before, 2u);
   EXPECT_EQ(harness.pollLoop.watchedCount(), 0u);
   EXPECT_FALSE(device().isWatching());
+  EXPECT_FALSE(device().isCheckingPresence());
   EXPECT_TRUE(port.Connected());
   port.ClosePort();
   EXPECT_FALSE(device().isOpen());
+}
+
+// The node going while the line itself stays up is found by the once-a-second look at the node.
+TEST_F(TermiosDevice, ANodeThatVanishesOrLeadsElsewhereIsNoticedWithinASecond) {
+  const struct {
+    const char* name;
+    bool replaced;  // a new node in its place, as a re-plugged adapter gets
+  } cases[] = {{"node removed", false}, {"node replaced", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal adapter;
+    PseudoTerminal another;
+    const std::string node = harness.folder / "dev/ttyUSB0";
+    std::filesystem::create_symlink(adapter.slavePath(), node);
+    device().open("COM1");  // the first family node, COM7 being the link's
+    ASSERT_EQ(device().devicePath(), node);
+    std::vector<int> announced;
+    device().watchPresence([&](const EDeviceGone& gone) {
+      announced.push_back(gone.errorCode());
+      EXPECT_EQ(gone.devicePath(), node);
+    });
+    harness.runFor(50);
+    std::filesystem::remove(node);
+    if (c.replaced) std::filesystem::create_symlink(another.slavePath(), node);
+    EXPECT_TRUE(harness.runUntil([&] { return !announced.empty(); }, 1100));
+    EXPECT_EQ(announced, std::vector<int>{ENODEV});
+    EXPECT_FALSE(device().isCheckingPresence());
+    EXPECT_THROW(device().write("x", 20ms), EDeviceGone);
+    device().close();
+    std::filesystem::remove(node);
+  }
+}
+
+// A write error of a device that is still there stays the plain write error.
+TEST_F(TermiosDevice, OnlyErrorsThatMeanTheDeviceLeftAreLosses) {
+  device().open("COM7");
+  device().applyLineSettings(115200);
+  int announced = 0;
+  device().watchPresence([&](const EDeviceGone&) { ++announced; });
+  // A line nobody reads fills up: the write runs out of time, which is no loss.
+  Bytes big(1 << 20, 'x');
+  EXPECT_LT(device().write(big, 20ms), big.size());
+  harness.runFor(1100);
+  EXPECT_EQ(announced, 0);
+  harness.farHangsUp();
+  try {
+    device().write("x", 20ms);
+    FAIL() << "wrote to a line whose far side is gone";
+  } catch (const EDeviceGone& gone) {
+    EXPECT_EQ(gone.errorCode(), EIO);
+    EXPECT_EQ(gone.devicePath(), harness.line().slavePath());
+  }
+  EXPECT_TRUE(harness.runUntil([&] { return announced == 1; }, 100));
 }
 
 }  // namespace
