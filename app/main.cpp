@@ -14,7 +14,7 @@
 #include "core/app/lumtor.h"
 #include "core/settings/settings_location.h"
 #include "linux/com_db_file.h"
-#include "linux/com_names.h"
+#include "linux/com_name_book.h"
 #include "linux/posix_file_system.h"
 #include "linux/posix_folder_access.h"
 #include "linux/session_files_on_disk.h"
@@ -79,11 +79,13 @@ int main(int argc, char** argv) {
   const linux_platform::DeviceRoots roots;
 
   qt_ui::QtEventLoop loop;
-  linux_platform::TermiosSerialDevice serial(loop, prefix, roots);
+  // One book for the port list and the port: a COM name means one device for the whole run.
+  linux_platform::ComNameBook names(prefix, roots);
+  linux_platform::TermiosSerialDevice serial(loop, names);
   qt_ui::QtDialogs dialogs;
   qt_ui::QtLauncher launcher;
   linux_platform::PosixFileSystem files;
-  linux_platform::SysfsPortSource ports(prefix, roots);
+  linux_platform::SysfsPortSource ports(prefix, roots, names.assigner());
   linux_platform::ComDbFile comDb(prefix);
   qt_ui::QtWindows windows(dialogs);
 

@@ -122,13 +122,8 @@ std::vector<ComAssignment> assignComNames(const std::string& prefix, const Devic
   return result;
 }
 
-std::string resolveComName(const std::string& portName, const std::string& prefix, const DeviceRoots& roots) {
-  int number = startsWithComIgnoringCase(portName) ? comNumberOf(portName) : parsePortNumber(portName);
-  if (number == 0) return {};
-  for (const ComAssignment& assignment : assignComNames(prefix, roots)) {
-    if (assignment.number == number) return assignment.devicePath;
-  }
-  return {};
+int comNumberOfName(const std::string& portName) {
+  return startsWithComIgnoringCase(portName) ? comNumberOf(portName) : parsePortNumber(portName);
 }
 
 }  // namespace lumtor::linux_platform

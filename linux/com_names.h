@@ -25,8 +25,7 @@ std::string winePrefix();
 // Every COM name in use, sorted by number.
 std::vector<ComAssignment> assignComNames(const std::string& prefix, const DeviceRoots& roots);
 
-// The device path that a port name opens: "COMn" in any case, or a bare number n.
-// Empty when the name maps to nothing.
-std::string resolveComName(const std::string& portName, const std::string& prefix, const DeviceRoots& roots);
+// n of a port name "COMn" in any case, or of a bare number n; 0 when it is no such name.
+int comNumberOfName(const std::string& portName);
 
 }  // namespace lumtor::linux_platform

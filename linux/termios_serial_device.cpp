@@ -63,8 +63,16 @@ void makeRaw(termios& settings) {
 
 }  // namespace
 
+TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, ComNameBook& names) : TermiosSerialDevice(loop, nullptr, &names) {}
+
 TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots)
-    : loop_(loop), prefix_(std::move(prefix)), roots_(std::move(roots)),
+    : TermiosSerialDevice(loop, std::make_unique<ComNameBook>(std::move(prefix), std::move(roots)), nullptr) {}
+
+TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, std::unique_ptr<ComNameBook> ownNames,
+                                         ComNameBook* sharedNames)
+    : loop_(loop),
+      ownNames_(std::move(ownNames)),
+      names_(ownNames_ ? ownNames_.get() : sharedNames),
       presenceCheck_("presenceCheck", loop, kPresenceCheckMs) {
   presenceCheck_.onTimer = [this] { checkPresence(); };
 }
@@ -73,7 +81,7 @@ TermiosSerialDevice::~TermiosSerialDevice() { close(); }
 
 void TermiosSerialDevice::open(const std::string& portName) {
   close();
-  std::string path = resolveComName(portName, prefix_, roots_);
+  std::string path = names_->resolve(portName);
   if (path.empty()) throw EComPort(kOpenStep, ENOENT);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw EComPort(kOpenStep, errno);

@@ -6,17 +6,21 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/events/timer.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_device.h"
-#include "linux/com_names.h"
+#include "linux/com_name_book.h"
 
 namespace lumtor::linux_platform {
 
 class TermiosSerialDevice : public SerialDevice {
  public:
+  // Port names as `names` gives them, shared with the port list so both agree for the whole run.
+  TermiosSerialDevice(EventLoop& loop, ComNameBook& names);
+  // A device on its own, with a book of its own.
   TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots = {});
   TermiosSerialDevice(const TermiosSerialDevice&) = delete;
   TermiosSerialDevice& operator=(const TermiosSerialDevice&) = delete;
@@ -40,6 +44,7 @@ class TermiosSerialDevice : public SerialDevice {
   const std::string& devicePath() const { return devicePath_; }
 
  private:
+  TermiosSerialDevice(EventLoop& loop, std::unique_ptr<ComNameBook> ownNames, ComNameBook* sharedNames);
   void lineEvent();
   bool farSideGone() const;
   // errno of the loss when the device has left (its node gone or replaced, a hang-up), else 0.
@@ -52,8 +57,8 @@ class TermiosSerialDevice : public SerialDevice {
   void checkPresence();
 
   EventLoop& loop_;
-  std::string prefix_;
-  DeviceRoots roots_;
+  std::unique_ptr<ComNameBook> ownNames_;
+  ComNameBook* names_;
   int fd_ = -1;
   std::string devicePath_;
   bool watching_ = false;

@@ -13,6 +13,7 @@
 
 #include "core/app/lumtor.h"
 #include "linux/com_db_file.h"
+#include "linux/com_name_book.h"
 #include "linux/posix_file_system.h"
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
@@ -26,8 +27,9 @@
 namespace lumtor::doubles {
 namespace {
 
+// Public: the page tables below drive it from outside.
 class ProgramAgainstSimulator : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() {
     static int argc = 1;
     static char name[] = "lumtor-e2e";
@@ -80,12 +82,13 @@ class ProgramAgainstSimulator : public ::testing::Test {
   TempFolder folder;
   std::string prefix = folder / "prefix";
   qt_ui::QtEventLoop loop;
-  linux_platform::TermiosSerialDevice serial{loop, prefix, linux_platform::DeviceRoots{}};
+  linux_platform::ComNameBook names{prefix, linux_platform::DeviceRoots{}};
+  linux_platform::TermiosSerialDevice serial{loop, names};
   RecordingDialogs dialogs;
   RecordingLauncher launcher;
   RecordingWindows windows;
   linux_platform::PosixFileSystem files;
-  linux_platform::SysfsPortSource ports{prefix, linux_platform::DeviceRoots{}};
+  linux_platform::SysfsPortSource ports{prefix, linux_platform::DeviceRoots{}, names.assigner()};
   linux_platform::ComDbFile comDb{prefix};
   std::unique_ptr<SimProcess> simulator;
   std::unique_ptr<Platform> platform;
@@ -220,6 +223,98 @@ TEST_F(ProgramAgainstSimulator, ARecordedSessionReplayedDrivesTheProgramThroughT
   EXPECT_EQ(told.find("skipped"), std::string::npos) << told;
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_TRUE(dialogs.errorReports.empty());
+}
+
+
+// The simulator ends as an adapter is pulled out: on each page the program lets go of the line,
+// says so and goes quiet.
+struct PageAtLoss {
+  const char* what;
+  std::vector<std::string> simulatorOptions;
+  std::function<void(ProgramAgainstSimulator&)> reach;
+};
+
+void PrintTo(const PageAtLoss& page, std::ostream* out) { *out << page.what; }
+
+class SimulatorQuits : public ProgramAgainstSimulator, public ::testing::WithParamInterface<PageAtLoss> {};
+
+TEST_P(SimulatorQuits, TheProgramClosesThePortSaysWhichAdapterLeftAndGoesQuiet) {
+  startWith(GetParam().simulatorOptions);
+  MainForm& f = app->form();
+  f.edPorta.setText("COM7");
+  GetParam().reach(*this);
+  ASSERT_TRUE(app->port().Connected());
+  const std::string device = serial.devicePath();
+
+  ASSERT_EQ(simulator->terminate(), 0);
+  ASSERT_TRUE(runUntil([&] { return !app->port().Connected(); }, 1000)) << "not noticed within a second";
+  EXPECT_EQ(f.StatusBar1.panel(1), "Deconectado");
+  EXPECT_NE(f.mmLog.text().find(" - Adaptador removido: COM7 (" + device + ")"), Bytes::npos) << f.mmLog.text();
+  EXPECT_EQ(f.mmLog.lines().back(), "Porta COM fechada!");
+  EXPECT_EQ(f.sgMonitor.cell(1, 1), "");
+  EXPECT_FALSE(f.tmPrograma.enabled());
+  EXPECT_FALSE(serial.isOpen());
+  EXPECT_TRUE(dialogs.errorReports.empty()) << dialogs.errorReports.front();
+  Bytes log = f.mmLog.text();
+  runUntil([] { return false; }, 1500);
+  EXPECT_FALSE(f.tmLocaliza.enabled());  // a search's pending tick finds it ended
+  EXPECT_EQ(f.mmLog.text(), log);
+  EXPECT_TRUE(dialogs.errorReports.empty());
+}
+
+const PageAtLoss kPagesAtLoss[] = {
+    {"searching", {"--silent"},
+     [](ProgramAgainstSimulator& t) {
+       t.userClick(t.app->form().btnIniciar);
+       t.runUntil([&] { return t.app->form().mmLog.text().find("57600") != Bytes::npos; }, 5000);
+     }},
+    {"test_mode", {"--online", "0,3"},
+     [](ProgramAgainstSimulator& t) {
+       MainForm& f = t.app->form();
+       t.app->dispatcher().run([&] { f.PageControl1.userSelect(MainForm::kPageModoTeste); });
+       t.userClick(f.btnIniciaModoTeste);
+       t.runUntil([&] { return f.sgMonitor.cell(1, 4) == "ON"; }, 5000);
+     }},
+    {"communication_page", {},
+     [](ProgramAgainstSimulator& t) {
+       MainForm& f = t.app->form();
+       t.app->dispatcher().run([&] { f.PageControl1.userSelect(MainForm::kPageComunicacao); });
+       t.app->dispatcher().run([&] { t.app->terminal.mmComunicacaoKeyPress('v'); });
+       t.runUntil([&] { return f.mmComunicacao.text().find("Comutadora") != Bytes::npos; }, 5000);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, SimulatorQuits, ::testing::ValuesIn(kPagesAtLoss),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A technician re-seats the connector: the simulator ends in the middle of test mode and starts
+// again on the same link; test mode takes up its work on COM7 without a click.
+TEST_F(ProgramAgainstSimulator, TestModeResumesWhenTheSimulatorComesBackUnderTheSameName) {
+  const std::vector<std::string> options = {"--online", "0,3"};
+  startWith(options);
+  MainForm& f = app->form();
+  f.edPorta.setText("COM7");
+  app->dispatcher().run([&] { f.PageControl1.userSelect(MainForm::kPageModoTeste); });
+  userClick(f.btnIniciaModoTeste);
+  ASSERT_TRUE(runUntil([&] { return f.sgMonitor.cell(1, 4) == "ON"; }, 5000)) << f.mmLog.text();
+
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(simulator->terminate(), 0);
+    ASSERT_TRUE(runUntil([&] { return !app->port().Connected(); }, 1000));
+    EXPECT_EQ(f.sgMonitor.cell(1, 4), "");
+
+    std::vector<std::string> args = {"--prefix", prefix, "--com", "7"};
+    args.insert(args.end(), options.begin(), options.end());
+    simulator = std::make_unique<SimProcess>(args);
+    ASSERT_FALSE(simulator->firstLine().empty());
+    EXPECT_TRUE(runUntil([&] { return app->port().Connected() && f.sgMonitor.cell(1, 4) == "ON"; }, 5000))
+        << f.mmLog.text();
+    EXPECT_EQ(f.StatusBar1.panel(1), "Conectado [COM7 : 115.200]");
+    EXPECT_NE(f.mmLog.text().find(" - Adaptador reconectado: COM7"), Bytes::npos) << f.mmLog.text();
+    EXPECT_TRUE(f.tmPrograma.enabled());
+  }
+  EXPECT_TRUE(dialogs.errorReports.empty()) << dialogs.errorReports.front();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "linux/com_name_book.h"
 #include "linux/com_names.h"
 #include "serial_harness.h"
 
@@ -17,8 +18,9 @@ namespace lumtor::doubles {
 namespace {
 
 using linux_platform::assignComNames;
+using linux_platform::ComAssignment;
+using linux_platform::ComNameBook;
 using linux_platform::DeviceRoots;
-using linux_platform::resolveComName;
 
 // A machine described line by line, paths relative to a temporary root:
 //   "dev/ttyS0"                a device node (a fresh pseudo-terminal behind it)
@@ -44,7 +46,7 @@ class FakeMachine {
     return path.rfind(base, 0) == 0 ? path.substr(base.size()) : path;
   }
 
- private:
+  void remove(const std::string& relative) { std::filesystem::remove(root_ / relative); }
   void add(const std::string& line) {
     namespace fs = std::filesystem;
     auto split = [&](const std::string& separator) -> std::optional<std::pair<std::string, std::string>> {
@@ -70,6 +72,8 @@ class FakeMachine {
       fs::create_symlink(pty("node " + line), root_ / line);
     }
   }
+
+ private:
   std::string pty(const std::string& name) {
     auto& slot = ptys_[name];
     if (!slot) slot = std::make_unique<PseudoTerminal>();
@@ -79,6 +83,16 @@ class FakeMachine {
   TempFolder root_;
   std::map<std::string, std::unique_ptr<PseudoTerminal>> ptys_;
 };
+
+// "COMn=path" for each, with " (link)" when a link fixed the number.
+std::vector<std::string> rendered(const FakeMachine& machine, const std::vector<ComAssignment>& assignments) {
+  std::vector<std::string> lines;
+  for (const auto& assignment : assignments) {
+    lines.push_back("COM" + std::to_string(assignment.number) + "=" + machine.render(assignment.devicePath) +
+                    (assignment.fromLink ? " (link)" : ""));
+  }
+  return lines;
+}
 
 struct NumberingCase {
   const char* name;
@@ -92,12 +106,7 @@ class ComNumbering : public ::testing::TestWithParam<NumberingCase> {};
 
 TEST_P(ComNumbering, AssignsNumbersAsWineDoes) {
   FakeMachine machine(GetParam().machine);
-  std::vector<std::string> actual;
-  for (const auto& assignment : assignComNames(machine.prefix(), machine.roots())) {
-    actual.push_back("COM" + std::to_string(assignment.number) + "=" + machine.render(assignment.devicePath) +
-                     (assignment.fromLink ? " (link)" : ""));
-  }
-  EXPECT_EQ(actual, GetParam().expected);
+  EXPECT_EQ(rendered(machine, assignComNames(machine.prefix(), machine.roots())), GetParam().expected);
 }
 
 const NumberingCase kNumberingCases[] = {
@@ -185,10 +194,93 @@ TEST(ComNameResolution, NamesOpenTheirDevicesAndOddNamesOpenNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("port name \"" + c.portName.substr(0, 40) + "\"");
-    std::string path = resolveComName(c.portName, machine.prefix(), machine.roots());
+    std::string path = ComNameBook(machine.prefix(), machine.roots()).resolve(c.portName);
     EXPECT_EQ(path.empty() ? "" : machine.render(path), c.expected);
   }
 }
+
+// One run of the program: the machine changes between looks at it.
+struct RunStep {
+  std::vector<std::string> removed;  // paths relative to the root
+  std::vector<std::string> added;    // machine lines
+  std::vector<std::string> expected;
+};
+
+struct RunCase {
+  const char* what;
+  std::vector<std::string> machine;
+  std::vector<std::string> atStart;  // Wine's numbering
+  std::vector<RunStep> steps;
+  std::vector<std::string> nextRun;  // a new run on the last machine numbers as Wine does again
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
+
+class ComNamesInOneRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ComNamesInOneRun, ADeviceKeepsItsNameWhileAwayAndNoOtherDeviceTakesIt) {
+  const RunCase& run = GetParam();
+  FakeMachine machine(run.machine);
+  ComNameBook book(machine.prefix(), machine.roots());
+  EXPECT_EQ(rendered(machine, book.assign()), run.atStart);
+  for (std::size_t i = 0; i < run.steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    const RunStep& step = run.steps[i];
+    for (const std::string& path : step.removed) machine.remove(path);
+    for (const std::string& line : step.added) machine.add(line);
+    EXPECT_EQ(rendered(machine, book.assign()), step.expected);
+  }
+  ComNameBook nextRun(machine.prefix(), machine.roots());
+  EXPECT_EQ(rendered(machine, nextRun.assign()), run.nextRun);
+}
+
+const RunCase kRuns[] = {
+    {"an_adapter_away_keeps_its_name_and_gets_it_back_at_another_node",
+     {"dev/ttyS0", "dev/ttyUSB0", "dev/serial/by-id/usb-A->dev/ttyUSB0"},
+     {"COM1=dev/ttyS0", "COM2=dev/ttyUSB0"},
+     {
+         {{"dev/serial/by-id/usb-A", "dev/ttyUSB0"}, {}, {"COM1=dev/ttyS0"}},
+         // Another adapter gets the free node, not the name.
+         {{}, {"dev/ttyUSB0", "dev/serial/by-id/usb-B->dev/ttyUSB0"}, {"COM1=dev/ttyS0", "COM3=dev/ttyUSB0"}},
+         // A is back as ttyUSB1.
+         {{}, {"dev/ttyUSB1", "dev/serial/by-id/usb-A->dev/ttyUSB1"},
+          {"COM1=dev/ttyS0", "COM2=dev/ttyUSB1", "COM3=dev/ttyUSB0"}},
+         {{"dev/ttyS0"}, {}, {"COM2=dev/ttyUSB1", "COM3=dev/ttyUSB0"}},
+     },
+     {"COM1=dev/ttyUSB0", "COM2=dev/ttyUSB1"}},
+    {"without_a_by_id_name_the_node_is_the_device",
+     {"dev/ttyS0", "dev/ttyUSB0"},
+     {"COM1=dev/ttyS0", "COM2=dev/ttyUSB0"},
+     {
+         {{"dev/ttyUSB0"}, {}, {"COM1=dev/ttyS0"}},
+         {{}, {"dev/ttyUSB0"}, {"COM1=dev/ttyS0", "COM2=dev/ttyUSB0"}},
+     },
+     {"COM1=dev/ttyS0", "COM2=dev/ttyUSB0"}},
+    {"a_simulator_link_keeps_its_number_while_it_is_gone",
+     {"prefix/dosdevices/com1->pty:sim", "dev/ttyS0"},
+     {"COM1=pty:sim (link)", "COM2=dev/ttyS0"},
+     {
+         {{"prefix/dosdevices/com1"}, {}, {"COM2=dev/ttyS0"}},
+         {{}, {"prefix/dosdevices/com1->pty:sim again"}, {"COM1=pty:sim again (link)", "COM2=dev/ttyS0"}},
+         {{"prefix/dosdevices/com1"}, {}, {"COM2=dev/ttyS0"}},
+     },
+     {"COM1=dev/ttyS0"}},
+    {"a_device_behind_a_new_gap_stays_listed",
+     {"dev/ttyUSB0", "dev/ttyUSB1"},
+     {"COM1=dev/ttyUSB0", "COM2=dev/ttyUSB1"},
+     {{{"dev/ttyUSB0"}, {}, {"COM2=dev/ttyUSB1"}}},
+     {}},
+    // A link the user makes is Wine's own name for its device: it wins, and the device that had
+    // the number moves to a free one.
+    {"a_link_made_during_the_run_takes_its_number",
+     {"dev/ttyS0", "dev/ttyS1"},
+     {"COM1=dev/ttyS0", "COM2=dev/ttyS1"},
+     {{{}, {"prefix/dosdevices/com2->pty:X"}, {"COM1=dev/ttyS0", "COM2=pty:X (link)", "COM3=dev/ttyS1"}}},
+     {"COM1=dev/ttyS0", "COM2=pty:X (link)", "COM3=dev/ttyS1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, ComNamesInOneRun, ::testing::ValuesIn(kRuns),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 class EnvironmentGuard {
  public:

@@ -1,0 +1,97 @@
+#include "linux/com_name_book.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace lumtor::linux_platform {
+
+namespace {
+
+std::string canonicalOf(const std::string& path) {
+  std::error_code error;
+  auto canonical = std::filesystem::canonical(path, error);
+  return error ? std::string() : canonical.string();
+}
+
+bool isCharacterDevice(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+}  // namespace
+
+ComNameBook::ComNameBook(std::string prefix, DeviceRoots roots) : prefix_(std::move(prefix)), roots_(std::move(roots)) {}
+
+std::string ComNameBook::identityOf(const ComAssignment& assignment) const {
+  if (assignment.fromLink) return "link " + std::to_string(assignment.number);
+  // The by-id name follows an adapter to whatever node it gets when plugged in again.
+  const std::string device = canonicalOf(assignment.devicePath);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(roots_.dev + "/serial/by-id", error)) {
+    if (!device.empty() && canonicalOf(entry.path()) == device) return "by-id " + entry.path().filename().string();
+  }
+  return "node " + assignment.devicePath;
+}
+
+void ComNameBook::addKnownNodes(std::vector<ComAssignment>& present) const {
+  std::set<std::string> reached;
+  for (const ComAssignment& assignment : present) reached.insert(canonicalOf(assignment.devicePath));
+  for (const auto& [identity, node] : nodes_) {
+    if (!isCharacterDevice(node) || !reached.insert(canonicalOf(node)).second) continue;
+    present.push_back(ComAssignment{0, node, false});
+  }
+}
+
+std::vector<ComAssignment> ComNameBook::assign() {
+  std::vector<ComAssignment> present = assignComNames(prefix_, roots_);
+  const bool firstLook = numbers_.empty();
+  if (!firstLook) addKnownNodes(present);
+
+  std::set<int> linked;
+  for (const ComAssignment& assignment : present) {
+    if (assignment.fromLink) linked.insert(assignment.number);
+  }
+  std::set<int> given = linked;  // numbers no newcomer may take
+  for (const auto& [identity, number] : numbers_) given.insert(number);
+
+  for (ComAssignment& assignment : present) {
+    const std::string identity = identityOf(assignment);
+    if (!assignment.fromLink) {
+      nodes_[identity] = assignment.devicePath;
+      auto known = numbers_.find(identity);
+      if (firstLook) {
+        // Wine's own numbering, as every run starts.
+      } else if (known != numbers_.end() && !linked.count(known->second)) {
+        assignment.number = known->second;
+      } else {
+        // New in this run, or its number was taken by a link made meanwhile.
+        int next = 1;
+        while (given.count(next)) ++next;
+        assignment.number = next;
+      }
+      given.insert(assignment.number);
+    }
+    numbers_[identity] = assignment.number;
+  }
+  std::stable_sort(present.begin(), present.end(),
+                   [](const ComAssignment& a, const ComAssignment& b) { return a.number < b.number; });
+  return present;
+}
+
+SysfsPortSource::Assigner ComNameBook::assigner() {
+  return [this](const std::string&, const DeviceRoots&) { return assign(); };
+}
+
+std::string ComNameBook::resolve(const std::string& portName) {
+  int number = comNumberOfName(portName);
+  if (number == 0) return {};
+  for (const ComAssignment& assignment : assign()) {
+    if (assignment.number == number) return assignment.devicePath;
+  }
+  return {};
+}
+
+}  // namespace lumtor::linux_platform

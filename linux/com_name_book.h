@@ -1,0 +1,39 @@
+#pragma once
+// COM names for one run of the program. The first look numbers the ports as Wine does (links
+// first); from then on a device keeps its number while it is away and gets it back when it
+// returns, and a device seen for the first time takes a number no device has had in this run.
+// A device is known by its /dev/serial/by-id name, else by its node; a dosdevices link by its
+// own number, which it always fixes.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "linux/com_names.h"
+#include "linux/sysfs_port_source.h"
+
+namespace lumtor::linux_platform {
+
+class ComNameBook {
+ public:
+  ComNameBook(std::string prefix, DeviceRoots roots);
+
+  // Every port present now, by number.
+  std::vector<ComAssignment> assign();
+  // The device path that a port name ("COMn" in any case, or n) opens now; "" when no present
+  // port has that name.
+  std::string resolve(const std::string& portName);
+  // assign() in the form the port list takes.
+  SysfsPortSource::Assigner assigner();
+
+ private:
+  std::string identityOf(const ComAssignment& assignment) const;
+  // Present nodes of devices seen before that Wine's scan no longer reaches (behind a gap).
+  void addKnownNodes(std::vector<ComAssignment>& present) const;
+
+  std::string prefix_;
+  DeviceRoots roots_;
+  std::map<std::string, int> numbers_;        // identity -> the number it has in this run
+  std::map<std::string, std::string> nodes_;  // identity -> the node it was last seen at
+};
+
+}  // namespace lumtor::linux_platform
