@@ -20,6 +20,7 @@
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
 #include "linux/termios_serial_device.h"
+#include "linux/user_name.h"
 #include "qt/loop_pause_probe.h"
 #include "qt/main_window.h"
 #include "qt/pictures.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
   if (!settings.problem.empty()) std::fprintf(stderr, "lumtor: %s\n", settings.problem.c_str());
   locations.settingsFile = settings.file;
   locations.settingsProblem = settings.problem;
+  locations.userName = linux_platform::currentUserName();
 
   Platform platform{loop, serial, dialogs, launcher, files, ports, comDb, windows, locations};
   std::unique_ptr<linux_platform::SessionFilesOnDisk> records;

@@ -13,6 +13,7 @@ class ComDbFile : public ComDatabase {
 
   // Replaces the file whole, never half-written. The prefix folder must exist: it is never
   // created, as the key it stands for is never created. A read-only file is not replaced.
+  // A failure raises ComDbWriteError with the prefix folder and the reason.
   void write(const std::array<std::uint8_t, 32>& image) override;
 
  private:

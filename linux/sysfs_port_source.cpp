@@ -73,6 +73,18 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// The USB device a tty hangs under is the nearest folder above it that has a vendor id; its
+// manufacturer, product and serial number are what the adapter says of itself.
+void addUsbDetails(const std::string& deviceDir, const std::string& sysRoot, SerialPortEntry& entry) {
+  for (std::string folder = deviceDir; folder.size() > sysRoot.size(); folder = folderOf(folder)) {
+    if (!readAttribute(folder + "/idVendor")) continue;
+    entry.maker = readAttribute(folder + "/manufacturer").value_or("");
+    entry.product = readAttribute(folder + "/product").value_or("");
+    entry.serialNumber = readAttribute(folder + "/serial").value_or("");
+    return;
+  }
+}
+
 }  // namespace
 
 SysfsPortSource::SysfsPortSource(std::string prefix, DeviceRoots roots, Assigner assign)
@@ -115,6 +127,7 @@ std::optional<SerialPortEntry> SysfsPortSource::entryFor(const ComAssignment& as
   SerialPortEntry entry;
   entry.deviceName = path;
   entry.portName = "COM" + std::to_string(assignment.number);
+  entry.openable = ::access(path.c_str(), R_OK | W_OK) == 0;
 
   // A node straight in the device folder counts only as one of the kernel's ttys with a device
   // behind it: a virtual terminal, a stale node or /dev/null is no serial port.
@@ -127,6 +140,7 @@ std::optional<SerialPortEntry> SysfsPortSource::entryFor(const ComAssignment& as
     auto device = resolved(deviceDir);
     if (device && roots.sys && device->compare(0, roots.sys->size(), *roots.sys) == 0) {
       entry.usb = device->find("/usb", roots.sys->size()) != std::string::npos;
+      if (entry.usb) addUsbDetails(*device, *roots.sys, entry);
     }
     return entry;
   }

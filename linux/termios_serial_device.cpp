@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "linux/line_speed.h"
+#include "linux/user_name.h"
 
 namespace lumtor::linux_platform {
 
@@ -63,79 +64,109 @@ void makeRaw(termios& settings) {
 
 }  // namespace
 
-TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, ComNameBook& names) : TermiosSerialDevice(loop, nullptr, &names) {}
+TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, ComNameBook& names, HolderRoots holderRoots)
+    : TermiosSerialDevice(loop, nullptr, &names, std::move(holderRoots)) {}
 
-TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots)
-    : TermiosSerialDevice(loop, std::make_unique<ComNameBook>(std::move(prefix), std::move(roots)), nullptr) {}
+TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots, HolderRoots holderRoots)
+    : TermiosSerialDevice(loop, std::make_unique<ComNameBook>(std::move(prefix), std::move(roots)), nullptr,
+                          std::move(holderRoots)) {}
 
 TermiosSerialDevice::TermiosSerialDevice(EventLoop& loop, std::unique_ptr<ComNameBook> ownNames,
-                                         ComNameBook* sharedNames)
+                                         ComNameBook* sharedNames, HolderRoots holderRoots)
     : loop_(loop),
       ownNames_(std::move(ownNames)),
       names_(ownNames_ ? ownNames_.get() : sharedNames),
+      holderRoots_(std::move(holderRoots)),
       presenceCheck_("presenceCheck", loop, kPresenceCheckMs) {
   presenceCheck_.onTimer = [this] { checkPresence(); };
+}
+
+SerialFailure TermiosSerialDevice::failure(int linuxError, int bitsPerSecond) const {
+  SerialFailure failure;
+  failure.linuxError = linuxError;
+  failure.portName = portName_;
+  failure.devicePath = devicePath_;
+  failure.bitsPerSecond = bitsPerSecond;
+  return failure;
+}
+
+void TermiosSerialDevice::failOpen(SerialFailure failure) const {
+  if (failure.linuxError == EACCES || failure.linuxError == EPERM) failure.userName = currentUserName();
+  if (failure.linuxError == EBUSY || failure.linuxError == EAGAIN) {
+    failure.holders = findPortHolders(failure.devicePath, holderRoots_);
+  }
+  throw EComPort(kOpenStep, std::move(failure));
 }
 
 TermiosSerialDevice::~TermiosSerialDevice() { close(); }
 
 void TermiosSerialDevice::open(const std::string& portName) {
   close();
-  std::string path = names_->resolve(portName);
-  if (path.empty()) throw EComPort(kOpenStep, ENOENT);
+  SerialFailure opening;
+  opening.portName = portName;
+  opening.devicePath = names_->resolve(portName);
+  const std::string& path = opening.devicePath;
+  auto refuse = [&](int error) {
+    opening.linuxError = error;
+    failOpen(std::move(opening));
+  };
+  if (path.empty()) refuse(ENOENT);
+  // A program that announces its use with a lock file may not hold the device in any other way.
+  if (lockFileHolder(path, holderRoots_)) refuse(EBUSY);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw EComPort(kOpenStep, errno);
+  if (fd < 0) refuse(errno);
   // TIOCEXCL keeps other users out, but not root; the lock also stops a second opener that runs
   // as root or in this same process.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = (errno == EWOULDBLOCK) ? EBUSY : errno;
+    int error = errno;
     ::close(fd);
-    throw EComPort(kOpenStep, error);
+    refuse(error);
   }
   if (::ioctl(fd, TIOCEXCL) != 0) {
     int error = errno;  // ENOTTY: a device that is no terminal
     ::close(fd);
-    throw EComPort(kOpenStep, error);
+    refuse(error);
   }
   if (::fstat(fd, &node_) != 0) {
     int error = errno;
     ::close(fd);
-    throw EComPort(kOpenStep, error);
+    refuse(error);
   }
   fd_ = fd;
+  portName_ = portName;
   devicePath_ = path;
 }
 
 void TermiosSerialDevice::applyLineSettings(int bitsPerSecond) {
-  if (fd_ < 0) throw EComPort(kSettingsStep, EBADF);
+  if (fd_ < 0) throw EComPort(kSettingsStep, failure(EBADF, bitsPerSecond));
   if (gone_) throw goneError(kSettingsStep);
-  if (bitsPerSecond <= 0) throw EComPort(kSettingsStep, EINVAL);
+  if (bitsPerSecond <= 0) throw EComPort(kSettingsStep, failure(EINVAL, bitsPerSecond));
   termios settings{};
-  if (::tcgetattr(fd_, &settings) != 0) fail(kSettingsStep, errno);
+  if (::tcgetattr(fd_, &settings) != 0) fail(kSettingsStep, errno, bitsPerSecond);
   makeRaw(settings);
   speed_t code = 0;
   bool standard = standardSpeed(bitsPerSecond, code);
   if (standard && (::cfsetispeed(&settings, code) != 0 || ::cfsetospeed(&settings, code) != 0)) {
-    throw EComPort(kSettingsStep, errno);
+    fail(kSettingsStep, errno, bitsPerSecond);
   }
-  if (::tcsetattr(fd_, TCSANOW, &settings) != 0) throw EComPort(kSettingsStep, errno);
+  if (::tcsetattr(fd_, TCSANOW, &settings) != 0) fail(kSettingsStep, errno, bitsPerSecond);
   if (standard) {
     // tcsetattr succeeds when any part was taken: make sure the speed was.
     termios applied{};
-    if (::tcgetattr(fd_, &applied) != 0) throw EComPort(kSettingsStep, errno);
-    if (::cfgetospeed(&applied) != code) throw EComPort(kSettingsStep, EINVAL);
+    if (::tcgetattr(fd_, &applied) != 0) fail(kSettingsStep, errno, bitsPerSecond);
+    if (::cfgetospeed(&applied) != code) throw EComPort(kSettingsStep, failure(EINVAL, bitsPerSecond));
   } else if (!setLineSpeed(fd_, bitsPerSecond)) {
-    throw EComPort(kSettingsStep, errno);
+    fail(kSettingsStep, errno, bitsPerSecond);
   }
   // A pseudo-terminal has no modem lines; a real port must not signal the far side.
   int lines = TIOCM_DTR | TIOCM_RTS;
   if (::ioctl(fd_, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
-    throw EComPort(kSettingsStep, errno);
+    fail(kSettingsStep, errno, bitsPerSecond);
   }
 }
 
 void TermiosSerialDevice::watch(std::function<void()> onEvent) {
-  if (fd_ < 0) throw EComPort(kWatchStep, EBADF);
+  if (fd_ < 0) throw EComPort(kWatchStep, failure(EBADF));
   onEvent_ = std::move(onEvent);
   watching_ = true;
   loop_.watchReadable(fd_, [this] { lineEvent(); });
@@ -156,7 +187,7 @@ void TermiosSerialDevice::lineEvent() {
 }
 
 void TermiosSerialDevice::watchPresence(std::function<void(const EDeviceGone&)> onGone) {
-  if (fd_ < 0) throw EComPort(kWatchStep, EBADF);
+  if (fd_ < 0) throw EComPort(kWatchStep, failure(EBADF));
   onGone_ = std::move(onGone);
   presenceCheck_.setInterval(gone_ ? 1 : kPresenceCheckMs);
   presenceCheck_.setEnabled(true);
@@ -200,12 +231,10 @@ void TermiosSerialDevice::markGone(int error) {
   if (presenceCheck_.enabled()) presenceCheck_.setInterval(1);
 }
 
-EDeviceGone TermiosSerialDevice::goneError(const char* step) const {
-  return EDeviceGone(step, goneErrno_, devicePath_);
-}
+EDeviceGone TermiosSerialDevice::goneError(const char* step) const { return EDeviceGone(step, failure(goneErrno_)); }
 
-void TermiosSerialDevice::fail(const char* step, int error) {
-  if (!meansDeviceLeft(error)) throw EComPort(step, error);
+void TermiosSerialDevice::fail(const char* step, int error, int bitsPerSecond) {
+  if (!meansDeviceLeft(error)) throw EComPort(step, failure(error, bitsPerSecond));
   markGone(error);
   throw goneError(step);
 }
@@ -239,6 +268,7 @@ void TermiosSerialDevice::close() noexcept {
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
+  portName_.clear();
   devicePath_.clear();
   presenceCheck_.setEnabled(false);
   onGone_ = nullptr;
@@ -247,7 +277,7 @@ void TermiosSerialDevice::close() noexcept {
 }
 
 std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::milliseconds timeout) {
-  if (fd_ < 0) throw EComPort(kWriteStep, EBADF);
+  if (fd_ < 0) throw EComPort(kWriteStep, failure(EBADF));
   if (gone_) throw goneError(kWriteStep);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + timeout;
@@ -266,7 +296,7 @@ std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::millisec
     pollfd room{fd_, POLLOUT, 0};
     int ready = ::poll(&room, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) throw EComPort(kWriteStep, errno);
+    if (ready < 0) throw EComPort(kWriteStep, failure(errno));
     if (ready == 0) break;
     if (!(room.revents & POLLOUT)) fail(kWriteStep, EIO);  // hung up while the queue was full
   }
@@ -274,7 +304,7 @@ std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::millisec
 }
 
 std::size_t TermiosSerialDevice::bytesWaiting() {
-  if (fd_ < 0) throw EComPort(kCountStep, EBADF);
+  if (fd_ < 0) throw EComPort(kCountStep, failure(EBADF));
   if (gone_) throw goneError(kCountStep);
   int waiting = 0;
   if (::ioctl(fd_, FIONREAD, &waiting) != 0) fail(kCountStep, errno);
@@ -283,7 +313,7 @@ std::size_t TermiosSerialDevice::bytesWaiting() {
 }
 
 Bytes TermiosSerialDevice::read(std::size_t maxCount) {
-  if (fd_ < 0) throw EComPort(kReadStep, EBADF);
+  if (fd_ < 0) throw EComPort(kReadStep, failure(EBADF));
   if (gone_) throw goneError(kReadStep);
   Bytes taken(maxCount, '\0');
   std::size_t got = 0;

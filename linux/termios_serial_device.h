@@ -13,15 +13,16 @@
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_device.h"
 #include "linux/com_name_book.h"
+#include "linux/port_holders.h"
 
 namespace lumtor::linux_platform {
 
 class TermiosSerialDevice : public SerialDevice {
  public:
   // Port names as `names` gives them, shared with the port list so both agree for the whole run.
-  TermiosSerialDevice(EventLoop& loop, ComNameBook& names);
+  TermiosSerialDevice(EventLoop& loop, ComNameBook& names, HolderRoots holderRoots = {});
   // A device on its own, with a book of its own.
-  TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots = {});
+  TermiosSerialDevice(EventLoop& loop, std::string prefix, DeviceRoots roots = {}, HolderRoots holderRoots = {});
   TermiosSerialDevice(const TermiosSerialDevice&) = delete;
   TermiosSerialDevice& operator=(const TermiosSerialDevice&) = delete;
   ~TermiosSerialDevice() override;
@@ -44,7 +45,8 @@ class TermiosSerialDevice : public SerialDevice {
   const std::string& devicePath() const { return devicePath_; }
 
  private:
-  TermiosSerialDevice(EventLoop& loop, std::unique_ptr<ComNameBook> ownNames, ComNameBook* sharedNames);
+  TermiosSerialDevice(EventLoop& loop, std::unique_ptr<ComNameBook> ownNames, ComNameBook* sharedNames,
+                      HolderRoots holderRoots);
   void lineEvent();
   bool farSideGone() const;
   // errno of the loss when the device has left (its node gone or replaced, a hang-up), else 0.
@@ -52,14 +54,19 @@ class TermiosSerialDevice : public SerialDevice {
   // Notes the loss and has the presence check announce it at once.
   void markGone(int error);
   EDeviceGone goneError(const char* step) const;
+  // What is known of the port for a failure with `linuxError`.
+  SerialFailure failure(int linuxError, int bitsPerSecond = 0) const;
   // Raises the loss for `step` when `error` says the device has left, else the plain error.
-  [[noreturn]] void fail(const char* step, int error);
+  [[noreturn]] void fail(const char* step, int error, int bitsPerSecond = 0);
+  [[noreturn]] void failOpen(SerialFailure failure) const;
   void checkPresence();
 
   EventLoop& loop_;
   std::unique_ptr<ComNameBook> ownNames_;
   ComNameBook* names_;
+  HolderRoots holderRoots_;
   int fd_ = -1;
+  std::string portName_;
   std::string devicePath_;
   bool watching_ = false;
   std::function<void()> onEvent_;

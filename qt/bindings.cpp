@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "qt/keyboard.h"
+#include "qt/placeholder_list_widget.h"
 
 namespace lumtor::qt_ui {
 
@@ -283,14 +284,15 @@ class ListClicks : public PressTracker {
 
 }  // namespace
 
-void ViewBinder::bind(QListWidget* widget, ListBox& model) {
+void ViewBinder::bind(PlaceholderListWidget* widget, ListBox& model) {
   describe(widget, model, {});
   auto common = std::make_shared<CommonState>(model);
   auto shown = std::make_shared<std::vector<Bytes>>();
   auto shownHints = std::make_shared<std::vector<std::string>>();
-  auto refresh = follow(widget, model, [common, shown, shownHints, &model](QListWidget* w) {
+  auto refresh = follow(widget, model, [common, shown, shownHints, &model](PlaceholderListWidget* w) {
     common->apply(w, model);
     QSignalBlocker block(w);
+    w->setPlaceholderText(fromCp1252(model.placeholderText()));
     if (*shown != model.items() || *shownHints != model.itemHints()) {
       w->clear();
       for (std::size_t i = 0; i < model.items().size(); ++i) {

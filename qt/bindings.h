@@ -14,13 +14,14 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QTabWidget;
 class QTableWidget;
 class QWidget;
 
 namespace lumtor::qt_ui {
+
+class PlaceholderListWidget;
 
 // Model texts are Windows-1252; widgets speak Unicode.
 QString fromCp1252(const Bytes& bytes);
@@ -41,7 +42,7 @@ class ViewBinder {
   void bind(QLabel* widget, Label& model);
   void bind(QLineEdit* widget, Edit& model);
   void bind(QComboBox* widget, ComboBox& model);
-  void bind(QListWidget* widget, ListBox& model);
+  void bind(PlaceholderListWidget* widget, ListBox& model);
   void bind(QPlainTextEdit* widget, Memo& model);
   void bind(QTableWidget* widget, Grid& model);
   void bind(QTabWidget* widget, PageControl& model);

@@ -23,6 +23,7 @@
 #include "core/app/lumtor.h"
 #include "qt/keyboard.h"
 #include "qt/pictures.h"
+#include "qt/placeholder_list_widget.h"
 #include "qt/window_geometry.h"
 
 namespace lumtor::qt_ui {
@@ -164,7 +165,7 @@ QWidget* MainWindow::buildPortPage() {
   auto* btnIniciar = new QPushButton(page);
   auto* btnParar = new QPushButton(page);
   btnCancelar_ = new QPushButton(page);
-  auto* list = new QListWidget(page);
+  auto* list = new PlaceholderListWidget(page);
   list->viewport()->setCursor(Qt::PointingHandCursor);
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   listMenu_ = new QMenu(list);

@@ -18,10 +18,21 @@ std::string comName(const std::string& portName) {
 
 }  // namespace
 
+SerialFailure FakeSerialDevice::failure(int linuxError, const std::string& portName, int bitsPerSecond) const {
+  SerialFailure failure;
+  failure.linuxError = linuxError;
+  failure.portName = portName;
+  bool exists = existingPorts.empty() || existingPorts.count(comName(portName));
+  if (exists) failure.devicePath = devicePath;
+  failure.bitsPerSecond = bitsPerSecond;
+  failure.userName = userName;
+  return failure;
+}
+
 void FakeSerialDevice::open(const std::string& portName) {
-  if (openError) throw EComPort("Unable to open com port", openError);
+  if (openError) throw EComPort("Unable to open com port", failure(openError, portName));
   if ((!existingPorts.empty() && !existingPorts.count(comName(portName))) || unplugged_.count(comName(portName))) {
-    throw EComPort("Unable to open com port", ENOENT);
+    throw EComPort("Unable to open com port", failure(ENOENT, portName));
   }
   open_ = true;
   ++openingId_;
@@ -33,7 +44,9 @@ void FakeSerialDevice::open(const std::string& portName) {
 
 void FakeSerialDevice::applyLineSettings(int bitsPerSecond) {
   if (hungUp_) throw gone("Unable to apply the line settings");
-  if (settingsError) throw EComPort("Unable to apply the line settings", settingsError);
+  if (settingsError) {
+    throw EComPort("Unable to apply the line settings", failure(settingsError, openedName_, bitsPerSecond));
+  }
   speed_ = bitsPerSecond;
   speedHistory_.push_back(bitsPerSecond);
 }
@@ -83,7 +96,7 @@ void FakeSerialDevice::close() noexcept {
 std::size_t FakeSerialDevice::write(const Bytes& bytes, std::chrono::milliseconds) {
   if (!open_) throw EComPort("Unable to write to com port", EBADF);
   if (hungUp_) throw gone("Unable to write to com port");
-  if (writeError) throw EComPort("Unable to write to com port", writeError);
+  if (writeError) throw EComPort("Unable to write to com port", failure(writeError, openedName_));
   writes_.push_back(bytes);
   if (farSide_) farSide_->received(bytes, speed_);
   return bytes.size();
@@ -92,14 +105,14 @@ std::size_t FakeSerialDevice::write(const Bytes& bytes, std::chrono::millisecond
 std::size_t FakeSerialDevice::bytesWaiting() {
   if (!open_) throw EComPort("Unable to count the waiting bytes", EBADF);
   if (hungUp_) throw gone("Unable to count the waiting bytes");
-  if (countError) throw EComPort("Unable to count the waiting bytes", countError);
+  if (countError) throw EComPort("Unable to count the waiting bytes", failure(countError, openedName_));
   return input_.size();
 }
 
 Bytes FakeSerialDevice::read(std::size_t maxCount) {
   if (!open_) throw EComPort("Unable to read from com port", EBADF);
   if (hungUp_) throw gone("Unable to read from com port");
-  if (readError) throw EComPort("Unable to read from com port", readError);
+  if (readError) throw EComPort("Unable to read from com port", failure(readError, openedName_));
   Bytes taken = input_.substr(0, maxCount);
   input_.erase(0, taken.size());
   return taken;

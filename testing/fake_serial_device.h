@@ -45,8 +45,6 @@ class FakeSerialDevice : public SerialDevice {
   // (ENOENT) until plugIn() puts it back.
   void unplug(std::int64_t delayMs = 0);
   void plugIn() { unplugged_.clear(); }
-  // The device path the loss names.
-  std::string devicePath = "/dev/ttyUSB0";
 
   bool isOpen() const { return open_; }
   bool isWatching() const { return watching_; }
@@ -63,6 +61,9 @@ class FakeSerialDevice : public SerialDevice {
 
   // COM names that exist ("COM7"), each reached by any spelling of its name; empty means every name opens.
   std::set<std::string> existingPorts;
+  // The device behind every existing port, and who runs the program, as failures tell them.
+  std::string devicePath = "/dev/ttyUSB0";
+  std::string userName = "tecnico";
   // errno to fail with (0 = succeed).
   int openError = 0;
   int settingsError = 0;
@@ -71,6 +72,8 @@ class FakeSerialDevice : public SerialDevice {
   int countError = 0;
 
  private:
+  SerialFailure failure(int linuxError, const std::string& portName, int bitsPerSecond = 0) const;
+
   VirtualEventLoop& loop_;
   FarSide* farSide_ = nullptr;
   bool open_ = false;
@@ -90,7 +93,7 @@ class FakeSerialDevice : public SerialDevice {
 
   void goAway();
   void announceGone();
-  EDeviceGone gone(const char* step) const { return EDeviceGone(step, EIO, devicePath); }
+  EDeviceGone gone(const char* step) const { return EDeviceGone(step, failure(EIO, openedName_)); }
 };
 
 }  // namespace lumtor::doubles

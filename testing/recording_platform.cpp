@@ -1,5 +1,6 @@
 #include "testing/recording_platform.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace lumtor::doubles {
@@ -60,7 +61,7 @@ std::vector<SerialPortEntry> FakePortSource::listPorts() {
 }
 
 void RecordingComDatabase::write(const std::array<std::uint8_t, 32>& image) {
-  if (fail) throw std::runtime_error("Failed to set data for 'ComDB'");
+  if (fail) throw ComDbWriteError(folder, EACCES);
   writesMade.push_back(image);
 }
 

@@ -82,7 +82,9 @@ class RecordingComDatabase : public ComDatabase {
  public:
   void write(const std::array<std::uint8_t, 32>& image) override;
   std::vector<std::array<std::uint8_t, 32>> writesMade;
+  // A failing write is refused as a folder without write rights would refuse it.
   bool fail = false;
+  std::string folder = "/home/tecnico/.wine";
 };
 
 }  // namespace lumtor::doubles

@@ -131,7 +131,16 @@ void Lumtor::FormCreate() {
 }
 
 void Lumtor::FormClose() {
-  if (!networkFile.installedFileExists() && vars_.ClearComDb) ResetComDb(ctx_);
+  // A database that cannot be written must not keep the window open: its failure is reported
+  // once, with the folder and the reason, and the close goes on. It is not tried again.
+  if (!comDbResetTried_ && !networkFile.installedFileExists() && vars_.ClearComDb) {
+    comDbResetTried_ = true;
+    try {
+      ResetComDb(ctx_);
+    } catch (...) {
+      platform_.dialogs.errorReport(errorReportText(std::current_exception()));
+    }
+  }
   port_.ClosePort();
 }
 

@@ -71,6 +71,7 @@ class Lumtor {
   void wire();
   std::unique_ptr<SettingsDialog> hiddenSettings_;
   CommandLine commandLine_;
+  bool comDbResetTried_ = false;
 };
 
 }  // namespace lumtor

@@ -30,8 +30,9 @@ void DeviceLocate::btnIniciarClick() {
   try {
     if (!openNamedPort()) return;
   } catch (...) {
-    // The error's own text means nothing to a technician; name the port instead.
-    dialogs.messageBox("Falha ao abrir a porta " + f.edPorta.text(), "Erro", MessageIcon::Error);
+    // The port is named first; what the system said about it follows, with what to do.
+    dialogs.messageBox(withAdvice("Falha ao abrir a porta " + f.edPorta.text(), std::current_exception()), "Erro",
+                       MessageIcon::Error);
     f.mmLog.addLine("Falha!");
     return;
   }
@@ -92,17 +93,39 @@ void DeviceLocate::tmLocalizaTimer() {
   timer.setInterval(v.SearchInterval);
   if (!v.SearchActive) return;
 
-  if (v.SearchStep == kWriteDueStep) {
-    automaticWrite();
-  } else if (v.SearchStep <= kLastCheckStep) {
-    if (v.SearchStep % 2 == 0) {
-      sendIdentify();
-    } else {
-      checkReply();
+  try {
+    if (v.SearchStep == kWriteDueStep) {
+      automaticWrite();
+    } else if (v.SearchStep <= kLastCheckStep) {
+      if (v.SearchStep % 2 == 0) {
+        sendIdentify();
+      } else {
+        checkReply();
+      }
     }
+  } catch (const EDeviceGone&) {
+    throw;  // the port announces the loss, which ends the search and names the adapter
+  } catch (...) {
+    stopAfterFailure(std::current_exception());
+    throw;  // the error report still shows what the system said, and what to do
   }
 
   if (v.SearchActive) timer.setEnabled(true);
+}
+
+void DeviceLocate::stopAfterFailure(const std::exception_ptr& error) {
+  // A search never ends without a verdict: the log names the port and the failure, and the
+  // port that failed is closed rather than left showing "Conectado...".
+  std::string failure = "erro desconhecido";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& known) {
+    failure = known.what();
+  } catch (...) {
+  }
+  ctx_.form.mmLog.addLine("Busca interrompida: falha na porta " + ctx_.port.Port + " - " + failure);
+  ctx_.form.btnParar.click();
+  ctx_.form.PageControl1.setActivePage(MainForm::kPagePorta);
 }
 
 void DeviceLocate::sendIdentify() {

@@ -1,5 +1,7 @@
 #pragma once
 // Finding the switcher: open the named port and try the four speeds in up to three passes.
+#include <exception>
+
 #include "core/app/context.h"
 
 namespace lumtor {
@@ -20,6 +22,7 @@ class DeviceLocate {
   void hit();
   void endOfPass();
   void automaticWrite();
+  void stopAfterFailure(const std::exception_ptr& error);
   Context& ctx_;
 };
 

@@ -38,7 +38,8 @@ void TestMode::btnIniciaModoTesteClick() {
     f.btnIniciaModoTeste.setEnabled(false);
     f.btnPararModoTeste.setEnabled(true);
   } catch (...) {
-    ctx_.platform.dialogs.messageBox("Falha ao abrir a porta COM", "ERRO", MessageIcon::Error);
+    ctx_.platform.dialogs.messageBox(withAdvice("Falha ao abrir a porta COM", std::current_exception()), "ERRO",
+                                     MessageIcon::Error);
   }
 }
 

@@ -2,13 +2,29 @@
 // The COM port database: a bit map of the COM numbers in use.
 #include <array>
 #include <cstdint>
+#include <string>
+
+#include "core/platform/advised_error.h"
 
 namespace lumtor {
+
+// A write of the database that failed: the message "Failed to set data for 'ComDB'", with the
+// folder that holds the database and the reason as the advice.
+class ComDbWriteError : public AdvisedError {
+ public:
+  ComDbWriteError(std::string folder, int linuxError);
+  const std::string& folder() const { return folder_; }
+  int linuxError() const { return linuxError_; }
+
+ private:
+  std::string folder_;
+  int linuxError_;
+};
 
 class ComDatabase {
  public:
   virtual ~ComDatabase() = default;
-  // Replaces the whole stored value; throws "Failed to set data for 'ComDB'" on any failure.
+  // Replaces the whole stored value; throws ComDbWriteError on any failure.
   virtual void write(const std::array<std::uint8_t, 32>& image) = 0;
 };
 

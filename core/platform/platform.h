@@ -25,6 +25,7 @@ struct Locations {
   std::string textEditor;        // "" = the desktop's opener
   std::string settingsFile;      // "Lumtor.ini": beside the executable or in the user's folder
   std::string settingsProblem;   // why settings cannot be kept, shown once at start; "" when they can
+  std::string userName;          // who runs the program, as the fixes for refused ports name them
 };
 
 struct Platform {

@@ -9,6 +9,11 @@ struct SerialPortEntry {
   std::string deviceName;  // the device behind the port, e.g. /dev/ttyUSB0
   std::string portName;    // the name it is opened by, e.g. COM33
   bool usb = false;        // a device on the USB bus
+  bool openable = true;    // this user has the rights to open it
+  // What a USB adapter says of itself; empty when unknown.
+  std::string maker{};
+  std::string product{};
+  std::string serialNumber{};
 };
 
 class SerialPortSource {

@@ -3,34 +3,59 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "core/platform/advised_error.h"
 #include "core/text/bytes.h"
 
 namespace lumtor {
 
+// A process that keeps a port from being opened.
+struct PortHolder {
+  int pid = 0;
+  std::string program;   // its command name, "" when it cannot be seen
+  std::string lockFile;  // the lock file that names it, "" when it was seen holding the device itself
+};
+
+// What the operating system said about a failed step, and what was known of the port then.
+struct SerialFailure {
+  int linuxError = 0;
+  std::string portName;    // the COM name asked for
+  std::string devicePath;  // the device it leads to, "" when it leads nowhere
+  int bitsPerSecond = 0;   // the speed being applied, 0 when no speed was involved
+  std::string userName;    // whose rights decided a refused open
+  std::vector<PortHolder> holders;
+  bool deviceLeft = false;  // the device went away while open
+};
+
 // Every failure of the serial layer. The message names the failed step and ends with
-// " (win error code: N)", N being the operating system's error number.
-class EComPort : public std::runtime_error {
+// " (win error code: N)", N being the Windows error code of the same failure; the Linux error
+// number, the device and the fix go in the advice.
+class EComPort : public AdvisedError {
  public:
-  EComPort(const std::string& step, int errorCode);
-  int errorCode() const { return errorCode_; }
+  EComPort(const std::string& step, SerialFailure failure);
+  EComPort(const std::string& step, int linuxError);
+  int linuxError() const { return failure_.linuxError; }
+  int windowsError() const { return windowsError_; }
+  const SerialFailure& failure() const { return failure_; }
+
+ protected:
+  EComPort(const std::string& step, SerialFailure failure, int windowsError);
 
  private:
-  int errorCode_;
+  SerialFailure failure_;
+  int windowsError_;
 };
 
 // The device went away while open: an adapter pulled out, a far side that hung up, a device node
-// that vanished. Every later operation on this opening raises it again.
+// that vanished. Every later operation on this opening raises it again. Whatever the Linux error
+// that showed it, Windows calls it 1167, a device that is not connected.
 class EDeviceGone : public EComPort {
  public:
-  EDeviceGone(const std::string& step, int errorCode, std::string devicePath);
+  EDeviceGone(const std::string& step, SerialFailure failure);
   // The device as the system knows it (/dev/ttyUSB0), to tell the user which one left.
-  const std::string& devicePath() const { return devicePath_; }
-
- private:
-  std::string devicePath_;
+  const std::string& devicePath() const { return failure().devicePath; }
 };
 
 class SerialDevice {

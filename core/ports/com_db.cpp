@@ -1,17 +1,45 @@
 #include "core/ports/com_db.h"
 
+#include <cerrno>
 #include <stdexcept>
+
+#include "core/platform/system_errors.h"
 
 namespace lumtor {
 
 namespace {
+
 constexpr const char* kWriteFailed = "Failed to set data for 'ComDB'";
+
+Bytes reasonOf(int linuxError) {
+  switch (linuxError) {
+    case ENOENT: return "a pasta não existe"_cp;
+    case ENOTDIR: return "o caminho não é uma pasta"_cp;
+    case EACCES: return "este usuário não tem permissão de escrita na pasta"_cp;
+    case EPERM: return "o arquivo ComDB está protegido contra escrita"_cp;
+    case EROFS: return "a pasta está num sistema de arquivos somente leitura"_cp;
+    case ENOSPC: return "o disco está cheio"_cp;
+    case EISDIR: return "ComDB é uma pasta, não um arquivo"_cp;
+    default: return "falha do sistema ao gravar o arquivo ComDB"_cp;
+  }
 }
+
+Bytes adviceOf(const std::string& folder, int linuxError) {
+  return "Pasta: " + folder + "\nMotivo: " + reasonOf(linuxError) + " " + linuxErrorNote(linuxError) + ".\n" +
+         "Solução: corrija a pasta ou desmarque \"Limpa lista de COM em uso\" nas configurações do programa."_cp;
+}
+
+}  // namespace
+
+ComDbWriteError::ComDbWriteError(std::string folder, int linuxError)
+    : AdvisedError(kWriteFailed, adviceOf(folder, linuxError)), folder_(std::move(folder)), linuxError_(linuxError) {}
 
 void ResetComDb(Context& ctx) {
   ctx.vars.ComDbImage[0] = 0x0F;  // COM1 to COM4 stay taken, every other number is freed
   try {
     ctx.platform.comDb.write(ctx.vars.ComDbImage);
+  } catch (const ComDbWriteError&) {
+    throw;
   } catch (const std::exception&) {
     // Whatever the store's own reason, the user sees the one message of a failed write.
     throw std::runtime_error(kWriteFailed);

@@ -1,6 +1,34 @@
 #include "core/ports/port_list.h"
 
+#include <utility>
+
+#include "core/serial/serial_failure.h"
+
 namespace lumtor {
+
+namespace {
+
+// The tool tip of an entry: the device, and what a USB adapter says of itself (UTF-8).
+std::string toolTipOf(const SerialPortEntry& port) {
+  std::string tip = port.deviceName;
+  const std::pair<const char*, const std::string*> details[] = {
+      {"Fabricante: ", &port.maker}, {"Produto: ", &port.product}, {"Número de série: ", &port.serialNumber}};
+  for (const auto& [label, value] : details) {
+    if (!value->empty()) tip += "\n" + std::string(label) + *value;
+  }
+  return tip;
+}
+
+// Why the list shows nothing usable, in one line; empty when there is nothing to say.
+Bytes placeholderFor(const std::vector<SerialPortEntry>& ports, const std::string& userName) {
+  if (ports.empty()) return "Nenhuma porta serial encontrada: conecte o adaptador USB."_cp;
+  for (const SerialPortEntry& port : ports) {
+    if (port.openable) return {};
+  }
+  return "Sem permissão para abrir as portas: "_cp + dialoutCommand(userName) + " e entre de novo na sessão."_cp;
+}
+
+}  // namespace
 
 int ListSerialPorts(Context& ctx) {
   // A source that cannot be read leaves the list as it is; the caller decides what to show.
@@ -18,12 +46,13 @@ int ListSerialPorts(Context& ctx) {
     } else {
       entries.push_back("Porta Comunicação ("_cp + port.portName + ")");
     }
-    hints.push_back(port.deviceName);
+    hints.push_back(toolTipOf(port));
   }
 
   // Only a change in the number of ports replaces the items (and with them the selection).
   ListBox& list = ctx.form.lbListaCOM;
   if (entries.size() != list.items().size()) list.setItems(std::move(entries), std::move(hints));
+  list.setPlaceholderText(placeholderFor(ports, ctx.platform.locations.userName));
   return preferred < 0 ? 0 : preferred;
 }
 

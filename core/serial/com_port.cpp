@@ -6,13 +6,6 @@
 
 namespace lumtor {
 
-EComPort::EComPort(const std::string& step, int errorCode)
-    : std::runtime_error(step + " (win error code: " + std::to_string(errorCode) + ")"),
-      errorCode_(errorCode) {}
-
-EDeviceGone::EDeviceGone(const std::string& step, int errorCode, std::string devicePath)
-    : EComPort(step, errorCode), devicePath_(std::move(devicePath)) {}
-
 int bitsPerSecond(BaudRate rate, int customBaudRate) {
   switch (rate) {
     case BaudRate::br110: return 110;

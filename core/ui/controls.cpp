@@ -125,6 +125,12 @@ void ListBox::setItems(std::vector<Bytes> items, std::vector<std::string> hints)
   changed.notify();
 }
 
+void ListBox::setPlaceholderText(Bytes text) {
+  if (text == placeholderText_) return;
+  placeholderText_ = std::move(text);
+  changed.notify();
+}
+
 void ListBox::setItemIndex(int index) {
   int wanted = index >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
   if (wanted == itemIndex_) return;

@@ -153,6 +153,10 @@ class ListBox : public Control {
   const std::vector<std::string>& itemHints() const { return itemHints_; }
   // Replacing the items clears the selection.
   void setItems(std::vector<Bytes> items, std::vector<std::string> hints = {});
+  // One line drawn in the list's free space, never an item: why the list is empty, or why its
+  // ports cannot be used. Empty for none.
+  const Bytes& placeholderText() const { return placeholderText_; }
+  void setPlaceholderText(Bytes text);
   int itemIndex() const { return itemIndex_; }
   void setItemIndex(int index);  // out of range: no selection
   void userClick(int index);     // selects and runs the click handler
@@ -162,6 +166,7 @@ class ListBox : public Control {
  private:
   std::vector<Bytes> items_;
   std::vector<std::string> itemHints_;
+  Bytes placeholderText_;
   int itemIndex_ = -1;
 };
 

@@ -82,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, OpenFailureTest,
     ::testing::Values(OpenFailureCase{"no such port", ENOENT, 0, "Unable to open com port (win error code: 2)"},
                       OpenFailureCase{"held by another program", EBUSY, 0,
-                                      "Unable to open com port (win error code: 16)"},
+                                      "Unable to open com port (win error code: 5)"},
                       OpenFailureCase{"line settings refused", 0, EINVAL,
-                                      "Unable to apply the line settings (win error code: 22)"}),
+                                      "Unable to apply the line settings (win error code: 87)"}),
     NameFromWhat());
 
 // The open and close events run while the port is open: the panel and the port-list timer

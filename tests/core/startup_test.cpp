@@ -162,7 +162,7 @@ TEST_P(CloseTest, TheExitRuleResetsTheDatabaseOnlyWhenAskedAndNoInstalledFile) {
   EXPECT_EQ(app.port().Connected(), !c.expectClosed) << c.what;
   if (c.databaseFails && c.clearComDb && !c.installedFile) {
     ASSERT_EQ(rig.dialogs.errorReports.size(), 1u) << c.what;
-    EXPECT_EQ(rig.dialogs.errorReports[0], "Failed to set data for 'ComDB'");
+    EXPECT_EQ(rig.dialogs.errorReports[0].rfind("Failed to set data for 'ComDB'\n\nPasta: ", 0), 0u);
   }
 }
 
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"setting on, no installed file", true, false, false, false, true, true},
                       CloseCase{"setting on, installed file", true, true, false, false, false, true},
                       CloseCase{"a folder is no installed file", true, false, true, false, true, true},
-                      CloseCase{"reset fails: close abandoned", true, false, false, true, false, false},
+                      CloseCase{"reset fails: reported, and the window closes", true, false, false, true, false, true},
                       CloseCase{"failing database untouched when off", false, false, false, true, false, true}));
 
 }  // namespace

@@ -280,11 +280,32 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailureCase{"normalised name not in the list", kUsbCom12, "5", {}, 0, 0,
                          "Porta COM5 não localizada!"_cp, "Aviso", false},
         StartFailureCase{"COM1 passes as part of COM12 but does not exist", kUsbCom12, "com1", {"COM12"}, 0, 0,
-                         "Falha ao abrir a porta COM1", "Erro", false},
-        StartFailureCase{"port held by another program", {}, "COM3", {}, EBUSY, 0, "Falha ao abrir a porta COM3",
+                         "Falha ao abrir a porta COM1\n\n"
+                         "Dispositivo: nenhum tem o nome COM1\n"
+                         "Motivo: o dispositivo não existe; o adaptador está desconectado (Linux: ENOENT, erro 2).\n"
+                         "Solução: conecte o adaptador USB e escolha a porta de novo na lista."_cp,
                          "Erro", false},
-        StartFailureCase{"line settings refused", {}, "3", {}, 0, EINVAL, "Falha ao abrir a porta COM3", "Erro",
-                         false},
+        StartFailureCase{"port held by another program", {}, "COM3", {}, EBUSY, 0,
+                         "Falha ao abrir a porta COM3\n\n"
+                         "Dispositivo: /dev/ttyUSB0\n"
+                         "Motivo: a porta está em uso por outro programa (Linux: EBUSY, erro 16).\n"
+                         "Solução: feche o outro programa que usa a porta e tente de novo."_cp,
+                         "Erro", false},
+        StartFailureCase{"forbidden to this user", {}, "COM3", {}, EACCES, 0,
+                         "Falha ao abrir a porta COM3\n\n"
+                         "Dispositivo: /dev/ttyUSB0\n"
+                         "Motivo: este usuário não tem permissão para usar o dispositivo (Linux: EACCES, erro 13).\n"
+                         "Solução: inclua o usuário no grupo dialout com o comando\n"
+                         "sudo usermod -aG dialout tecnico\n"
+                         "e depois saia da sessão e entre de novo."_cp,
+                         "Erro", false},
+        StartFailureCase{"line settings refused", {}, "3", {}, 0, EINVAL,
+                         "Falha ao abrir a porta COM3\n\n"
+                         "Dispositivo: /dev/ttyUSB0\n"
+                         "Motivo: o dispositivo não aceita a velocidade de 9600 bit/s (Linux: EINVAL, erro 22).\n"
+                         "Solução: use um adaptador que aceite essa velocidade ou escolha outra velocidade nas "
+                         "configurações do programa."_cp,
+                         "Erro", false},
         StartFailureCase{"listed name opens", {"Porta (COM3)", "USB Serial Port (COM12)"}, "com12", {}, 0, 0, "",
                          "", true},
         StartFailureCase{"empty list: any name is tried", {}, "COM77", {}, 0, 0, "", "", true},
@@ -417,47 +438,60 @@ TEST_F(LocateTest, SecondIniciarOnAnOpenPortRestartsTheSearchWithoutReopening) {
 struct VanishCase {
   const char* what;
   int FakeSerialDevice::*fault;
-  // A failing send or speed change stops the search where it was, with the error reported;
-  // a dead receive side only silences the switcher.
-  bool reported;
-  std::uint8_t stepAfter;
+  int error;
+  // A failing send or speed change ends the search with a verdict naming the port and the
+  // failure; a dead receive side only silences the switcher.
+  const char* verdict;  // nullptr: no verdict, the search runs out
+  std::int64_t failedAt;
 };
 
 class VanishTest : public DeviceTest, public ::testing::WithParamInterface<VanishCase> {};
 
-TEST_P(VanishTest, NothingCrashesAndPararBringsTheStateBack) {
+TEST_P(VanishTest, TheSearchEndsWithAVerdictAndNeverStaysConnected) {
   const VanishCase& c = GetParam();
   device.answersIdentify = true;
   device.speed = 38400;
   clickIniciar();
   at(1500);
-  rig.serial.*c.fault = EIO;
+  rig.serial.*c.fault = c.error;
   at(60000);
-  if (c.reported) {
+  if (c.verdict) {
     ASSERT_EQ(rig.dialogs.errorReports.size(), 1u) << c.what;
-    EXPECT_NE(rig.dialogs.errorReports[0].find("(win error code: 5)"), std::string::npos);
-    EXPECT_EQ(ticksOf("tmLocaliza"), (std::vector<std::int64_t>{150, 1150, 2150})) << c.what;
-    EXPECT_TRUE(vars().SearchActive) << c.what;
-    EXPECT_EQ(vars().SearchStep, c.stepAfter) << c.what;
+    EXPECT_EQ(ticksOf("tmLocaliza"), (std::vector<std::int64_t>{150, 1150, c.failedAt})) << c.what;
+    const std::vector<Bytes> log = logLines();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], Bytes("Busca interrompida: falha na porta COM3 - ") + c.verdict) << c.what;
+    EXPECT_EQ(log.back(), "Porta COM fechada!");
+    // The report shows the same failure, with what to do about it.
+    EXPECT_EQ(rig.dialogs.errorReports[0].rfind(std::string(c.verdict) + "\n\nDispositivo: /dev/ttyUSB0\n", 0), 0u)
+        << rig.dialogs.errorReports[0];
+    EXPECT_FALSE(vars().SearchActive) << c.what;
     EXPECT_FALSE(form().tmLocaliza.enabled());
-    EXPECT_TRUE(port().Connected());
+    EXPECT_FALSE(port().Connected());
+    EXPECT_EQ(form().StatusBar1.panel(1), "Deconectado");
+    EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+    EXPECT_TRUE(form().btnIniciar.enabled());
+    EXPECT_FALSE(form().btnParar.enabled());
   } else {
     EXPECT_TRUE(rig.dialogs.errorReports.empty()) << c.what;
     EXPECT_EQ(ticksOf("tmLocaliza").back(), 45150) << c.what;
     EXPECT_EQ(logLines(), (std::vector<Bytes>{"Sem Resposta!", "Porta COM fechada!"})) << c.what;
   }
-  form().btnParar.userClick();
-  EXPECT_FALSE(port().Connected());
-  EXPECT_FALSE(vars().SearchActive);
-  EXPECT_TRUE(form().btnIniciar.enabled());
+  // "Iniciar" works again on the same port once the fault is gone.
+  rig.serial.*c.fault = 0;
+  form().btnIniciar.userClick();
+  EXPECT_TRUE(port().Connected());
+  EXPECT_TRUE(vars().SearchActive);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, VanishTest,
-    ::testing::Values(VanishCase{"write fails", &FakeSerialDevice::writeError, true, 3},
-                      VanishCase{"speed change fails", &FakeSerialDevice::settingsError, true, 2},
-                      VanishCase{"read fails", &FakeSerialDevice::readError, false, 0},
-                      VanishCase{"byte count fails", &FakeSerialDevice::countError, false, 0}),
+    ::testing::Values(VanishCase{"write fails", &FakeSerialDevice::writeError, EIO,
+                                 "Unable to write to com port (win error code: 1167)", 2150},
+                      VanishCase{"speed refused", &FakeSerialDevice::settingsError, EINVAL,
+                                 "Unable to apply the line settings (win error code: 87)", 2150},
+                      VanishCase{"read fails", &FakeSerialDevice::readError, EIO, nullptr, 0},
+                      VanishCase{"byte count fails", &FakeSerialDevice::countError, EIO, nullptr, 0}),
     NameFromWhat());
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "qt/main_window.h"
+#include "qt/placeholder_list_widget.h"
 #include "testing/test_rig.h"
 #include "tests/gui/gui_app.h"
 
@@ -424,6 +425,31 @@ TEST_F(MainWindowTest, ListClickRunsTheClickHandlerOncePerClick) {
   EXPECT_EQ(clicks, 3);
 }
 
+TEST_F(MainWindowTest, ThePortListDrawsItsPlaceholderLineWithoutAddingAnItem) {
+  MainForm& f = form();
+  auto* list = dynamic_cast<PlaceholderListWidget*>(find<QListWidget>("lbListaCOM"));
+  ASSERT_NE(list, nullptr);
+  showPage(0);
+  f.lbListaCOM.setItems({});
+  f.lbListaCOM.setPlaceholderText("");
+  QApplication::processEvents();
+  const QImage blank = list->grab().toImage();
+
+  f.lbListaCOM.setPlaceholderText("Nenhuma porta serial encontrada: conecte o adaptador USB.");
+  QApplication::processEvents();
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_EQ(list->placeholderText(), QStringLiteral("Nenhuma porta serial encontrada: conecte o adaptador USB."));
+  EXPECT_EQ(list->accessibleDescription(), list->placeholderText());
+  EXPECT_NE(list->grab().toImage(), blank) << "the line is not drawn";
+
+  // With entries the line goes below them; the entries stay the only items.
+  f.lbListaCOM.setItems({"Porta Comunica\xE7\xE3o (COM1)"});
+  f.lbListaCOM.setPlaceholderText("Sem permiss\xE3o para abrir as portas");
+  QApplication::processEvents();
+  EXPECT_EQ(list->count(), 1);
+  EXPECT_EQ(list->placeholderText(), QStringLiteral("Sem permissão para abrir as portas"));
+}
+
 TEST_F(MainWindowTest, GridClickSelectsTheTerminalCell) {
   MainForm& f = form();
   int clicks = 0;
@@ -541,20 +567,17 @@ TEST_F(MainWindowTest, EscapeClicksCancelOnlyWhileTheButtonCanBeUsed) {
   EXPECT_EQ(cancels, 1);
 }
 
-TEST_F(MainWindowTest, ClosingTheWindowRunsTheProgramsCloseWhichMayKeepItOpen) {
-  struct Case {
-    bool databaseFails;
-    bool closes;
-  };
-  for (Case c : {Case{true, false}, Case{false, true}}) {
-    rig.app->vars().ClearComDb = true;
-    rig.comDb.fail = c.databaseFails;
+TEST_F(MainWindowTest, ClosingTheWindowRunsTheProgramsCloseAndAFailedDatabaseWriteDoesNotKeepItOpen) {
+  rig.app->vars().ClearComDb = true;
+  rig.comDb.fail = true;
+  for (int attempt = 0; attempt < 2; ++attempt) {
     window->show();
-    EXPECT_EQ(window->close(), c.closes) << c.databaseFails;
-    EXPECT_EQ(window->isVisible(), !c.closes);
-    EXPECT_EQ(rig.dialogs.errorReports.size(), 1u);  // only the failed close reports
+    EXPECT_TRUE(window->close()) << attempt;
+    EXPECT_FALSE(window->isVisible()) << attempt;
+    // Reported at the first close only; the second does not meet the same error.
+    EXPECT_EQ(rig.dialogs.errorReports.size(), 1u) << attempt;
   }
-  EXPECT_EQ(rig.comDb.writesMade.size(), 1u);
+  EXPECT_TRUE(rig.comDb.writesMade.empty());
 }
 
 }  // namespace

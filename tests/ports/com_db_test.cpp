@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -105,6 +106,8 @@ struct FailCase {
   const char* what;
   std::function<void(TempFolder&)> arrange;
   const char* untouched;  // a path that must keep its content, or nullptr
+  int linuxError;
+  const char* reason;     // UTF-8, as the advice words it
 };
 void PrintTo(const FailCase& c, std::ostream* out) { *out << c.what; }
 
@@ -119,8 +122,13 @@ TEST_P(ComDbFileFailureTest, TheWriteFailsWithTheMessageAndChangesNothing) {
   try {
     store.write(asArray(resetImage()));
     FAIL() << "the write reported success";
-  } catch (const std::runtime_error& error) {
+  } catch (const ComDbWriteError& error) {
     EXPECT_STREQ(error.what(), kFailed);
+    EXPECT_EQ(error.folder(), folder / "prefix");
+    EXPECT_EQ(error.linuxError(), GetParam().linuxError);
+    EXPECT_EQ(cp1252ToUtf8(error.advice()).rfind("Pasta: " + folder / "prefix" + "\nMotivo: " + GetParam().reason, 0),
+              0u)
+        << cp1252ToUtf8(error.advice());
   }
   if (GetParam().untouched) {
     EXPECT_EQ(folder.read(GetParam().untouched), before);
@@ -130,16 +138,18 @@ TEST_P(ComDbFileFailureTest, TheWriteFailsWithTheMessageAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComDbFileFailureTest,
     ::testing::Values(
-        FailCase{"missing_prefix", [](TempFolder&) {}, nullptr},
-        FailCase{"prefix_is_a_file", [](TempFolder& f) { f.write("prefix", "not a folder"); }, "prefix"},
+        FailCase{"missing_prefix", [](TempFolder&) {}, nullptr, ENOENT, "a pasta não existe (Linux: ENOENT, erro 2)"},
+        FailCase{"prefix_is_a_file", [](TempFolder& f) { f.write("prefix", "not a folder"); }, "prefix", ENOTDIR,
+                 "o caminho não é uma pasta (Linux: ENOTDIR, erro 20)"},
         FailCase{"read_only_file",
                  [](TempFolder& f) {
                    f.write("prefix/ComDB", std::string(40, '\x55'));
                    ::chmod((f / "prefix/ComDB").c_str(), 0444);
                  },
-                 "prefix/ComDB"},
+                 "prefix/ComDB", EPERM, "o arquivo ComDB está protegido contra escrita (Linux: EPERM, erro 1)"},
         FailCase{"database_is_a_folder",
-                 [](TempFolder& f) { std::filesystem::create_directories(f / "prefix/ComDB"); }, nullptr}),
+                 [](TempFolder& f) { std::filesystem::create_directories(f / "prefix/ComDB"); }, nullptr, EISDIR,
+                 "ComDB é uma pasta, não um arquivo (Linux: EISDIR, erro 21)"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ComDbFileFailureTest, AMissingPrefixIsNeverCreated) {
@@ -192,7 +202,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExitRuleTest,
                                            ExitCase{"folder_setting_on", Installed::Folder, true, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST(AbandonedCloseTest, AFailedResetKeepsTheWindowAndThePortOpenUntilTheCauseIsGone) {
+// A database that cannot be written is reported once, with the folder and the reason, and the
+// window closes all the same.
+TEST(FailedResetOnCloseTest, IsReportedOnceAndTheWindowAndThePortClose) {
   TestRig rig;
   Lumtor& app = rig.start();
   app.vars().ClearComDb = true;
@@ -200,19 +212,22 @@ TEST(AbandonedCloseTest, AFailedResetKeepsTheWindowAndThePortOpenUntilTheCauseIs
   app.port().OpenPort();
   rig.comDb.fail = true;
 
-  EXPECT_FALSE(app.requestClose());
-  EXPECT_FALSE(app.requestClose());
-  EXPECT_EQ(rig.dialogs.errorReports, (std::vector<std::string>{kFailed, kFailed}));
-  EXPECT_TRUE(app.port().Connected());
-  EXPECT_TRUE(rig.serial.isOpen());
-
-  app.vars().ClearComDb = false;
   EXPECT_TRUE(app.requestClose());
+  ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
+  EXPECT_EQ(rig.dialogs.errorReports[0],
+            std::string(kFailed) +
+                "\n\nPasta: /home/tecnico/.wine\n"
+                "Motivo: este usuário não tem permissão de escrita na pasta (Linux: EACCES, erro 13).\n"
+                "Solução: corrija a pasta ou desmarque \"Limpa lista de COM em uso\" nas configurações do programa.");
   EXPECT_FALSE(app.port().Connected());
-  EXPECT_EQ(rig.dialogs.errorReports.size(), 2u);
+  EXPECT_FALSE(rig.serial.isOpen());
+
+  // Another close in the same run does not meet the same error again.
+  EXPECT_TRUE(app.requestClose());
+  EXPECT_EQ(rig.dialogs.errorReports.size(), 1u);
 }
 
-TEST(AbandonedCloseTest, AReadOnlyDatabaseFileShowsTheMessageOnClose) {
+TEST(FailedResetOnCloseTest, AReadOnlyDatabaseFileIsNamedAndLeftAsItWas) {
   TestRig rig;
   std::filesystem::create_directories(rig.prefix());
   rig.folder.write("prefix/ComDB", std::string(32, '\x11'));
@@ -223,8 +238,13 @@ TEST(AbandonedCloseTest, AReadOnlyDatabaseFileShowsTheMessageOnClose) {
   Lumtor app(platform);
   app.start();
   app.vars().ClearComDb = true;
-  EXPECT_FALSE(app.requestClose());
-  EXPECT_EQ(rig.dialogs.errorReports, (std::vector<std::string>{kFailed}));
+  EXPECT_TRUE(app.requestClose());
+  ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
+  EXPECT_EQ(rig.dialogs.errorReports[0].rfind(std::string(kFailed) + "\n\nPasta: " + rig.prefix() +
+                                                  "\nMotivo: o arquivo ComDB está protegido contra escrita",
+                                              0),
+            0u)
+      << rig.dialogs.errorReports[0];
   EXPECT_EQ(rig.folder.read("prefix/ComDB"), std::string(32, '\x11'));
 }
 

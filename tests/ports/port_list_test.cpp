@@ -65,6 +65,84 @@ INSTANTIATE_TEST_SUITE_P(
                  {usbText("COM5"), usbText("COM5"), plainText("COM5")}, 0}),
     NameFromWhat());
 
+// What the list says of its entries and of itself.
+SerialPortEntry adapter(const std::string& maker, const std::string& product, const std::string& serial) {
+  SerialPortEntry entry = usb("COM33", "/dev/ttyUSB0");
+  entry.maker = maker;
+  entry.product = product;
+  entry.serialNumber = serial;
+  return entry;
+}
+
+SerialPortEntry forbidden(SerialPortEntry entry) {
+  entry.openable = false;
+  return entry;
+}
+
+struct DescriptionCase {
+  const char* what;
+  std::vector<SerialPortEntry> found;
+  std::vector<std::string> toolTips;  // UTF-8
+  Bytes placeholder;
+};
+void PrintTo(const DescriptionCase& c, std::ostream* out) { *out << c.what; }
+
+class DescriptionTest : public ::testing::TestWithParam<DescriptionCase> {};
+
+TEST_P(DescriptionTest, EntriesShowTheirDeviceAndTheListSaysWhyNothingCanBeUsed) {
+  const DescriptionCase& c = GetParam();
+  TestRig rig;
+  Lumtor& app = rig.create();
+  rig.ports.entries = c.found;
+  ListSerialPorts(app.context());
+  EXPECT_EQ(app.form().lbListaCOM.itemHints(), c.toolTips);
+  EXPECT_EQ(app.form().lbListaCOM.placeholderText(), c.placeholder);
+  // The line is never an item.
+  EXPECT_EQ(app.form().lbListaCOM.items().size(), c.found.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DescriptionTest,
+    ::testing::Values(
+        DescriptionCase{"no ports", {}, {}, "Nenhuma porta serial encontrada: conecte o adaptador USB."},
+        DescriptionCase{"built in port", {plain("COM1", "/dev/ttyS0")}, {"/dev/ttyS0"}, ""},
+        DescriptionCase{"usb adapter",
+                        {adapter("FTDI", "FT232R USB UART", "A10KXYZ1")},
+                        {"/dev/ttyUSB0\nFabricante: FTDI\nProduto: FT232R USB UART\nNúmero de série: A10KXYZ1"},
+                        ""},
+        DescriptionCase{"adapter without serial number",
+                        {adapter("Prolific", "USB-Serial Controller", "")},
+                        {"/dev/ttyUSB0\nFabricante: Prolific\nProduto: USB-Serial Controller"},
+                        ""},
+        DescriptionCase{"adapter that says nothing", {adapter("", "", "")}, {"/dev/ttyUSB0"}, ""},
+        DescriptionCase{"no port may be opened",
+                        {forbidden(plain("COM1")), forbidden(usb("COM33", "/dev/ttyACM0"))},
+                        {"/dev/ttyS0", "/dev/ttyACM0"},
+                        "Sem permiss\xE3o para abrir as portas: sudo usermod -aG dialout tecnico e entre de novo na "
+                        "sess\xE3o."},
+        DescriptionCase{"one port may be opened",
+                        {forbidden(plain("COM1")), usb("COM33")},
+                        {"/dev/ttyS0", "/dev/ttyUSB0"},
+                        ""}),
+    NameFromWhat());
+
+TEST(PlaceholderRefreshTest, TheLineFollowsThePortsAsTheyComeAndGo) {
+  TestRig rig;
+  Lumtor& app = rig.start();
+  const ListBox& list = app.form().lbListaCOM;
+  EXPECT_FALSE(list.placeholderText().empty());
+
+  rig.ports.entries = {usb("COM33")};
+  rig.loop.advance(1000);
+  EXPECT_EQ(list.items(), std::vector<Bytes>{usbText("COM33")});
+  EXPECT_EQ(list.placeholderText(), "");
+
+  rig.ports.entries = {};
+  rig.loop.advance(1000);
+  EXPECT_TRUE(list.items().empty());
+  EXPECT_EQ(list.placeholderText(), "Nenhuma porta serial encontrada: conecte o adaptador USB.");
+}
+
 struct RefreshCase {
   const char* what;
   std::vector<SerialPortEntry> shown;

@@ -155,6 +155,64 @@ INSTANTIATE_TEST_SUITE_P(
                   {}}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// What a USB adapter says of itself comes from the USB device it hangs under, not from the hub.
+struct DetailsCase {
+  const char* what;
+  std::string tty;
+  std::vector<std::pair<std::string, std::string>> files;  // under the fake /sys/devices
+  std::string maker, product, serialNumber;
+};
+void PrintTo(const DetailsCase& c, std::ostream* out) { *out << c.what; }
+
+class UsbDetailsTest : public ::testing::TestWithParam<DetailsCase> {};
+
+const std::string kHub = "devices/pci0000:00/0000:00:14.0/usb1";
+const std::vector<std::pair<std::string, std::string>> kHubFiles = {
+    {kHub + "/idVendor", "1d6b\n"}, {kHub + "/manufacturer", "Linux 6.1.0 xhci-hcd\n"}, {kHub + "/serial", "0000:00:14.0\n"}};
+
+TEST_P(UsbDetailsTest, MakerProductAndSerialNumberOfTheAdapter) {
+  const DetailsCase& c = GetParam();
+  FakeMachine machine;
+  if (c.tty.rfind("ttyS", 0) == 0) {
+    machine.uart(c.tty);
+  } else {
+    machine.usbSerial(c.tty);
+  }
+  for (const auto& [file, content] : kHubFiles) machine.folder.write("sys/" + file, content);
+  for (const auto& [file, content] : c.files) machine.folder.write("sys/" + kHub + "/" + file, content);
+  std::vector<ComAssignment> assignments{{4, machine.dev(c.tty), false}};
+  SysfsPortSource source(machine.prefix(), machine.roots(),
+                         [&](const std::string&, const DeviceRoots&) { return assignments; });
+
+  std::vector<SerialPortEntry> found = source.listPorts();
+
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].maker, c.maker);
+  EXPECT_EQ(found[0].product, c.product);
+  EXPECT_EQ(found[0].serialNumber, c.serialNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsbDetailsTest,
+    ::testing::Values(
+        DetailsCase{"ftdi_adapter",
+                    "ttyUSB0",
+                    {{"1-2/idVendor", "0403\n"},
+                     {"1-2/manufacturer", "FTDI\n"},
+                     {"1-2/product", "FT232R USB UART\n"},
+                     {"1-2/serial", "A10KXYZ1\n"}},
+                    "FTDI",
+                    "FT232R USB UART",
+                    "A10KXYZ1"},
+        DetailsCase{"adapter_without_serial_number",
+                    "ttyACM0",
+                    {{"1-2/idVendor", "2341\n"}, {"1-2/manufacturer", "Arduino (www.arduino.cc)\n"}, {"1-2/product", " Uno \n"}},
+                    "Arduino (www.arduino.cc)",
+                    "Uno",
+                    ""},
+        DetailsCase{"built_in_port", "ttyS0", {}, "", "", ""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST(LinkedTerminalTest, ALinkToAPseudoTerminalIsAPlainPort) {
   int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);

@@ -81,7 +81,7 @@ TEST_P(SerialDeviceContract, MissingPortRaisesTheOpenErrorWithErrno) {
     device().open(harness->missingPortName());
     FAIL() << "opened a port that does not exist";
   } catch (const EComPort& error) {
-    EXPECT_EQ(error.errorCode(), ENOENT);
+    EXPECT_EQ(error.linuxError(), ENOENT);
     EXPECT_EQ(std::string(error.what()), "Unable to open com port (win error code: 2)");
   }
   EXPECT_THROW(device().write("x", 100ms), EComPort);
@@ -101,7 +101,7 @@ TEST_P(SerialDeviceContract, APortOpensByAnySpellingOfItsComName) {
       device().open(c.name);
     } catch (const EComPort& error) {
       opened = false;
-      EXPECT_EQ(error.errorCode(), ENOENT);
+      EXPECT_EQ(error.linuxError(), ENOENT);
     }
     EXPECT_EQ(opened, c.opens);
     if (!opened) continue;
@@ -134,7 +134,7 @@ TEST_P(SerialDeviceContract, OperationsOnAClosedDeviceRaise) {
         operation.run(device());
         ADD_FAILURE() << "no error";
       } catch (const EComPort& error) {
-        EXPECT_EQ(error.errorCode(), EBADF);
+        EXPECT_EQ(error.linuxError(), EBADF);
       }
     }
   }
@@ -245,7 +245,7 @@ TEST_P(SerialDeviceContract, FarSideHangingUpEndsTheNotifications) {
       std::size_t waiting = device().bytesWaiting();
       device().read(waiting);
     } catch (const EComPort& error) {
-      errors.push_back(error.errorCode());
+      errors.push_back(error.linuxError());
     }
   });
   harness->farHangsUp();
@@ -283,7 +283,8 @@ TEST_P(SerialDeviceContract, ADeviceThatLeavesIsAnnouncedOnceWithinASecond) {
     device().watchPresence([&](const EDeviceGone& gone) {
       announced.push_back(gone.what());
       EXPECT_FALSE(gone.devicePath().empty());
-      EXPECT_TRUE(gone.errorCode() == EIO || gone.errorCode() == ENODEV) << gone.errorCode();
+      EXPECT_TRUE(gone.linuxError() == EIO || gone.linuxError() == ENODEV) << gone.linuxError();
+      EXPECT_EQ(gone.windowsError(), 1167);
     });
     ((*harness).*departure.leave)();
     EXPECT_TRUE(harness->runUntil([&] { return !announced.empty(); }, 1000 + 100));  // a second, and the loop's slack
@@ -310,7 +311,8 @@ TEST_P(SerialDeviceContract, ADeviceThatLeavesIsAnnouncedOnceWithinASecond) {
       device().open(harness->portName());
       ADD_FAILURE() << "a pulled-out adapter opened";
     } catch (const EComPort& error) {
-      EXPECT_EQ(error.errorCode(), ENOENT);
+      EXPECT_EQ(error.linuxError(), ENOENT);
+      EXPECT_EQ(error.windowsError(), 2);
     }
   }
 }

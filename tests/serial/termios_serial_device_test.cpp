@@ -36,7 +36,8 @@ class TermiosDevice : public ::testing::Test {
     return TermiosSerialDevice(harness.pollLoop, harness.folder / "prefix",
                                linux_platform::DeviceRoots{harness.folder / "dev", harness.folder / "sys"});
   }
-  // Tries to open COM7 in a child process; returns 0 when it opened, else the open error's errno.
+  // Tries to open COM7 in a child process; returns 0 when it opened, else the open error's
+  // Windows code.
   int openInAnotherProcess() {
     pid_t child = ::fork();
     if (child == 0) {
@@ -46,7 +47,7 @@ class TermiosDevice : public ::testing::Test {
       try {
         other.open("COM7");
       } catch (const EComPort& error) {
-        code = error.errorCode();
+        code = error.windowsError();
       }
       ::_exit(code & 0xFF);
     }
@@ -90,11 +91,12 @@ TEST_F(TermiosDevice, ASecondOpenerGetsTheOpenErrorUntilTheFirstCloses) {
     second.open("COM7");
     FAIL() << "opened a port that is in use";
   } catch (const EComPort& error) {
-    EXPECT_EQ(error.errorCode(), EBUSY);
-    EXPECT_EQ(std::string(error.what()), "Unable to open com port (win error code: 16)");
+    // Root passes over the terminal's exclusive mode (EBUSY) and meets the lock (EAGAIN).
+    EXPECT_TRUE(error.linuxError() == EBUSY || error.linuxError() == EAGAIN) << error.linuxError();
+    EXPECT_EQ(std::string(error.what()), "Unable to open com port (win error code: 5)");
   }
   EXPECT_FALSE(second.isOpen());
-  EXPECT_EQ(openInAnotherProcess(), EBUSY);
+  EXPECT_EQ(openInAnotherProcess(), 5);
 
   device().close();
   EXPECT_EQ(openInAnotherProcess(), 0);
@@ -117,7 +119,7 @@ TEST_F(TermiosDevice, ADeviceThatIsNoTerminalIsRefusedWithoutLeakingIt) {
     device().open("COM9");
     FAIL() << "opened /dev/null as a serial port";
   } catch (const EComPort& error) {
-    EXPECT_EQ(error.errorCode(), ENOTTY);
+    EXPECT_EQ(error.linuxError(), ENOTTY);
   }
   EXPECT_FALSE(device().isOpen());
   EXPECT_EQ(openDescriptors(), before);
@@ -223,7 +225,8 @@ TEST_F(TermiosDevice, ANodeThatVanishesOrLeadsElsewhereIsNoticedWithinASecond) {
     ASSERT_EQ(device().devicePath(), node);
     std::vector<int> announced;
     device().watchPresence([&](const EDeviceGone& gone) {
-      announced.push_back(gone.errorCode());
+      announced.push_back(gone.linuxError());
+      EXPECT_EQ(gone.windowsError(), 1167);
       EXPECT_EQ(gone.devicePath(), node);
     });
     harness.runFor(50);
@@ -254,7 +257,9 @@ TEST_F(TermiosDevice, OnlyErrorsThatMeanTheDeviceLeftAreLosses) {
     device().write("x", 20ms);
     FAIL() << "wrote to a line whose far side is gone";
   } catch (const EDeviceGone& gone) {
-    EXPECT_EQ(gone.errorCode(), EIO);
+    EXPECT_EQ(gone.linuxError(), EIO);
+    EXPECT_EQ(gone.windowsError(), 1167);
+    EXPECT_NE(std::string(gone.what()).find("(win error code: 1167)"), std::string::npos) << gone.what();
     EXPECT_EQ(gone.devicePath(), harness.line().slavePath());
   }
   EXPECT_TRUE(harness.runUntil([&] { return announced == 1; }, 100));

@@ -101,7 +101,7 @@ TEST_F(TerminalPage, AFailedWriteIsReportedAndLeavesLineAndLogAlone) {
   rig.serial.writeError = EIO;
   type("1");
   ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
-  EXPECT_NE(rig.dialogs.errorReports[0].find("(win error code: " + std::to_string(EIO) + ")"), std::string::npos);
+  EXPECT_NE(rig.dialogs.errorReports[0].find("(win error code: 1167)"), std::string::npos);
   EXPECT_EQ(vars().TypedLine, "D0");
   EXPECT_EQ(form().mmLog.text(), "D0");
   rig.serial.writeError = 0;

@@ -137,7 +137,11 @@ TEST_F(PageChange, AnOpenErrorIsReportedAndEndsThePageChange) {
   selectPage(MainForm::kPageComunicacao);
 
   ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
-  EXPECT_EQ(rig.dialogs.errorReports[0], "Unable to open com port (win error code: " + std::to_string(EBUSY) + ")");
+  EXPECT_EQ(rig.dialogs.errorReports[0].rfind("Unable to open com port (win error code: 5)\n\nDispositivo: /dev/ttyUSB0\n"
+                                               "Motivo: a porta está em uso por outro programa",
+                                               0),
+            0u)
+      << rig.dialogs.errorReports[0];
   EXPECT_TRUE(form().CheckBox1.visible()) << "the rest of the page change does not run";
   EXPECT_FALSE(port().Connected());
   EXPECT_EQ(port().Port, "COM3");

@@ -358,7 +358,11 @@ TEST_F(Start, APortThatCannotBeOpenedIsReportedAndNothingStarts) {
   form().edPorta.setText("COM9");
   form().btnIniciaModoTeste.click();
   ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
-  EXPECT_EQ(rig.dialogs.boxes[0].text, "Falha ao abrir a porta COM");
+  EXPECT_EQ(rig.dialogs.boxes[0].text,
+            "Falha ao abrir a porta COM\n\n"
+            "Dispositivo: /dev/ttyUSB0\n"
+            "Motivo: a porta está em uso por outro programa (Linux: EBUSY, erro 16).\n"
+            "Solução: feche o outro programa que usa a porta e tente de novo."_cp);
   EXPECT_EQ(rig.dialogs.boxes[0].caption, "ERRO");
   EXPECT_EQ(rig.dialogs.boxes[0].icon, MessageIcon::Error);
   EXPECT_FALSE(rig.serial.isOpen());

@@ -1,0 +1,26 @@
+#pragma once
+// An error that keeps the program's own message as its first line and carries, apart from it,
+// what a technician can do about it: where, why and the fix, in Portuguese.
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "core/text/bytes.h"
+
+namespace lumtor {
+
+class AdvisedError : public std::runtime_error {
+ public:
+  AdvisedError(const std::string& message, Bytes advice) : std::runtime_error(message), advice_(std::move(advice)) {}
+  // Windows-1252 text, lines separated by LF; empty when there is nothing to add.
+  const Bytes& advice() const { return advice_; }
+
+ private:
+  Bytes advice_;
+};
+
+// `firstLine`, then an empty line and the error's advice when it has one.
+Bytes withAdvice(const Bytes& firstLine, const std::exception_ptr& error);
+
+}  // namespace lumtor

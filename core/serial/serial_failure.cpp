@@ -1,0 +1,137 @@
+#include "core/serial/serial_failure.h"
+
+#include <cerrno>
+
+#include "core/platform/system_errors.h"
+
+namespace lumtor {
+
+namespace {
+
+Bytes holderText(const PortHolder& holder) {
+  std::string pid = std::to_string(holder.pid);
+  return holder.program.empty() ? "processo " + pid : holder.program + " (processo " + pid + ")";
+}
+
+Bytes busyReason(const SerialFailure& failure) {
+  Bytes reason = "a porta está em uso por outro programa"_cp;
+  Bytes seen;
+  for (const PortHolder& holder : failure.holders) {
+    if (holder.lockFile.empty()) seen += (seen.empty() ? ": " : ", ") + holderText(holder);
+  }
+  return reason + seen;
+}
+
+Bytes busyLockLines(const SerialFailure& failure) {
+  Bytes lines;
+  for (const PortHolder& holder : failure.holders) {
+    if (!holder.lockFile.empty()) lines += "\nArquivo de trava: " + holder.lockFile + ", de " + holderText(holder);
+  }
+  return lines;
+}
+
+Bytes busyFix(const SerialFailure& failure) {
+  if (failure.holders.empty()) return "feche o outro programa que usa a porta e tente de novo.";
+  return "feche esse programa (ou encerre o processo " + std::to_string(failure.holders.front().pid) +
+         ") e tente de novo.";
+}
+
+Bytes speedText(int bitsPerSecond) {
+  return bitsPerSecond > 0 ? "a velocidade de " + std::to_string(bitsPerSecond) + " bit/s" : "a configuração da linha"_cp;
+}
+
+Bytes deviceLine(const SerialFailure& failure) {
+  if (!failure.devicePath.empty()) return "Dispositivo: " + failure.devicePath;
+  if (!failure.portName.empty()) return "Dispositivo: nenhum tem o nome "_cp + failure.portName;
+  return {};
+}
+
+}  // namespace
+
+std::string dialoutCommand(const std::string& userName) {
+  return "sudo usermod -aG dialout " + (userName.empty() ? std::string("$USER") : userName);
+}
+
+namespace {
+
+struct Explanation {
+  Bytes reason;
+  Bytes fix;
+  Bytes moreLines{};
+};
+
+Explanation deviceLeftExplanation() {
+  return {"o dispositivo não responde mais; o adaptador foi desconectado"_cp,
+          "conecte o adaptador de novo e clique em \"Iniciar\"."_cp};
+}
+
+Explanation explain(const SerialFailure& failure) {
+  if (failure.deviceLeft) return deviceLeftExplanation();
+  switch (failure.linuxError) {
+    case EACCES:
+    case EPERM:
+      return {"este usuário não tem permissão para usar o dispositivo"_cp,
+              "inclua o usuário no grupo dialout com o comando\n"_cp + dialoutCommand(failure.userName) +
+                  "\ne depois saia da sessão e entre de novo."_cp};
+    case EBUSY:
+    case EAGAIN:  // a lock held by another program
+      return {busyReason(failure), busyFix(failure), busyLockLines(failure)};
+    case ENOENT:
+    case ENXIO:
+    case ENOTDIR:
+    case ELOOP:
+      return {"o dispositivo não existe; o adaptador está desconectado"_cp,
+              "conecte o adaptador USB e escolha a porta de novo na lista."_cp};
+    case ENODEV:
+    case EIO:
+      return deviceLeftExplanation();
+    case EINVAL:
+      return {"o dispositivo não aceita "_cp + speedText(failure.bitsPerSecond),
+              "use um adaptador que aceite essa velocidade ou escolha outra velocidade nas configurações do programa."_cp};
+    case ENOTTY:
+      return {"o dispositivo não é uma porta serial"_cp, "escolha outra porta na lista."_cp};
+    case EBADF:
+      return {"a porta não está aberta"_cp, "clique em \"Iniciar\" para abrir a porta."_cp};
+    default:
+      return {"falha do sistema"_cp, "tente de novo; se a falha continuar, desconecte e conecte o adaptador."_cp};
+  }
+}
+
+}  // namespace
+
+Bytes serialFailureAdvice(const SerialFailure& failure) {
+  const Explanation explanation = explain(failure);
+  Bytes advice = deviceLine(failure);
+  if (!advice.empty()) advice += "\n";
+  advice += "Motivo: " + explanation.reason + " " + linuxErrorNote(failure.linuxError) + "." + explanation.moreLines;
+  advice += "\nSolução: "_cp + explanation.fix;
+  return advice;
+}
+
+EComPort::EComPort(const std::string& step, SerialFailure failure, int windowsError)
+    : AdvisedError(step + " (win error code: " + std::to_string(windowsError) + ")", serialFailureAdvice(failure)),
+      failure_(std::move(failure)),
+      windowsError_(windowsError) {}
+
+EComPort::EComPort(const std::string& step, SerialFailure failure)
+    : EComPort(step, failure, windowsErrorCode(failure.linuxError)) {}
+
+namespace {
+SerialFailure failureOf(int linuxError) {
+  SerialFailure failure;
+  failure.linuxError = linuxError;
+  return failure;
+}
+
+SerialFailure leaving(SerialFailure failure) {
+  failure.deviceLeft = true;
+  return failure;
+}
+}  // namespace
+
+EComPort::EComPort(const std::string& step, int linuxError) : EComPort(step, failureOf(linuxError)) {}
+
+EDeviceGone::EDeviceGone(const std::string& step, SerialFailure failure)
+    : EComPort(step, leaving(std::move(failure)), kWindowsDeviceNotConnected) {}
+
+}  // namespace lumtor
