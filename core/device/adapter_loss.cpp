@@ -22,7 +22,9 @@ void AdapterLoss::ComPort1DeviceGone(const EDeviceGone& gone) {
   }
   f.mmLog.addLine(timeStamp(ctx_.platform.loop) + " - Adaptador removido: " + lostPort_ + " (" +
                   gone.devicePath() + ")");
-  // What "Parar" does: the search ends, the port closes, the buttons offer "Iniciar" again.
+  // What "Parar" does: the search ends, the port closes, the buttons offer "Iniciar" again. The
+  // search's timer goes off now rather than at a last idle tick.
+  f.tmLocaliza.setEnabled(false);
   f.btnParar.click();
   ResetMonitorGrid(f.sgMonitor);
 

@@ -163,6 +163,20 @@ TEST_P(OnEveryPage, TheWorkStopsThePortClosesAndTheLogSaysWhichAdapterLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Situations, OnEveryPage, ::testing::ValuesIn(kSituations), NameFromWhat());
 
+// Pulled between two ticks of the search: the loss itself ends it, not a last idle tick.
+TEST_F(AdapterLeaves, TheSearchTimerGoesOffWithTheLoss) {
+  switcher->model.silent = true;
+  form().btnIniciar.userClick();
+  rig.loop.advance(2500);  // between the tick at 2150 and the next one, 1000 ms later
+  ASSERT_TRUE(form().tmLocaliza.enabled());
+  pullOut();
+  rig.loop.advance(1);
+  ASSERT_FALSE(app->port().Connected());
+  EXPECT_FALSE(form().tmLocaliza.enabled());
+  EXPECT_FALSE(app->vars().SearchActive);
+  EXPECT_NE(form().mmLog.text().find(kRemovedLine), Bytes::npos) << form().mmLog.text();
+}
+
 TEST_F(AdapterLeaves, TestModeResumesByItselfWhenTheSamePortReturnsWithinAMinute) {
   const struct {
     std::int64_t awayMs;
