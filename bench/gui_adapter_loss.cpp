@@ -1,8 +1,6 @@
 // Processor time of the whole program on Qt's event loop around a lost adapter: test mode running
 // on a pseudo-terminal, then after its far side hung up (the port closed, the port list and the
 // return watch looking once a second), and for comparison with no port open at all.
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -10,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bench/processor_time.h"
 #include "core/app/lumtor.h"
 #include "linux/com_name_book.h"
 #include "linux/posix_file_system.h"
@@ -24,13 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double cpuMs() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 void runFor(int ms) {
   QEventLoop wait;
   QTimer::singleShot(ms, &wait, &QEventLoop::quit);
@@ -38,11 +30,11 @@ void runFor(int ms) {
 }
 
 void measure(const char* what, int ms) {
-  double before = cpuMs();
+  double before = lumtor::bench::processorMs();
   auto start = Clock::now();
   runFor(ms);
   double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  double cpu = cpuMs() - before;
+  double cpu = lumtor::bench::processorMs() - before;
   std::printf("%-48s %8.1f ms of processor in %5.0f ms (%.2f %%)\n", what, cpu, wall, 100.0 * cpu / wall);
 }
 

@@ -1,12 +1,11 @@
 // The program's serial port on a pseudo-terminal: how long a byte takes to be announced, how fast
 // a large write crosses the line, and how much processor a line whose far side hung up still costs.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench/processor_time.h"
 #include "core/serial/com_port.h"
 #include "linux/termios_serial_device.h"
 #include "testing/poll_event_loop.h"
@@ -16,13 +15,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double cpuMs() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
 
 }  // namespace
 
@@ -61,12 +53,12 @@ int main() {
 
   harness.farHangsUp();
   harness.runFor(20);
-  double cpuBefore = cpuMs();
+  double cpuBefore = lumtor::bench::processorMs();
   auto idleStart = Clock::now();
   harness.runFor(500);
   double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - idleStart).count();
   std::printf("%-44s %10.1f ms of processor in %.0f ms (loop wake-ups so far: %llu)\n",
-              "after the far side hung up", cpuMs() - cpuBefore, wallMs,
+              "after the far side hung up", lumtor::bench::processorMs() - cpuBefore, wallMs,
               static_cast<unsigned long long>(harness.pollLoop.readableCalls()));
   port.ClosePort();
   return 0;

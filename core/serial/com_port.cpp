@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <utility>
 
 namespace lumtor {
 
