@@ -340,7 +340,11 @@ class MemoEdits {
       w->setPlainText(memoText(model.text()));
       scrollToEnd(w);
     } else {
-      if (cleared_ || !top_.empty()) replaceTop(w);
+      if (cleared_ && top_.empty()) {
+        w->clear();  // frees the old text's buffers: a log cleared now and then stays small
+      } else if (cleared_ || !top_.empty()) {
+        replaceTop(w);
+      }
       if (!end_.empty()) append(w);
     }
     *this = MemoEdits();
@@ -348,17 +352,13 @@ class MemoEdits {
 
  private:
   // One edit for the clearing and the lines inserted after it, so the document is laid out
-  // once; emptying a document by clear() would also build it anew, which costs more.
+  // once; emptying it by clear() first would also build it anew, which costs more.
   void replaceTop(QPlainTextEdit* w) {
     Bytes newestFirst;
     for (auto piece = top_.rbegin(); piece != top_.rend(); ++piece) newestFirst += *piece;
     QTextCursor cursor(w->document());
     if (cleared_) cursor.select(QTextCursor::Document);
-    if (newestFirst.empty()) {
-      cursor.removeSelectedText();
-    } else {
-      cursor.insertText(memoText(newestFirst));
-    }
+    cursor.insertText(memoText(newestFirst));
     if (cleared_) w->verticalScrollBar()->setValue(0);
   }
   void append(QPlainTextEdit* w) {
