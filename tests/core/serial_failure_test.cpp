@@ -100,5 +100,30 @@ TEST(SerialFailureTest, TheErrorReportShowsTheFirstLineThenTheAdvice) {
             "Solução: conecte o adaptador de novo e clique em \"Iniciar\".");
 }
 
+// However the loss showed itself, it is one failure to the user: the device is not connected.
+TEST(SerialFailureTest, ADeviceThatLeftIsCode1167WhateverTheLinuxErrorThatShowedIt) {
+  for (int linuxError : {EIO, ENODEV, ENXIO}) {
+    SCOPED_TRACE(linuxError);
+    const EDeviceGone gone("Unable to write to com port", failureOf(linuxError));
+    EXPECT_EQ(gone.windowsError(), 1167);
+    EXPECT_EQ(std::string(gone.what()), "Unable to write to com port (win error code: 1167)");
+    EXPECT_EQ(gone.linuxError(), linuxError);
+    EXPECT_EQ(gone.devicePath(), "/dev/ttyUSB0");
+    const std::string advice = cp1252ToUtf8(gone.advice());
+    EXPECT_EQ(advice.rfind("Dispositivo: /dev/ttyUSB0\nMotivo: o dispositivo não responde mais; o adaptador foi desconectado (Linux: ", 0), 0u)
+        << advice;
+  }
+}
+
+// The port announces a loss once by itself; the failed operations that meet it show no box.
+TEST(SerialFailureTest, TheErrorReportLeavesALossToThePortsOwnAnnouncement) {
+  doubles::RecordingDialogs dialogs;
+  Dispatcher dispatcher(dialogs);
+  dispatcher.run([] { throw EDeviceGone("Unable to write to com port", failureOf(EIO)); });
+  EXPECT_TRUE(dialogs.errorReports.empty());
+  dispatcher.run([] { throw EComPort("Unable to write to com port", failureOf(EINVAL)); });
+  EXPECT_EQ(dialogs.errorReports.size(), 1u);
+}
+
 }  // namespace
 }  // namespace lumtor
