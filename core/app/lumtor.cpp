@@ -155,12 +155,25 @@ bool Lumtor::requestClose() {
 
 void Lumtor::ComPort1RxChar(std::size_t count) {
   Bytes chunk = port_.ReadBytes(count);
+  keepReceived(chunk);
   if (form_.PageControl1.activePage() == MainForm::kPageComunicacao) {
-    terminal.keepReceived(chunk);
     terminal.showReceived(chunk);
   } else {
-    vars_.RxBuffer += chunk;
     configuration.takeQueryReply();
+  }
+}
+
+void Lumtor::keepReceived(const Bytes& chunk) {
+  // A search reads everything that came since its identify command and a running test mode
+  // everything since its last tick, so while either waits every byte is kept. Any other later
+  // reader empties the buffer first or looks at its first byte only (a configuration reply), so
+  // beyond the bound the newest bytes are of no use to anyone.
+  constexpr std::size_t kKeptWhileUnread = 4096;
+  Bytes& kept = vars_.RxBuffer;
+  if (form_.tmLocaliza.enabled() || form_.tmPrograma.enabled() || kept.size() + chunk.size() <= kKeptWhileUnread) {
+    kept += chunk;
+  } else if (kept.size() < kKeptWhileUnread) {
+    kept.append(chunk, 0, kKeptWhileUnread - kept.size());
   }
 }
 

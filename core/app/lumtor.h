@@ -69,6 +69,8 @@ class Lumtor {
 
  private:
   void wire();
+  // Appends a received chunk to RxBuffer, which stays bounded while no reader waits for it.
+  void keepReceived(const Bytes& chunk);
   std::unique_ptr<SettingsDialog> hiddenSettings_;
   CommandLine commandLine_;
   bool comDbResetTried_ = false;

@@ -7,8 +7,6 @@ namespace lumtor {
 
 namespace {
 constexpr int kLinesBeforeClearing = 30;
-// What RxBuffer keeps of the bytes received on this page while no search waits for a reply.
-constexpr std::size_t kKeptWhileShown = 4096;
 
 // The chunk as the memo shows it: NUL bytes as "#0", then, when asked, two TABs and the decimal
 // value of every byte of that text.
@@ -46,18 +44,6 @@ void CommunicationTerminal::showReceived(const Bytes& chunk) {
     memo.insertLineAtTop("Linha " + zeroPadded(memo.lineCount() + 1, 3) + " - " + text);
   } else {
     memo.insertLineAtTop(text);
-  }
-}
-
-void CommunicationTerminal::keepReceived(const Bytes& chunk) {
-  Bytes& kept = ctx_.vars.RxBuffer;
-  // A search reads everything that came since its identify command, so it gets every byte. Any
-  // other later reader either empties the buffer first or looks at its first byte only (a
-  // configuration reply), so beyond the bound the newest bytes are of no use to anyone.
-  if (ctx_.form.tmLocaliza.enabled() || kept.size() + chunk.size() <= kKeptWhileShown) {
-    kept += chunk;
-  } else if (kept.size() < kKeptWhileShown) {
-    kept.append(chunk, 0, kKeptWhileShown - kept.size());
   }
 }
 

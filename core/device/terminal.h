@@ -7,9 +7,7 @@ namespace lumtor {
 class CommunicationTerminal {
  public:
   explicit CommunicationTerminal(Context& ctx) : ctx_(ctx) {}
-  // Run by the receive handler while the communication page is active: the chunk goes to
-  // RxBuffer, which stays bounded while nothing waits to read all of it, then to the memo.
-  void keepReceived(const Bytes& chunk);
+  // Run by the receive handler while the communication page is active.
   void showReceived(const Bytes& chunk);
   // One typed character (a Windows-1252 byte); the memo never shows it.
   void mmComunicacaoKeyPress(char key);

@@ -1,4 +1,4 @@
-// What the communication page leaves in RxBuffer: on a long stream it stops growing, and every
+// What RxBuffer keeps while no reader waits for it: on a long stream it stops growing, and every
 // later reader still finds what it would have found in the whole stream.
 #include <string>
 
@@ -54,6 +54,33 @@ TEST_F(ReceivedBuffer, ASearchWaitingForItsReplyReadsEverythingThatCame) {
   Bytes all = stream(50);
   rig.loop.advance(1000);  // and looks at what came back
   EXPECT_TRUE(form().mmLog.text().starts_with(all)) << form().mmLog.text().size() << " bytes in the log";
+}
+
+TEST_F(ReceivedBuffer, TheTestPageWithTestModeStoppedKeepsOnlyTheBeginningToo) {
+  selectPage(MainForm::kPageComunicacao);  // opens the port
+  selectPage(MainForm::kPageModoTeste);
+  ASSERT_FALSE(form().tmPrograma.enabled());
+  Bytes all = stream(300);
+  const Bytes& kept = vars().RxBuffer;
+  EXPECT_LT(kept.size(), all.size() / 10);
+  EXPECT_EQ(kept, all.substr(0, kept.size()));
+}
+
+TEST_F(ReceivedBuffer, RunningTestModeReadsEverythingThatCameBetweenTwoTicks) {
+  selectPage(MainForm::kPageComunicacao);  // opens the port
+  selectPage(MainForm::kPageModoTeste);
+  user([&] { form().btnIniciaModoTeste.userClick(); });
+  ASSERT_TRUE(form().tmPrograma.enabled());
+  rig.loop.advance(50);  // the first tick polls terminal 00
+  rig.serial.clearWrites();
+  Bytes keys;
+  for (int i = 0; i < 3000; ++i) keys += "07K";  // 9000 bytes, more than is kept while nothing reads
+  receive(keys);
+  rig.loop.advance(50);
+  int echoes = 0;
+  for (const Bytes& write : rig.serial.writes()) echoes += write.starts_with("D07K") ? 1 : 0;
+  EXPECT_EQ(echoes, 3000);
+  EXPECT_TRUE(vars().RxBuffer.empty());
 }
 
 }  // namespace
