@@ -2,11 +2,10 @@
 // at 230400 bit/s (23040 bytes per second) and the 50 ms tick reads, shows and echoes them all.
 // Prints CPU milliseconds (getrusage, user + system) per second of traffic and the share of one
 // core. Usage: bench_test_mode_flood [seconds of traffic, default 60]
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <string>
 
+#include "bench/processor_time.h"
 #include "testing/test_rig.h"
 
 namespace {
@@ -16,13 +15,6 @@ using lumtor::Bytes;
 constexpr int kBytesPerSecond = 23040;
 constexpr int kTickMs = 50;
 constexpr int kBytesPerTick = kBytesPerSecond * kTickMs / 1000;  // 1152
-
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 Bytes address(int n) { return lumtor::zeroPadded(n, 2); }
 
@@ -60,7 +52,7 @@ Result run(bool mirror, int seconds) {
   const int ticks = seconds * 1000 / kTickMs;
   std::size_t bytes = 0;
   std::size_t writes = 0;
-  double cpuStart = cpuSeconds();
+  double cpuStartMs = lumtor::bench::processorMs();
   for (int tick = 0; tick < ticks; ++tick) {
     Bytes traffic = tickTraffic(tick);
     bytes += traffic.size();
@@ -69,9 +61,9 @@ Result run(bool mirror, int seconds) {
     writes += rig.serial.writes().size();
     rig.serial.clearWrites();
   }
-  double cpu = cpuSeconds() - cpuStart;
+  double cpuMs = lumtor::bench::processorMs() - cpuStartMs;
   if (!app.form().tmPrograma.enabled()) std::printf("  (test mode stopped early!)\n");
-  return {cpu * 1000.0 / seconds, static_cast<double>(bytes) / seconds,
+  return {cpuMs / seconds, static_cast<double>(bytes) / seconds,
           writes / static_cast<std::size_t>(seconds)};
 }
 
