@@ -1,15 +1,20 @@
 // Cost of showing memo changes in the Qt view: lines added to the log, receptions inserted at
 // the top of the communication memo, each with a display frame after every line (the worst case)
 // and after every 50 lines (a busy line); and, for comparison, the same lines shown by setting
-// the whole text each time (what a view that is not told what changed would have to do).
+// the whole text each time (what a view that is not told what changed would have to do). Then
+// keys typed on the terminals as one running line of 100,000 characters, 190 a frame (1900 keys
+// a second), in a shown log of the window's size: the memo's widget beside a plain one that
+// keeps the line as one paragraph.
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
 #include "qt/bindings.h"
+#include "qt/memo_widget.h"
 #include "testing/recording_platform.h"
 
 namespace {
@@ -32,7 +37,7 @@ int main(int argc, char** argv) {
 
   // Microseconds per line for `lines` lines made by `change`, a frame every `linesPerFrame`.
   auto shown = [&binder](int lines, int linesPerFrame, const std::function<void(Memo&)>& change) {
-    QPlainTextEdit widget;
+    qt_ui::MemoWidget widget;
     Memo memo("memo");
     binder.bind(&widget, memo);
     auto start = Clock::now();
@@ -64,5 +69,38 @@ int main(int argc, char** argv) {
     std::printf("%6d lines: append %6.1f / %6.1f, insert at top %6.1f / %6.1f, whole text each time %9.1f%s\n",
                 lines, added, addedBusy, inserted, insertedBusy, reset, rounds < lines ? " (first 5000 lines)" : "");
   }
+
+  // Microseconds per frame of a running line, shown in a log of the window's size.
+  constexpr int kPerFrame = 190, kFrames = 100000 / kPerFrame;
+  const Bytes keys = [] {
+    Bytes typed;
+    for (int i = 0; i < kPerFrame; ++i) typed += static_cast<char>(i % 7 == 6 ? ' ' : 'a' + i % 26);
+    return typed;
+  }();
+  auto running = [&](QPlainTextEdit& widget, const std::function<void()>& frame) {
+    widget.resize(378, 300);
+    widget.show();
+    auto start = Clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+      frame();
+      QApplication::processEvents();  // lets it paint
+    }
+    return microsecondsPer(kFrames, start);
+  };
+  qt_ui::MemoWidget segmented;
+  Memo log("mmLog");
+  binder.bind(&segmented, log);
+  double inBlocks = running(segmented, [&] {
+    log.appendText(keys);
+    binder.flush();
+  });
+  QPlainTextEdit plain;
+  double oneParagraph = running(plain, [&] {
+    QTextCursor cursor(plain.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(qt_ui::memoText(keys));
+  });
+  std::printf("running line of %d characters, %d a frame: us per frame %8.1f, as one paragraph %8.1f\n",
+              kFrames * kPerFrame, kPerFrame, inBlocks, oneParagraph);
   return 0;
 }

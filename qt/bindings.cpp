@@ -10,19 +10,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextCursor>
 #include <algorithm>
 #include <memory>
 #include <utility>
 #include <string_view>
 
 #include "qt/keyboard.h"
+#include "qt/memo_widget.h"
 #include "qt/placeholder_list_widget.h"
 
 namespace lumtor::qt_ui {
@@ -316,28 +315,35 @@ void ViewBinder::bind(PlaceholderListWidget* widget, ListBox& model) {
 namespace {
 
 // The text changes a memo's model told of since the last frame, applied in one pass. Top
-// insertions and appends touch opposite ends, so each end gathers its own; clearing drops what
-// was gathered before it; a new whole text is read from the model when the frame comes.
+// insertions and appends touch opposite ends, so each end gathers its own; a removal at the end
+// takes back what was gathered there, else waits to be made on the text shown; clearing drops
+// what was gathered before it; a new whole text is read from the model when the frame comes.
 class MemoEdits {
  public:
   void add(Memo::Edit edit, const Bytes& piece) {
     switch (edit) {
       case Memo::Edit::Cleared:
+        *this = MemoEdits();
         cleared_ = true;
-        replaced_ = false;
-        top_.clear();
-        end_.clear();
         break;
       case Memo::Edit::Replaced: replaced_ = true; break;
       case Memo::Edit::InsertedAtTop: if (!replaced_) top_.push_back(piece); break;
       case Memo::Edit::Appended: if (!replaced_) end_ += piece; break;
+      case Memo::Edit::LastCharacterRemoved:
+        if (replaced_ || piece.empty()) break;  // empty: the LF of a CR LF pair, no change on screen
+        if (!end_.empty()) {
+          end_.pop_back();
+        } else {
+          ++removedAtEnd_;
+        }
+        break;
     }
   }
 
-  void apply(QPlainTextEdit* w, const Memo& model) {
+  void apply(MemoWidget* w, const Memo& model) {
     QSignalBlocker block(w);
     if (replaced_) {
-      w->setPlainText(memoText(model.text()));
+      w->showText(memoText(model.text()));
       scrollToEnd(w);
     } else {
       if (cleared_ && top_.empty()) {
@@ -345,6 +351,7 @@ class MemoEdits {
       } else if (cleared_ || !top_.empty()) {
         replaceTop(w);
       }
+      for (; removedAtEnd_ > 0; --removedAtEnd_) w->removeLastCharacter();
       if (!end_.empty()) append(w);
     }
     *this = MemoEdits();
@@ -353,20 +360,16 @@ class MemoEdits {
  private:
   // One edit for the clearing and the lines inserted after it, so the document is laid out
   // once; emptying it by clear() first would also build it anew, which costs more.
-  void replaceTop(QPlainTextEdit* w) {
+  void replaceTop(MemoWidget* w) {
     Bytes newestFirst;
     for (auto piece = top_.rbegin(); piece != top_.rend(); ++piece) newestFirst += *piece;
-    QTextCursor cursor(w->document());
-    if (cleared_) cursor.select(QTextCursor::Document);
-    cursor.insertText(memoText(newestFirst));
+    w->insertAtTop(memoText(newestFirst), cleared_);
     if (cleared_) w->verticalScrollBar()->setValue(0);
   }
-  void append(QPlainTextEdit* w) {
+  void append(MemoWidget* w) {
     QScrollBar* bar = w->verticalScrollBar();
     bool atEnd = bar->value() == bar->maximum();
-    QTextCursor cursor(w->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(memoText(end_));
+    w->appendText(memoText(end_));
     if (atEnd) scrollToEnd(w);
   }
   static void scrollToEnd(QPlainTextEdit* w) { w->verticalScrollBar()->setValue(w->verticalScrollBar()->maximum()); }
@@ -375,21 +378,22 @@ class MemoEdits {
   bool replaced_ = false;
   std::vector<Bytes> top_;  // in the order inserted: the last one ends up first
   Bytes end_;
+  int removedAtEnd_ = 0;  // characters to take off the text shown before `end_` is added
 };
 
 }  // namespace
 
-void ViewBinder::bind(QPlainTextEdit* widget, Memo& model) {
+void ViewBinder::bind(MemoWidget* widget, Memo& model) {
   describe(widget, model, {});
   // The program writes the text, the user never edits it: an undo history would only grow.
   widget->document()->setUndoRedoEnabled(false);
   {
     QSignalBlocker block(widget);
-    widget->setPlainText(memoText(model.text()));
+    widget->showText(memoText(model.text()));
   }
   auto common = std::make_shared<CommonState>(model);
-  follow(widget, model, [common, &model](QPlainTextEdit* w) { common->apply(w, model); });
-  QPointer<QPlainTextEdit> guard(widget);
+  follow(widget, model, [common, &model](MemoWidget* w) { common->apply(w, model); });
+  QPointer<MemoWidget> guard(widget);
   auto edits = std::make_shared<MemoEdits>();
   auto update = std::make_shared<PendingUpdate>([guard, edits, &model] {
     if (guard) edits->apply(guard.data(), model);

@@ -14,13 +14,13 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QTabWidget;
 class QTableWidget;
 class QWidget;
 
 namespace lumtor::qt_ui {
 
+class MemoWidget;
 class PlaceholderListWidget;
 
 // Model texts are Windows-1252; widgets speak Unicode.
@@ -43,7 +43,7 @@ class ViewBinder {
   void bind(QLineEdit* widget, Edit& model);
   void bind(QComboBox* widget, ComboBox& model);
   void bind(PlaceholderListWidget* widget, ListBox& model);
-  void bind(QPlainTextEdit* widget, Memo& model);
+  void bind(MemoWidget* widget, Memo& model);
   void bind(QTableWidget* widget, Grid& model);
   void bind(QTabWidget* widget, PageControl& model);
   void bind(QAction* action, MenuItem& model);

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -22,6 +21,7 @@
 
 #include "core/app/lumtor.h"
 #include "qt/keyboard.h"
+#include "qt/memo_widget.h"
 #include "qt/pictures.h"
 #include "qt/placeholder_list_widget.h"
 #include "qt/window_geometry.h"
@@ -294,7 +294,7 @@ QWidget* MainWindow::buildCommunicationPage() {
   top->addWidget(sbClear);
   column->addLayout(top);
 
-  mmComunicacao_ = new QPlainTextEdit(page);
+  mmComunicacao_ = new MemoWidget(page);
   mmComunicacao_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Typed characters go to the switcher, never into the memo.
   mmComunicacao_->setReadOnly(true);
@@ -318,7 +318,7 @@ QWidget* MainWindow::buildLowerArea() {
   panel2->setFixedWidth(378);
   auto* left = new QVBoxLayout(panel2);
   left->setContentsMargins(1, 1, 1, 1);
-  auto* mmLog = new QPlainTextEdit(panel2);
+  auto* mmLog = new MemoWidget(panel2);
   mmLog->setReadOnly(true);
   // The log and the grid are tab stops, last in the chain, so a keyboard reads the log and picks
   // a terminal as a mouse does.

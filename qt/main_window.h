@@ -8,7 +8,6 @@
 
 class QMenu;
 class QFocusFrame;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -29,7 +28,7 @@ class MainWindow : public QMainWindow {
   void showPendingChanges() { binder_.flush(); }
 
   QTabWidget* pages() const { return pages_; }
-  QPlainTextEdit* communicationMemo() const { return mmComunicacao_; }
+  MemoWidget* communicationMemo() const { return mmComunicacao_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -49,7 +48,7 @@ class MainWindow : public QMainWindow {
   Lumtor& app_;
   ViewBinder binder_;
   QTabWidget* pages_ = nullptr;
-  QPlainTextEdit* mmComunicacao_ = nullptr;
+  MemoWidget* mmComunicacao_ = nullptr;
   QPushButton* btnCancelar_ = nullptr;
   QMenu* listMenu_ = nullptr;
   QMenu* logMenu_ = nullptr;

@@ -94,6 +94,7 @@ void SessionRecorder::logChanged(Memo::Edit edit, const Bytes& piece) {
       break;
     case Memo::Edit::Cleared:
     case Memo::Edit::Replaced:
+    case Memo::Edit::LastCharacterRemoved:
       add(record::logLine(files_->now(), record::LogChange::Set, log_->text()));
       break;
   }

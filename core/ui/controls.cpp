@@ -279,13 +279,18 @@ void Memo::removeLastCharacter() {
   char removed = text_.back();
   text_.pop_back();
   // A lone CR or LF ends a line; the LF of a CR LF pair leaves the CR ending it.
-  if (removed == '\r' || (removed == '\n' && (text_.empty() || text_.back() != '\r'))) --breaks_;
+  bool pairLF = removed == '\n' && !text_.empty() && text_.back() == '\r';
+  if (isBreak(removed) && !pairLF) --breaks_;
   if (isBreak(removed)) {
     setRowWidth(rowWidth_);  // the line before becomes the last one: count again
   } else if (lastLineLength_ > 0) {
     --lastLineLength_;
   }
-  edited.notify(text_.empty() ? Edit::Cleared : Edit::Replaced, {});
+  if (text_.empty()) {
+    edited.notify(Edit::Cleared, {});
+  } else {
+    edited.notify(Edit::LastCharacterRemoved, pairLF ? Bytes{} : Bytes(1, removed));
+  }
 }
 
 void Memo::userKeyPress(char key) {

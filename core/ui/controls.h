@@ -176,8 +176,10 @@ class Memo : public Control {
  public:
   // How the text changed. Appended and InsertedAtTop come with the piece added at that end; an
   // LF that only completes a CR LF pair with the text before it is left out of an appended
-  // piece, since it adds no line. Replaced comes with nothing: the whole text is new.
-  enum class Edit { Cleared, Replaced, Appended, InsertedAtTop };
+  // piece, since it adds no line. LastCharacterRemoved comes with the character taken off the
+  // end, or with nothing when it was the LF of a CR LF pair, whose CR still ends the line.
+  // Replaced comes with nothing: the whole text is new.
+  enum class Edit { Cleared, Replaced, Appended, InsertedAtTop, LastCharacterRemoved };
   explicit Memo(std::string name);
 
   const Bytes& text() const;

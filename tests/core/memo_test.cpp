@@ -192,13 +192,28 @@ TEST(MemoTest, ChangesTellTheViewWhatWasAdded) {
   memo.setText("x");
   memo.removeLastCharacter();
   memo.addLine("y");
+  memo.removeLastCharacter();  // the LF of a pair: the CR still ends the line
+  memo.removeLastCharacter();
+  memo.appendText("z\n");
+  memo.removeLastCharacter();  // a lone LF is a line break of its own
+  memo.removeLastCharacter();
   memo.clear();
   memo.setFocus();
 
   using E = Memo::Edit;
   std::vector<std::pair<Memo::Edit, Bytes>> expected = {
-      {E::Appended, "ab\r"}, {E::Appended, "cd"},      {E::InsertedAtTop, "top\r\n"}, {E::Replaced, ""},
-      {E::Cleared, ""},      {E::Appended, "y\r\n"}, {E::Cleared, ""}};
+      {E::Appended, "ab\r"},
+      {E::Appended, "cd"},
+      {E::InsertedAtTop, "top\r\n"},
+      {E::Replaced, ""},
+      {E::Cleared, ""},
+      {E::Appended, "y\r\n"},
+      {E::LastCharacterRemoved, ""},
+      {E::LastCharacterRemoved, "\r"},
+      {E::Appended, "z\n"},
+      {E::LastCharacterRemoved, "\n"},
+      {E::LastCharacterRemoved, "z"},
+      {E::Cleared, ""}};
   EXPECT_EQ(edits, expected);
   EXPECT_EQ(stateChanges, 1) << "only the focus request is a change of the control itself";
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "qt/main_window.h"
+#include "qt/memo_widget.h"
 #include "qt/placeholder_list_widget.h"
 #include "testing/test_rig.h"
 #include "tests/gui/gui_app.h"
@@ -491,7 +492,7 @@ TEST_F(MainWindowTest, TypedCharactersReachTheKeyHandlerAsBytesAndAreNotShown) {
   int cancels = 0;
   form().btnCancelar.onClick = [&] { ++cancels; };
   window->pages()->setCurrentIndex(3);
-  QPlainTextEdit* memo = window->communicationMemo();
+  MemoWidget* memo = window->communicationMemo();
   memo->setFocus();
   QTest::keyClicks(memo, "t0");
   QTest::keyClick(memo, Qt::Key_Return);
@@ -514,7 +515,7 @@ TEST_F(MainWindowTest, TypedCharactersReachTheKeyHandlerAsBytesAndAreNotShown) {
 
 TEST_F(MainWindowTest, TypingWithThePortClosedSendsAndShowsNothing) {
   window->pages()->setCurrentIndex(3);
-  QPlainTextEdit* memo = window->communicationMemo();
+  MemoWidget* memo = window->communicationMemo();
   memo->setFocus();
   ASSERT_FALSE(rig.app->port().Connected());
   QTest::keyClicks(memo, "L05");
@@ -530,7 +531,7 @@ TEST_F(MainWindowTest, CommunicationPageWorksThroughTheWindow) {
   form().edPorta.setText("COM4");
   window->pages()->setCurrentIndex(3);  // as the user's click on the tab
   ASSERT_TRUE(rig.serial.isOpen());
-  QPlainTextEdit* memo = window->communicationMemo();
+  MemoWidget* memo = window->communicationMemo();
 
   QTest::keyClicks(memo, "t01d");
   EXPECT_EQ(rig.serial.writes(), (std::vector<Bytes>{"T", "0", "1", "D"}));

@@ -63,6 +63,7 @@ TEST_F(RecorderTest, WritesAFixedSessionOneEventALineWithItsTime) {
       {170, [&] { log.addLine("Gravação enviada...Aguarde!"_cp); },
        {"2026-12-14T10:00:00.170 log add Gravação enviada...Aguarde!\\r\\n"}},
       {180, [&] { log.setText("Sem Resposta!"); }, {"2026-12-14T10:00:00.180 log set Sem Resposta!"}},
+      {185, [&] { log.removeLastCharacter(); }, {"2026-12-14T10:00:00.185 log set Sem Resposta"}},
       {190, [&] { log.clear(); }, {"2026-12-14T10:00:00.190 log set"}},
       {200, [&] { grid.setCell(1, 4, "ON"); }, {"2026-12-14T10:00:00.200 grid 4 1 ON"}},
       {200, [&] { grid.setCell(1, 4, "ON"); }, {}},  // no change, no line
