@@ -414,6 +414,22 @@ TEST_F(ShownMemoTest, ANewWholeTextIsShownInBlocksWithinTheLimit) {
   }
 }
 
+// The communication memo takes each reception as a line at the top, however long.
+TEST_F(ShownMemoTest, LongLinesInsertedAtTheTopAreSplitToo) {
+  memo.appendText("fim");
+  binder.flush();
+  memo.insertLineAtTop(keys(0, 2500, 0));
+  memo.insertLineAtTop("curta");
+  binder.flush();
+  EXPECT_LE(longestBlock(widget), MemoWidget::kBlockLimit);
+  EXPECT_EQ(widget.shownText(), memoText(memo.text()));
+  memo.clear();
+  memo.insertLineAtTop(keys(0, 1500, 7));
+  binder.flush();
+  EXPECT_LE(longestBlock(widget), MemoWidget::kBlockLimit);
+  EXPECT_EQ(widget.shownText(), memoText(memo.text())) << "cleared and filled anew in one frame";
+}
+
 struct RemovalCase {
   const char* what;
   Bytes text;
