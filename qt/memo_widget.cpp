@@ -104,7 +104,11 @@ void MemoWidget::insert(QTextCursor& cursor, const QString& text, const std::vec
   QTextBlock first = document()->findBlock(cursor.selectionStart());
   int firstNumber = first.blockNumber();
   int firstState = first.userState();
+  // Inside an edit block the cursor does not look for its place on screen after each change,
+  // which would lay out the paragraph it is in.
+  cursor.beginEditBlock();
   cursor.insertText(text);
+  cursor.endEditBlock();
   // Qt does not say which side of a split block keeps its state: set every one made here.
   QTextBlock block = document()->findBlockByNumber(firstNumber);
   block.setUserState(firstState);
@@ -130,9 +134,11 @@ void MemoWidget::insertAtTop(const QString& text, bool replacing) {
 
 void MemoWidget::appendText(const QString& text) {
   QTextCursor cursor(document());
+  cursor.beginEditBlock();
   cursor.movePosition(QTextCursor::End);
   int first = cursor.blockNumber();
   insert(cursor, text, std::vector<bool>(static_cast<std::size_t>(text.count(QLatin1Char('\n'))), false));
+  cursor.endEditBlock();
   splitLongBlocks(first);
 }
 
@@ -168,6 +174,7 @@ void MemoWidget::splitLongBlocks(int blockNumber) {
 
 void MemoWidget::removeLastCharacter() {
   QTextCursor cursor(document());
+  cursor.beginEditBlock();
   cursor.movePosition(QTextCursor::End);
   auto deleteBack = [&cursor] {
     bool joins = cursor.atBlockStart();
@@ -178,6 +185,7 @@ void MemoWidget::removeLastCharacter() {
   deleteBack();
   // A block continuing a line is never left empty: its break is the widget's own.
   if (cursor.atBlockStart() && cursor.block().userState() == kContinuesLine) deleteBack();
+  cursor.endEditBlock();
 }
 
 }  // namespace lumtor::qt_ui

@@ -435,7 +435,7 @@ struct RemovalCase {
   Bytes text;
   int removals;
   const char* shown;  // what is left on screen, UTF-8; empty: the text less `removals` characters
-  int changes;        // edits of the document the removals make
+  int changes;        // edits of the document the removals make, one at most for each
 };
 
 std::ostream& operator<<(std::ostream& out, const RemovalCase& c) { return out << c.what; }
@@ -451,7 +451,8 @@ TEST_P(Removal, TakesOneCharacterOffTheEndOfWhatIsShown) {
   int changes = 0;
   QObject::connect(widget.document(), &QTextDocument::contentsChange, [&](int, int removed, int added) {
     ++changes;
-    EXPECT_EQ(removed, 1);
+    EXPECT_GE(removed, 1);
+    EXPECT_LE(removed, 2) << "a character, and the widget's own break before it if nothing is left after that";
     EXPECT_EQ(added, 0);
   });
   for (int i = 0; i < c.removals; ++i) {
@@ -474,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"a lone LF", "a\nb\n", 1, "a\nb", 1},
                       RemovalCase{"the text down to its first line", "ab\r\ncd", 4, "ab", 3},
                       // The widget's own break goes with the last character of the block after it.
-                      RemovalCase{"back across a block of a running line", keys(0, 1500, 0), 600, "", 601}),
+                      RemovalCase{"back across a block of a running line", keys(0, 1500, 0), 600, "", 600}),
     lumtor::doubles::NameFromWhat());
 
 TEST_F(MemoViewBinding, AWidgetGoneBeforeItsFrameIsLeftAlone) {
