@@ -176,10 +176,11 @@ void TermiosSerialDevice::lineEvent() {
   if (!watching_ || fd_ < 0) return;
   // The holder may stop watching or close from inside; keep the callback alive while it runs.
   std::function<void()> onEvent = onEvent_;
+  bytesSeen_ = false;
   onEvent();
-  // A line whose far side is gone stays "readable" for ever; stop here even when the holder
-  // went on watching, so the loop does not spin.
-  if (watching_ && fd_ >= 0 && farSideGone()) {
+  // A line whose far side is gone stays "readable" for ever with nothing to read; stop here even
+  // when the holder went on watching, so the loop does not spin.
+  if (watching_ && fd_ >= 0 && !bytesSeen_ && farSideGone()) {
     loop_.unwatch(fd_);
     watching_ = false;
     markGone(EIO);
@@ -309,6 +310,7 @@ std::size_t TermiosSerialDevice::bytesWaiting() {
   int waiting = 0;
   if (::ioctl(fd_, FIONREAD, &waiting) != 0) fail(kCountStep, errno);
   if (waiting == 0 && farSideGone()) fail(kCountStep, EIO);
+  if (waiting > 0) bytesSeen_ = true;
   return static_cast<std::size_t>(waiting);
 }
 
@@ -329,6 +331,7 @@ Bytes TermiosSerialDevice::read(std::size_t maxCount) {
     fail(kReadStep, errno);
   }
   taken.resize(got);
+  if (got > 0) bytesSeen_ = true;
   return taken;
 }
 

@@ -70,6 +70,8 @@ class TermiosSerialDevice : public SerialDevice {
   std::string devicePath_;
   bool watching_ = false;
   std::function<void()> onEvent_;
+  // Whether the event being handled found bytes: a line that had some is not hung up then.
+  bool bytesSeen_ = false;
   struct stat node_ {};  // the node opened, to tell when the path leads elsewhere or nowhere
   bool gone_ = false;
   int goneErrno_ = 0;

@@ -9,9 +9,10 @@ namespace lumtor::qt_ui {
 namespace {
 
 // After a watched descriptor has been handled, it is looked at again this much later: a serial
-// line at full speed then wakes the loop some fifty times a second with what came meanwhile,
-// instead of once per arrival.
-constexpr int kGatherMs = 20;
+// line at full speed then wakes the loop some twenty times a second with what came meanwhile,
+// instead of once per arrival. A first arrival after a quiet spell is still handled at once, and
+// test mode, which reads every 50 ms, finds each tick what came since the last.
+constexpr int kGatherMs = 50;
 
 }  // namespace
 
@@ -72,16 +73,21 @@ void QtEventLoop::watchReadable(int fd, std::function<void()> onReadable) {
   Watch watch;
   watch.callback = std::make_shared<std::function<void()>>(std::move(onReadable));
   watch.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &owner_);
-  std::weak_ptr<std::function<void()>> weak = watch.callback;
   QSocketNotifier* notifier = watch.notifier;
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [weak, notifier] {
+  std::weak_ptr<std::function<void()>> weak = watch.callback;
+  // A child of the notifier: it goes when the notifier goes, and never wakes an unwatched one.
+  auto* rearm = new QTimer(notifier);
+  rearm->setSingleShot(true);
+  rearm->setInterval(kGatherMs);
+  QObject::connect(rearm, &QTimer::timeout, notifier, [weak, notifier] {
+    if (!weak.expired()) notifier->setEnabled(true);
+  });
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [weak, notifier, rearm] {
     // Hold the callback for the whole call: it may unwatch (and so drop) itself.
     if (auto callback = weak.lock()) (*callback)();
     if (weak.expired() || !notifier->isEnabled()) return;
     notifier->setEnabled(false);
-    QTimer::singleShot(kGatherMs, notifier, [weak, notifier] {
-      if (!weak.expired()) notifier->setEnabled(true);
-    });
+    rearm->start();
   });
   watches_[fd] = std::move(watch);
 }

@@ -70,11 +70,12 @@ void TestMode::tmProgramaTimer() {
   }
 
   // RxBuffer cannot change during the tick (arrivals are handled between handlers), so the
-  // passes walk it with a cursor and the used bytes go in one erase. A pass can fail only in a
-  // key's echo, which is caught where it is written.
+  // passes walk it with a cursor and the used bytes go in one erase. No pass writes, so none
+  // can fail: the keys' echoes leave together after the passes.
   std::size_t at = 0;
   while (at + 3 <= v.RxBuffer.size()) at += readEvent(at);
   v.RxBuffer.erase(0, at);
+  sendEchoes();
 
   if (v.PollDue) {
     ctx_.port.SendBytes(StatusPollCommand(v.PollIndex));
@@ -137,36 +138,43 @@ std::size_t TestMode::readKeyEvent(const FrontEvent& event, std::size_t at) {
   if (!address) return 1;  // resume at the second byte
   int n = *address;
   char key = event.value;
-  // A failed echo is not reported: the key is dropped and the next events are still read.
-  try {
-    Bytes shown = FormatMonitorData(ctx_.form.mmLog, ctx_.vars.RxBuffer.substr(at + 2, 4));
-    if (hasMonitorRow(n)) ctx_.form.sgMonitor.setCell(2, monitorRowOf(n), std::move(shown));
-    echoKey(n, key);
-    if (ctx_.form.CheckBox1.checked()) mirrorKey(key);
-  } catch (const EComPort&) {
-  }
+  Bytes shown = FormatMonitorData(ctx_.form.mmLog, ctx_.vars.RxBuffer.substr(at + 2, 4));
+  if (hasMonitorRow(n)) ctx_.form.sgMonitor.setCell(2, monitorRowOf(n), std::move(shown));
+  echoKey(n, key);
+  if (ctx_.form.CheckBox1.checked()) mirrorKey(key);
   return 3;
 }
 
+void TestMode::sendEchoes() {
+  if (echoes_.empty()) return;
+  Bytes echoes = std::move(echoes_);
+  echoes_.clear();
+  // A failed echo is not reported: the keys stay shown and test mode goes on. A device that
+  // has left says so from the loop, and stopping then replaces the log anyway.
+  try {
+    ctx_.port.SendBytes(echoes);
+  } catch (const EComPort&) {
+  }
+}
+
 void TestMode::echoKey(int address, char key) {
-  ComPort& port = ctx_.port;
   const Bytes& fill = ctx_.vars.FillChars;
   switch (key) {
     case kBackspace:
-      port.SendBytes(CursorBackCommand(address, fill));
-      port.SendBytes(DisplayCharCommand(address, ' ', fill));
-      port.SendBytes(CursorBackCommand(address, fill));
+      echoes_ += CursorBackCommand(address, fill);
+      echoes_ += DisplayCharCommand(address, ' ', fill);
+      echoes_ += CursorBackCommand(address, fill);
       break;
     case kEnter:
-      port.SendBytes(DisplayCharCommand(address, 'C', fill));
-      port.SendBytes(DisplayCharCommand(address, 'r', fill));
+      echoes_ += DisplayCharCommand(address, 'C', fill);
+      echoes_ += DisplayCharCommand(address, 'r', fill);
       break;
     case kEsc:
     case kDelete:
-      port.SendBytes(ClearDisplayCommand(address, fill));
+      echoes_ += ClearDisplayCommand(address, fill);
       break;
     default:
-      port.SendBytes(DisplayCharCommand(address, key, fill));
+      echoes_ += DisplayCharCommand(address, key, fill);
       break;
   }
 }

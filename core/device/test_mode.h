@@ -23,10 +23,15 @@ class TestMode {
   std::size_t readStatusEvent(const FrontEvent& event);
   std::size_t readKeyEvent(const FrontEvent& event, std::size_t at);
   void showStatus(int address, char status);
+  // Queues a key's echo; the echoes of a tick leave in one write when its events are read, in
+  // the order of the keys, before the tick's poll. One write per key costs a system call and a
+  // wake-up of the driver each, which at full line speed is most of test mode's processor time.
   void echoKey(int address, char key);
+  void sendEchoes();
   void mirrorKey(char key);
 
   Context& ctx_;
+  Bytes echoes_;
 };
 
 }  // namespace lumtor

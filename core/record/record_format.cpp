@@ -10,9 +10,33 @@
 namespace lumtor::record {
 namespace {
 
-std::string digits(int value, int width) {
-  std::string text = std::to_string(value);
-  return text.size() < static_cast<std::size_t>(width) ? std::string(width - text.size(), '0') + text : text;
+// `value` in decimal, zero-padded to `width` digits.
+void appendDigits(std::string& out, int value, int width) {
+  char text[16];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  for (auto shown = end - text; shown < width; ++shown) out += '0';
+  out.append(text, end);
+}
+
+// Date and time to the millisecond; every line of a record starts with one, so it is built in
+// place rather than from pieces.
+std::string stamp(const CalendarTime& at, char beforeTime, char inTime) {
+  std::string text;
+  text.reserve(32);
+  appendDigits(text, at.year, 4);
+  text += '-';
+  appendDigits(text, at.month, 2);
+  text += '-';
+  appendDigits(text, at.day, 2);
+  text += beforeTime;
+  appendDigits(text, at.hour, 2);
+  text += inTime;
+  appendDigits(text, at.minute, 2);
+  text += inTime;
+  appendDigits(text, at.second, 2);
+  text += '.';
+  appendDigits(text, at.millisecond, 3);
+  return text;
 }
 
 std::string startOf(const CalendarTime& at, std::string_view kind) {
@@ -82,7 +106,7 @@ bool parseBytes(std::string_view text, Bytes& bytes, std::string& problem) {
     int high = hexValue(hex[i]);
     int low = i + 1 < hex.size() ? hexValue(hex[i + 1]) : -1;
     if (high < 0 || low < 0 || (i + 2 < hex.size() && hex[i + 2] != ' ')) {
-      problem = "\"" + std::string(hex) + "\" is not a row of hexadecimal bytes";
+      problem = std::string(1, '"').append(hex).append("\" is not a row of hexadecimal bytes");
       return false;
     }
     bytes += static_cast<char>(high * 16 + low);
@@ -212,15 +236,10 @@ std::string_view wordOf(LogChange change) {
   return "?";
 }
 
-std::string timeText(const CalendarTime& at) {
-  return digits(at.year, 4) + "-" + digits(at.month, 2) + "-" + digits(at.day, 2) + "T" + digits(at.hour, 2) + ":" +
-         digits(at.minute, 2) + ":" + digits(at.second, 2) + "." + digits(at.millisecond, 3);
-}
+std::string timeText(const CalendarTime& at) { return stamp(at, 'T', ':'); }
 
 std::string fileName(const CalendarTime& at, std::string_view port) {
-  std::string name = digits(at.year, 4) + "-" + digits(at.month, 2) + "-" + digits(at.day, 2) + "_" +
-                     digits(at.hour, 2) + "-" + digits(at.minute, 2) + "-" + digits(at.second, 2) + "." +
-                     digits(at.millisecond, 3) + "_";
+  std::string name = stamp(at, '_', '-') + "_";
   // A port name is a COM name, but nothing else may reach the folder's structure.
   for (char c : port) name += (c == '/' || c == '\0') ? '_' : c;
   return name + std::string(kFileExtension);
@@ -275,21 +294,36 @@ std::string bytesLine(const CalendarTime& at, EventKind direction, std::string_v
 std::string logLine(const CalendarTime& at, LogChange change, const Bytes& text) {
   std::string line = startOf(at, "log ");
   line += wordOf(change);
-  if (!text.empty()) line += " " + escapedText(text);
-  return line + "\n";
+  if (!text.empty()) {
+    line += ' ';
+    line += escapedText(text);
+  }
+  line += '\n';
+  return line;
 }
 
 std::string stateLine(const CalendarTime& at, StateChange change, std::string_view detail) {
   std::string line = startOf(at, "state ");
   line += wordOf(change);
-  if (!detail.empty()) line += " " + std::string(detail);
-  return line + "\n";
+  if (!detail.empty()) {
+    line += ' ';
+    line += detail;
+  }
+  line += '\n';
+  return line;
 }
 
 std::string gridLine(const CalendarTime& at, int row, int column, const Bytes& text) {
-  std::string line = startOf(at, "grid ") + std::to_string(row) + " " + std::to_string(column);
-  if (!text.empty()) line += " " + escapedText(text);
-  return line + "\n";
+  std::string line = startOf(at, "grid ");
+  appendDigits(line, row, 1);
+  line += ' ';
+  appendDigits(line, column, 1);
+  if (!text.empty()) {
+    line += ' ';
+    line += escapedText(text);
+  }
+  line += '\n';
+  return line;
 }
 
 std::string escapedText(const Bytes& bytes) {

@@ -18,7 +18,7 @@ Bytes spaces(int count) { return Bytes(static_cast<std::size_t>(count), ' '); }
 struct StreamCase {
   const char* name;
   Bytes arriving;
-  std::vector<Bytes> writes;   // in order, the poll (if any) last
+  std::vector<Bytes> writes;   // in order: the tick's echoes in one write, then the poll (if any)
   std::vector<GridRow> grid;   // rows that differ from a reset grid
   Bytes left;                  // what stays in RxBuffer for a later tick
   Bytes logAfter;              // the log, starting from "xyz", with "Log de entrada" ticked
@@ -33,10 +33,10 @@ const StreamCase kStreams[] = {
      {"D03A" + kFill, "T01"}, {{3, "OFF", ""}}, "", "xyzA"},
     {"KeyIsEchoedAndShown", "05A", {"D05A" + kFill},
      {{5, "", "A" + spaces(30) + "[41]"}}, "", "xyzA"},
-    {"EnterIsShownAsCr", "05\x0d", {"D05C" + kFill, "D05r" + kFill},
+    {"EnterIsShownAsCr", "05\x0d", {"D05C" + kFill + "D05r" + kFill},
      {{5, "", "\x0d" + spaces(30) + "[0D]"}}, "", "xyzCr"},
     {"BackspaceGoesBackWritesASpaceAndGoesBack", "07\x08",
-     {"O07" + kBack + kFill, "D07 " + kFill, "O07" + kBack + kFill},
+     {"O07" + kBack + kFill + "D07 " + kFill + "O07" + kBack + kFill},
      {{7, "", "\x08" + spaces(30) + "[08]"}}, "", "xy"},
     {"DeleteClearsTheDisplay", "07\x7f", {"L07" + kFill},
      {{7, "", "\x7f" + spaces(30) + "[7F]"}}, "", ""},
@@ -50,7 +50,7 @@ const StreamCase kStreams[] = {
      {"D05A" + kFill, "T01"},
      {{5, "", "A" + kEscape + "06" + spaces(15) + "[41][1B][30][36]"}, {6, "ON", ""}}, "", "xyzA"},
     {"SeveralKeysInOneTickAreAllEchoedInOrder", "01a02b01c",
-     {"D01a" + kFill, "D02b" + kFill, "D01c" + kFill},
+     {"D01a" + kFill + "D02b" + kFill + "D01c" + kFill},
      {{1, "", "c" + spaces(30) + "[63]"}, {2, "", "b01c" + spaces(15) + "[62][30][31][63]"}}, "",
      "xyzabc"},
     {"EscWithOnlyTwoBytesBehindItIsDroppedAlone", kEscape + "03", {}, {}, "03", "xyz"},

@@ -104,11 +104,11 @@ TEST_F(Polling, AFailedEchoIsDroppedSilentlyAndTheTickGoesOn) {
   form().mmLog.setText("xyz");
   receiveAndTick("01A" + statusOn(2) + "03B");
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
-  // The data cells are written before the echo; the mirror comes after it and is skipped.
+  // The keys are shown and mirrored as they are read; their echoes leave together afterwards.
   expectGrid(form().sgMonitor, {{1, "", "A" + kEscape + "02" + Bytes(15, ' ') + "[41][1B][30][32]"},
                                 {2, "ON", ""},
                                 {3, "", "B" + Bytes(30, ' ') + "[42]"}});
-  EXPECT_EQ(form().mmLog.text(), "xyz");
+  EXPECT_EQ(form().mmLog.text(), "xyzAB");
   EXPECT_EQ(rig.serial.writes().back(), "T01");
   EXPECT_TRUE(vars().RxBuffer.empty());
   EXPECT_TRUE(form().tmPrograma.enabled());
