@@ -22,9 +22,10 @@ class PendingUpdate {
 
 class FrameUpdates {
  public:
-  // Ten pictures a second: text that streams in faster than that cannot be read anyway, and
-  // each picture of a memo costs a layout and a paint.
-  static constexpr int kFrameMs = 100;
+  // Five pictures a second: text that streams in faster than that cannot be read anyway, and
+  // each picture of a memo costs a layout and a paint of all its visible lines (about a
+  // millisecond for a page of text). A change after a quiet spell still shows at once.
+  static constexpr int kFrameMs = 200;
   FrameUpdates();
   // The update runs once however often it is asked for: as soon as the loop is free when the
   // last frame is a frame's time ago (a click shows at once), else when that time is up. An

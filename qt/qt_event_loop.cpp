@@ -3,16 +3,16 @@
 #include <QCoreApplication>
 #include <QTime>
 
+#include "core/events/busy_line.h"
 #include "core/events/timer.h"
 
 namespace lumtor::qt_ui {
 namespace {
 
-// After a watched descriptor has been handled, it is looked at again this much later: a serial
-// line at full speed then wakes the loop some twenty times a second with what came meanwhile,
-// instead of once per arrival. A first arrival after a quiet spell is still handled at once, and
-// test mode, which reads every 50 ms, finds each tick what came since the last.
-constexpr int kGatherMs = 50;
+// A busy line, once handled, rests this long before it is looked at again: at full speed the
+// loop then wakes some twenty times a second with what came meanwhile, instead of once per
+// arrival.
+constexpr int kRestMs = 50;
 
 }  // namespace
 
@@ -78,14 +78,16 @@ void QtEventLoop::watchReadable(int fd, std::function<void()> onReadable) {
   // A child of the notifier: it goes when the notifier goes, and never wakes an unwatched one.
   auto* rearm = new QTimer(notifier);
   rearm->setSingleShot(true);
-  rearm->setInterval(kGatherMs);
+  rearm->setInterval(kRestMs);
   QObject::connect(rearm, &QTimer::timeout, notifier, [weak, notifier] {
     if (!weak.expired()) notifier->setEnabled(true);
   });
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [weak, notifier, rearm] {
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                   [this, weak, notifier, rearm, line = BusyLine(kRestMs)]() mutable {
     // Hold the callback for the whole call: it may unwatch (and so drop) itself.
     if (auto callback = weak.lock()) (*callback)();
-    if (weak.expired() || !notifier->isEnabled()) return;
+    bool rest = line.handledAt(clock_.elapsed());
+    if (!rest || weak.expired() || !notifier->isEnabled()) return;
     notifier->setEnabled(false);
     rearm->start();
   });

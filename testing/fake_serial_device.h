@@ -36,6 +36,9 @@ class FakeSerialDevice : public SerialDevice {
 
   // The far side sends `bytes`; they arrive `delayMs` from now.
   void arrive(const Bytes& bytes, std::int64_t delayMs = 0);
+  // Bytes that are in the input queue now, their line event not yet run: a loop that lets a
+  // busy line rest looks at it only later.
+  void arriveUnannounced(const Bytes& bytes) { input_ += bytes; }
   void attach(FarSide* farSide) { farSide_ = farSide; }
   // The far side goes away `delayMs` from now, as the far side of a pseudo-terminal does: one
   // last line event and the device's loss are announced, then counting, reading and writing raise

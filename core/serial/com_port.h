@@ -36,6 +36,9 @@ class ComPort {
   void ClosePort();
   std::size_t SendBytes(const Bytes& bytes);
   Bytes ReadBytes(std::size_t count);
+  // Runs the receive notification now if bytes wait on the line: a reader that must see all
+  // that has arrived does not depend on when the loop next looks at the line.
+  void AnnounceWaiting() { lineEvent(); }
 
   std::function<void()> OnAfterOpen;
   std::function<void()> OnBeforeClose;

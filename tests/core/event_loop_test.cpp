@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/events/busy_line.h"
 #include "core/events/dispatcher.h"
 #include "core/events/timer.h"
 #include "testing/recording_platform.h"
@@ -10,6 +13,34 @@
 
 namespace lumtor::doubles {
 namespace {
+
+// When a watched line rests before it is looked at again (rest 50 ms).
+struct BusyCase {
+  const char* name;
+  std::vector<std::int64_t> handledAt;  // ms
+  std::vector<bool> rests;               // after each
+};
+void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
+
+const BusyCase kBusyCases[] = {
+    {"AFirstPieceIsFollowedAtOnce", {1000}, {false}},
+    {"TheSecondPieceSoonAfterRests", {1000, 1001}, {false, true}},
+    {"AStreamRestsEachTimeItsRestAndHandlerAreOver", {0, 1, 52, 104, 160, 201}, {false, true, true, true, true, true}},
+    {"AfterAQuietSpellTheNextPieceIsTakenAtOnce", {0, 1, 52, 153, 154}, {false, true, true, false, true}},
+    {"TwiceTheRestApartIsStillBusy", {0, 100, 201}, {false, true, false}},
+};
+
+class BusyLineTest : public ::testing::TestWithParam<BusyCase> {};
+
+TEST_P(BusyLineTest, RestsOnlyWhileTheLineStreams) {
+  BusyLine line(50);
+  std::vector<bool> rests;
+  for (std::int64_t at : GetParam().handledAt) rests.push_back(line.handledAt(at));
+  EXPECT_EQ(rests, GetParam().rests);
+}
+
+INSTANTIATE_TEST_SUITE_P(EventLoop, BusyLineTest, ::testing::ValuesIn(kBusyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VirtualEventLoopTest, FiresDueTimersInDeadlineOrderIncludingOnesEnabledByAHandler) {
   VirtualEventLoop loop;

@@ -279,6 +279,20 @@ TEST_P(NotEsc20, KeepsRunning) {
 INSTANTIATE_TEST_SUITE_P(TestMode, NotEsc20, ::testing::ValuesIn(kNotEsc20),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A busy line is looked at only now and then: the tick first takes what has arrived meanwhile, so
+// the first half of a status event left from the last tick does not pass for the ESC 2.0 answer.
+TEST_F(TestModeRunning, TheTickTakesWhatWaitsOnTheLineBeforeLookingForTheEsc20Answer) {
+  passFirstTick();
+  form().mmLog.setText("log");
+  receiveAndTick("05A" + kEscape + "0");
+  rig.serial.arriveUnannounced("3\x01");
+  rig.loop.advance(50);
+  EXPECT_TRUE(form().tmPrograma.enabled());
+  EXPECT_EQ(form().mmLog.text(), "log");
+  EXPECT_EQ(form().sgMonitor.cell(1, monitorRowOf(3)), "ON");
+  EXPECT_TRUE(vars().RxBuffer.empty());
+}
+
 // Starting: the port, the speed, the buttons and the state.
 class Start : public ::testing::Test {
  protected:
