@@ -77,8 +77,9 @@ TEST_F(ReceivedBuffer, RunningTestModeReadsEverythingThatCameBetweenTwoTicks) {
   for (int i = 0; i < 3000; ++i) keys += "07K";  // 9000 bytes, more than is kept while nothing reads
   receive(keys);
   rig.loop.advance(50);
+  const Bytes sent = rig.serial.written();
   int echoes = 0;
-  for (const Bytes& write : rig.serial.writes()) echoes += write.starts_with("D07K") ? 1 : 0;
+  for (std::size_t at = sent.find("D07K"); at != Bytes::npos; at = sent.find("D07K", at + 1)) ++echoes;
   EXPECT_EQ(echoes, 3000);
   EXPECT_TRUE(vars().RxBuffer.empty());
 }
