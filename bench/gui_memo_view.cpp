@@ -4,7 +4,7 @@
 // the whole text each time (what a view that is not told what changed would have to do). Then
 // keys typed on the terminals as one running line of 100,000 characters, 190 a frame (1900 keys
 // a second), in a shown log of the window's size: the memo's widget beside a plain one that
-// keeps the line as one paragraph.
+// keeps the line as one paragraph; and the full log emptied, as the 2000-row trim does.
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -100,7 +100,15 @@ int main(int argc, char** argv) {
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(qt_ui::memoText(keys));
   });
-  std::printf("running line of %d characters, %d a frame: us per frame %8.1f, as one paragraph %8.1f\n",
-              kFrames * kPerFrame, kPerFrame, inBlocks, oneParagraph);
+  // The full log emptied (the 2000-row trim) and its next frame shown.
+  auto start = Clock::now();
+  log.clear();
+  log.appendText(keys);
+  binder.flush();
+  QApplication::processEvents();
+  double emptied = microsecondsPer(1, start);
+  std::printf("running line of %d characters, %d a frame: us per frame %8.1f, as one paragraph %8.1f; "
+              "emptied and shown again %8.1f us\n",
+              kFrames * kPerFrame, kPerFrame, inBlocks, oneParagraph, emptied);
   return 0;
 }
