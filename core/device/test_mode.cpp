@@ -60,10 +60,11 @@ void TestMode::btnPararModoTesteClick() {
 void TestMode::tmProgramaTimer() {
   MainForm& f = ctx_.form;
   ProgramState& v = ctx_.vars;
-  f.tmPrograma.setEnabled(false);
   // The loop looks at a busy line only now and then; without what has arrived meanwhile, the
-  // first half of a status event could pass for the ESC 2.0 marker.
+  // first half of a status event could pass for the ESC 2.0 marker. Taken while the timer still
+  // runs, so that all of it is kept for this tick.
   ctx_.port.AnnounceWaiting();
+  f.tmPrograma.setEnabled(false);
 
   if (EventAtFront(v.RxBuffer).kind == FrontEventKind::Esc20Marker) {
     // The older ESC 2.0 format: its events cannot be read here.

@@ -66,7 +66,11 @@ TEST_F(ReceivedBuffer, TheTestPageWithTestModeStoppedKeepsOnlyTheBeginningToo) {
   EXPECT_EQ(kept, all.substr(0, kept.size()));
 }
 
-TEST_F(ReceivedBuffer, RunningTestModeReadsEverythingThatCameBetweenTwoTicks) {
+// Keys that came between two ticks, announced by the line before the tick or still waiting on it
+// when the tick comes (a busy line rests between looks).
+class TestModeBacklog : public ReceivedBuffer, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TestModeBacklog, RunningTestModeReadsEverythingThatCameBetweenTwoTicks) {
   selectPage(MainForm::kPageComunicacao);  // opens the port
   selectPage(MainForm::kPageModoTeste);
   user([&] { form().btnIniciaModoTeste.userClick(); });
@@ -75,7 +79,11 @@ TEST_F(ReceivedBuffer, RunningTestModeReadsEverythingThatCameBetweenTwoTicks) {
   rig.serial.clearWrites();
   Bytes keys;
   for (int i = 0; i < 3000; ++i) keys += "07K";  // 9000 bytes, more than is kept while nothing reads
-  receive(keys);
+  if (GetParam()) {
+    receive(keys);
+  } else {
+    rig.serial.arriveUnannounced(keys);
+  }
   rig.loop.advance(50);
   const Bytes sent = rig.serial.written();
   int echoes = 0;
@@ -83,6 +91,9 @@ TEST_F(ReceivedBuffer, RunningTestModeReadsEverythingThatCameBetweenTwoTicks) {
   EXPECT_EQ(echoes, 3000);
   EXPECT_TRUE(vars().RxBuffer.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(ReceivedBuffer, TestModeBacklog, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Announced" : "WaitingOnTheLine"); });
 
 }  // namespace
 }  // namespace lumtor::doubles
