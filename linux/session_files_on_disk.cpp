@@ -42,8 +42,13 @@ SessionFilesOnDisk::~SessionFilesOnDisk() {
 CalendarTime SessionFilesOnDisk::now() {
   timespec ts{};
   ::clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm local{};
-  ::localtime_r(&ts.tv_sec, &local);
+  // A busy line stamps thousands of record lines a second: the date and hour are worked out once
+  // a second.
+  if (ts.tv_sec != localSecond_) {
+    ::localtime_r(&ts.tv_sec, &local_);
+    localSecond_ = ts.tv_sec;
+  }
+  const std::tm& local = local_;
   CalendarTime t;
   t.epochMs = static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   t.year = local.tm_year + 1900;

@@ -3,6 +3,7 @@
 // work and return at once, and a failure of it waits in takeFailure.
 #include <condition_variable>
 #include <cstddef>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -50,6 +51,9 @@ class SessionFilesOnDisk : public SessionFiles {
   void failed(const std::string& what);
 
   const std::string folder_;
+  // The local time of the last second now() was asked for (the program's thread only).
+  std::time_t localSecond_ = -1;
+  std::tm local_{};
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;

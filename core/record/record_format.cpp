@@ -328,29 +328,25 @@ std::string gridLine(const CalendarTime& at, int row, int column, const Bytes& t
 
 std::string escapedText(const Bytes& bytes) {
   std::string out;
-  Bytes plain;  // Windows-1252 waiting to be turned into UTF-8
-  auto flush = [&] {
-    out += cp1252ToUtf8(plain);
-    plain.clear();
-  };
+  out.reserve(bytes.size());
   for (char c : bytes) {
     auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b != 0x7F && c != '\\') {
-      plain += c;
-      continue;
-    }
-    flush();
-    switch (c) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
-      default:
-        out += "\\x";
-        appendHexByte(out, b);
+    if (b >= 0x80) {
+      out += cp1252ToUtf8(Bytes(1, c));  // one byte is one character in Windows-1252
+    } else if (b >= 0x20 && b != 0x7F && c != '\\') {
+      out += c;
+    } else {
+      switch (c) {
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\\': out += "\\\\"; break;
+        default:
+          out += "\\x";
+          appendHexByte(out, b);
+      }
     }
   }
-  flush();
   return out;
 }
 
