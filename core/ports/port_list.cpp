@@ -14,7 +14,7 @@ std::string toolTipOf(const SerialPortEntry& port) {
   const std::pair<const char*, const std::string*> details[] = {
       {"Fabricante: ", &port.maker}, {"Produto: ", &port.product}, {"Número de série: ", &port.serialNumber}};
   for (const auto& [label, value] : details) {
-    if (!value->empty()) tip += "\n" + std::string(label) + *value;
+    if (!value->empty()) tip.append("\n").append(label).append(*value);
   }
   return tip;
 }
