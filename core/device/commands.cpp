@@ -9,6 +9,9 @@ constexpr const char* kBanners[] = {"T.Vorn Comut", "Comutadora Morvane"};
 
 Bytes address(long long value) { return zeroPadded(value, 2); }
 
+// A terminal command's head: its letter, then the terminal's address.
+Bytes headed(char command, long long addressValue) { return Bytes(1, command).append(address(addressValue)); }
+
 void addField(Bytes& out, char letter, int index) {
   if (index < 0) return;
   out += letter;
@@ -31,16 +34,16 @@ Bytes WriteConfigCommand(int baudIndex, int rs485Index, int escIndex) {
   return "XYZ" + fields + "F" + kEsc + kEsc;
 }
 
-Bytes StatusPollCommand(long long addressValue) { return "T" + address(addressValue); }
+Bytes StatusPollCommand(long long addressValue) { return headed('T', addressValue); }
 
 Bytes DisplayCharCommand(long long addressValue, char character, const Bytes& fill) {
-  return "D" + address(addressValue) + character + fill;
+  return headed('D', addressValue).append(1, character).append(fill);
 }
 
-Bytes ClearDisplayCommand(long long addressValue, const Bytes& fill) { return "L" + address(addressValue) + fill; }
+Bytes ClearDisplayCommand(long long addressValue, const Bytes& fill) { return headed('L', addressValue).append(fill); }
 
 Bytes CursorBackCommand(long long addressValue, const Bytes& fill) {
-  return "O" + address(addressValue) + '\x10' + fill;
+  return headed('O', addressValue).append(1, '\x10').append(fill);
 }
 
 bool IsIdentifyReply(const Bytes& received) {
