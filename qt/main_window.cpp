@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -47,14 +46,6 @@ void paintRed(QWidget* widget, QPalette::ColorRole role) {
 
 // A key that types a character into the communication memo: Tab moves the focus, and Delete is
 // an editing key without a character (some platforms give it the text 0x7F all the same).
-// A memo repaints up to five times a second while a line streams in. Its frame and scroll bar
-// fill their own background, so the window and pages behind them are not painted again each time.
-void paintOwnBackground(QAbstractScrollArea* area) {
-  area->setAutoFillBackground(true);
-  area->verticalScrollBar()->setAutoFillBackground(true);
-  area->verticalScrollBar()->parentWidget()->setAutoFillBackground(true);
-}
-
 bool typesCharacter(const QKeyEvent* key) {
   return !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
          key->key() != Qt::Key_Delete;
@@ -310,7 +301,6 @@ QWidget* MainWindow::buildCommunicationPage() {
   mmComunicacao_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   mmComunicacao_->setFocusPolicy(Qt::StrongFocus);
   mmComunicacao_->installEventFilter(this);
-  paintOwnBackground(mmComunicacao_);
   binder_.bind(mmComunicacao_, f.mmComunicacao);
   column->addWidget(mmComunicacao_, 1);
   return page;
@@ -336,7 +326,6 @@ QWidget* MainWindow::buildLowerArea() {
   mmLog->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   mmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmLog->setFont(boldFont(10));
-  paintOwnBackground(mmLog);
   paintRed(mmLog, QPalette::Text);
   binder_.bind(mmLog, f.mmLog);
   mmLog->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -76,7 +77,13 @@ std::vector<int> cutsOf(const QTextBlock& block) {
 
 }  // namespace
 
-MemoWidget::MemoWidget(QWidget* parent) : QPlainTextEdit(parent) {}
+MemoWidget::MemoWidget(QWidget* parent) : QPlainTextEdit(parent) {
+  // A memo repaints up to five times a second while a line streams in. Its frame and scroll bar
+  // fill their own background, so the window and pages behind them are not painted again each time.
+  setAutoFillBackground(true);
+  verticalScrollBar()->setAutoFillBackground(true);
+  verticalScrollBar()->parentWidget()->setAutoFillBackground(true);
+}
 
 QString MemoWidget::shownText() const { return textBetween(0, document()->characterCount() - 1); }
 
@@ -118,12 +125,7 @@ void MemoWidget::insert(QTextCursor& cursor, const QString& text, const std::vec
   }
 }
 
-void MemoWidget::showText(const QString& text) {
-  Segmented segments = segmented(text);
-  QTextCursor cursor(document());
-  cursor.select(QTextCursor::Document);
-  insert(cursor, segments.text, segments.viewBreaks);
-}
+void MemoWidget::showText(const QString& text) { insertAtTop(text, true); }
 
 void MemoWidget::insertAtTop(const QString& text, bool replacing) {
   Segmented segments = segmented(text);
@@ -134,7 +136,7 @@ void MemoWidget::insertAtTop(const QString& text, bool replacing) {
 
 void MemoWidget::appendText(const QString& text) {
   QTextCursor cursor(document());
-  cursor.beginEditBlock();
+  cursor.beginEditBlock();  // moving to the end would otherwise lay out the last paragraph
   cursor.movePosition(QTextCursor::End);
   int first = cursor.blockNumber();
   insert(cursor, text, std::vector<bool>(static_cast<std::size_t>(text.count(QLatin1Char('\n'))), false));
