@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 
 #include "core/text/bytes.h"
 #include "core/text/hex.h"
@@ -19,10 +20,10 @@ void appendDigits(std::string& out, int value, int width) {
 }
 
 // Date and time to the millisecond; every line of a record starts with one, so it is built in
-// place rather than from pieces.
-std::string stamp(const CalendarTime& at, char beforeTime, char inTime) {
+// place rather than from pieces, with room for `more` characters after it.
+std::string stamp(const CalendarTime& at, char beforeTime, char inTime, std::size_t more = 0) {
   std::string text;
-  text.reserve(32);
+  text.reserve(24 + more);
   appendDigits(text, at.year, 4);
   text += '-';
   appendDigits(text, at.month, 2);
@@ -39,8 +40,9 @@ std::string stamp(const CalendarTime& at, char beforeTime, char inTime) {
   return text;
 }
 
-std::string startOf(const CalendarTime& at, std::string_view kind) {
-  std::string line = timeText(at);
+// The time and the event's word; `more` is about how much of the line follows them.
+std::string startOf(const CalendarTime& at, std::string_view kind, std::size_t more = 16) {
+  std::string line = stamp(at, 'T', ':', 1 + kind.size() + more);
   line += ' ';
   line += kind;
   return line;
@@ -275,24 +277,30 @@ std::string speedLine(const CalendarTime& at, std::string_view port, int bitsPer
 
 std::string bytesLine(const CalendarTime& at, EventKind direction, std::string_view port, int bitsPerSecond,
                       const Bytes& bytes) {
-  std::string line = startOf(at, wordOf(direction));
+  std::string line = startOf(at, wordOf(direction), port.size() + 12 + bytes.size() * 4 + 4);
   line += ' ';
   line += port;
   line += ' ';
   line += std::to_string(bitsPerSecond);
-  line.reserve(line.size() + bytes.size() * 4 + 4);
+  // A busy line makes this the bulk of the record: written in place, " 4F" per byte, " | ", the
+  // byte as shown, the line break.
+  std::size_t start = line.size();
+  line.resize(start + bytes.size() * 4 + 4);
+  char* hex = line.data() + start;
+  char* text = hex + bytes.size() * 3 + 3;
   for (char c : bytes) {
-    line += ' ';
-    appendHexByte(line, static_cast<unsigned char>(c));
+    auto byte = static_cast<unsigned char>(c);
+    *hex++ = ' ';
+    hex = writeHexByte(hex, byte);
+    *text++ = shown(byte);
   }
-  line += " | ";
-  for (char c : bytes) line += shown(static_cast<unsigned char>(c));
-  line += '\n';
+  std::memcpy(hex, " | ", 3);
+  *text = '\n';
   return line;
 }
 
 std::string logLine(const CalendarTime& at, LogChange change, const Bytes& text) {
-  std::string line = startOf(at, "log ");
+  std::string line = startOf(at, "log ", 8 + text.size());
   line += wordOf(change);
   if (!text.empty()) {
     line += ' ';
@@ -314,7 +322,7 @@ std::string stateLine(const CalendarTime& at, StateChange change, std::string_vi
 }
 
 std::string gridLine(const CalendarTime& at, int row, int column, const Bytes& text) {
-  std::string line = startOf(at, "grid ");
+  std::string line = startOf(at, "grid ", 8 + text.size());
   appendDigits(line, row, 1);
   line += ' ';
   appendDigits(line, column, 1);

@@ -4,10 +4,17 @@
 
 namespace lumtor {
 
-inline void appendHexByte(std::string& out, unsigned char byte) {
+// Writes the two digits at `out` and returns the place after them.
+inline char* writeHexByte(char* out, unsigned char byte) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 0x0F];
+  *out++ = kDigits[byte >> 4];
+  *out++ = kDigits[byte & 0x0F];
+  return out;
+}
+
+inline void appendHexByte(std::string& out, unsigned char byte) {
+  char digits[2];
+  out.append(digits, writeHexByte(digits, byte));
 }
 
 }  // namespace lumtor
