@@ -23,6 +23,7 @@
 #include "qt/keyboard.h"
 #include "qt/memo_widget.h"
 #include "qt/placeholder_list_widget.h"
+#include "qt/steady_scroll_bar.h"
 
 namespace lumtor::qt_ui {
 
@@ -342,6 +343,7 @@ class MemoEdits {
 
   void apply(MemoWidget* w, const Memo& model) {
     QSignalBlocker block(w);
+    SteadyScrollBar::Batch oneLookOfTheBar(w->steadyScrollBar());
     if (replaced_) {
       w->showText(memoText(model.text()));
       scrollToEnd(w);

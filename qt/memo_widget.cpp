@@ -8,6 +8,8 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "qt/steady_scroll_bar.h"
+
 namespace lumtor::qt_ui {
 
 namespace {
@@ -77,7 +79,9 @@ std::vector<int> cutsOf(const QTextBlock& block) {
 
 }  // namespace
 
-MemoWidget::MemoWidget(QWidget* parent) : QPlainTextEdit(parent) {
+MemoWidget::MemoWidget(QWidget* parent)
+    : QPlainTextEdit(parent), scrollBar_(new SteadyScrollBar(Qt::Vertical)) {
+  setVerticalScrollBar(scrollBar_);
   // A memo repaints up to five times a second while a line streams in. Its frame and scroll bar
   // fill their own background, so the window and pages behind them are not painted again each time.
   setAutoFillBackground(true);

@@ -13,11 +13,15 @@ class QTextCursor;
 
 namespace lumtor::qt_ui {
 
+class SteadyScrollBar;
+
 class MemoWidget : public QPlainTextEdit {
  public:
   static constexpr int kBlockLimit = 1000;
 
   explicit MemoWidget(QWidget* parent = nullptr);
+
+  SteadyScrollBar* steadyScrollBar() const { return scrollBar_; }
 
   // The text shown, every line break of the memo as '\n' and none of the widget's own.
   QString shownText() const;
@@ -43,6 +47,8 @@ class MemoWidget : public QPlainTextEdit {
   void insert(QTextCursor& cursor, const QString& text, const std::vector<bool>& viewBreaks);
   // Splits the blocks from `blockNumber` on that run past the limit, at the start of a row.
   void splitLongBlocks(int blockNumber);
+
+  SteadyScrollBar* scrollBar_;
 };
 
 }  // namespace lumtor::qt_ui

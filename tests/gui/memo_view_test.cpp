@@ -478,6 +478,60 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"back across a block of a running line", keys(0, 1500, 0), 600, "", 600}),
     lumtor::doubles::NameFromWhat());
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The memo's scroll bar repaints when its picture changes, and only then.
+struct BarCase {
+  const char* what;
+  int linesBefore;
+  int scrollTo;  // -1: the end, as the binder keeps a memo that followed its end
+  int linesAdded;
+  bool repainted;
+};
+
+std::ostream& operator<<(std::ostream& out, const BarCase& c) { return out << c.what; }
+
+class ScrollBarPictures : public ShownMemo, public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(ScrollBarPictures, RepaintOnlyWhenTheHandleMoves) {
+  const BarCase& c = GetParam();
+  for (int i = 0; i < c.linesBefore; ++i) memo.addLine("linha");
+  binder.flush();
+  QScrollBar* bar = widget.verticalScrollBar();
+  bar->setValue(c.scrollTo < 0 ? bar->maximum() : c.scrollTo);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+  QCoreApplication::processEvents();
+  PaintCounter barPaints(bar), textPaints(widget.viewport());
+  for (int i = 0; i < c.linesAdded; ++i) memo.addLine("mais");
+  binder.flush();
+  QCoreApplication::processEvents();
+  EXPECT_GE(textPaints.paints, c.scrollTo < 0 ? 1 : 0) << "the new lines are painted at the end";
+  EXPECT_EQ(barPaints.paints > 0, c.repainted);
+  EXPECT_EQ(bar->value(), c.scrollTo < 0 ? bar->maximum() : c.scrollTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handle, ScrollBarPictures,
+    ::testing::Values(
+        // A long text keeps the handle at its smallest; following the end, it stays at the bottom.
+        BarCase{"long text followed at its end", 5000, -1, 20, false},
+        BarCase{"long text read at its top", 5000, 0, 20, false},
+        BarCase{"short text: the handle shrinks", 20, -1, 20, true},
+        BarCase{"long text read in the middle: the handle climbs", 5000, 2500, 2000, true},
+        BarCase{"text that comes to fill the view: the handle appears", 1, -1, 40, true}),
+    lumtor::doubles::NameFromWhat());
+
 TEST_F(MemoViewBinding, AWidgetGoneBeforeItsFrameIsLeftAlone) {
   auto first = std::make_unique<MemoWidget>();
   binder.bind(first.get(), memo);
