@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(qt_ui::picture(qt_ui::Picture::SwitcherPhoto));
   QFont font = QApplication::font();
   font.setPointSize(8);
+  // Latin text needs no shaping: glyphs are looked up one by one, which spares the memos a pass
+  // of the shaper over their last paragraph at every picture while a line streams in.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   QApplication::setFont(font);
 
   const std::string prefix = options.prefix.value_or(linux_platform::winePrefix());
