@@ -33,6 +33,9 @@
 
 namespace {
 
+// Long enough after start for the window to be up and painted.
+constexpr int kIdleAfterStartMs = 500;
+
 std::string environment(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value && *value ? std::string(value) : fallback;
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
   window.show();
   // Over the window, once it is there.
   QTimer::singleShot(0, &window, [&app] { app.warnIfSettingsCannotBeKept(); });
+  QTimer::singleShot(kIdleAfterStartMs, &window, [&dialogs] { dialogs.prepareBoxes(); });
 
   const std::string shots = environment("LUMTOR_SCREENSHOT_DIR", "");
   if (!shots.empty()) {

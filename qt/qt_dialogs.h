@@ -19,6 +19,11 @@ class QtDialogs : public Dialogs {
   std::optional<std::string> saveFile(const FileDialogOptions& options) override;
   std::optional<std::string> openFile(const FileDialogOptions& options) override;
 
+  // Builds a warning box once and throws it away. Qt's first box of a run loads the style's
+  // icons and builds its buttons, some 20 ms; done while the window is idle after start, a
+  // warning that opens later while the line streams does not stall it for that long.
+  void prepareBoxes();
+
   // The caption of the error report.
   static QString errorCaption();
 
