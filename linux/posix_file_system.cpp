@@ -67,7 +67,8 @@ bool createWith(const std::string& path, const std::string& bytes) {
 // (a full disk, say) leaves the old file whole. The copy takes over the file's rights and owner.
 bool replaceWith(const std::string& path, const struct stat& old, const std::string& bytes) {
   std::filesystem::path target(path);
-  std::string pattern = (target.parent_path() / std::string(".").append(target.filename().string()).append(".XXXXXX")).string();
+  std::string hidden = std::string(".").append(target.filename().string()).append(".XXXXXX");
+  std::string pattern = (target.parent_path() / hidden).string();
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
   bool ok = writeAll(fd, bytes) && ::fchmod(fd, old.st_mode & 07777) == 0;

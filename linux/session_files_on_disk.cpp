@@ -48,15 +48,14 @@ CalendarTime SessionFilesOnDisk::now() {
     ::localtime_r(&ts.tv_sec, &local_);
     localSecond_ = ts.tv_sec;
   }
-  const std::tm& local = local_;
   CalendarTime t;
   t.epochMs = static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = local.tm_sec;
+  t.year = local_.tm_year + 1900;
+  t.month = local_.tm_mon + 1;
+  t.day = local_.tm_mday;
+  t.hour = local_.tm_hour;
+  t.minute = local_.tm_min;
+  t.second = local_.tm_sec;
   t.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
   return t;
 }

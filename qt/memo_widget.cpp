@@ -2,7 +2,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -85,8 +84,8 @@ MemoWidget::MemoWidget(QWidget* parent)
   // A memo repaints up to five times a second while a line streams in. Its frame and scroll bar
   // fill their own background, so the window and pages behind them are not painted again each time.
   setAutoFillBackground(true);
-  verticalScrollBar()->setAutoFillBackground(true);
-  verticalScrollBar()->parentWidget()->setAutoFillBackground(true);
+  scrollBar_->setAutoFillBackground(true);
+  scrollBar_->parentWidget()->setAutoFillBackground(true);
 }
 
 QString MemoWidget::shownText() const { return textBetween(0, document()->characterCount() - 1); }

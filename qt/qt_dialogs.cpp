@@ -49,7 +49,9 @@ void QtDialogs::messageBox(const Bytes& text, const Bytes& caption, MessageIcon 
   box.exec();
 }
 
-void QtDialogs::prepareBoxes() { QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, parent_); }
+void QtDialogs::prepareBoxes() {
+  QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, parent_);
+}
 
 void QtDialogs::errorReport(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, errorCaption(), errorText(text), QMessageBox::Ok, parent_);

@@ -9,7 +9,7 @@ SteadyScrollBar::Batch::Batch(SteadyScrollBar* bar) : bar_(bar) { ++bar_->batche
 SteadyScrollBar::Batch::~Batch() {
   if (--bar_->batches_ > 0 || !bar_->changedInBatch_) return;
   bar_->changedInBatch_ = false;
-  bar_->repaintIfChanged(SliderValueChange);
+  bar_->repaintIfChanged();
 }
 
 SteadyScrollBar::SteadyScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
@@ -34,13 +34,13 @@ void SteadyScrollBar::sliderChange(SliderChange change) {
   } else if (batches_ > 0) {
     changedInBatch_ = true;
   } else {
-    repaintIfChanged(change);
+    repaintIfChanged();
   }
 }
 
-void SteadyScrollBar::repaintIfChanged(SliderChange change) {
+void SteadyScrollBar::repaintIfChanged() {
   // The picture on screen is the last one painted; a resize or a style change repaints by itself.
-  if (look() != painted_) QScrollBar::sliderChange(change);
+  if (look() != painted_) update();
 }
 
 void SteadyScrollBar::paintEvent(QPaintEvent* event) {

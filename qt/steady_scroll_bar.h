@@ -40,7 +40,7 @@ class SteadyScrollBar : public QScrollBar {
     bool operator==(const Look&) const = default;
   };
   Look look() const;
-  void repaintIfChanged(SliderChange change);
+  void repaintIfChanged();
 
   Look painted_;
   int batches_ = 0;

@@ -340,7 +340,7 @@ std::string escapedText(const Bytes& bytes) {
   for (char c : bytes) {
     auto b = static_cast<unsigned char>(c);
     if (b >= 0x80) {
-      out += cp1252ToUtf8(Bytes(1, c));  // one byte is one character in Windows-1252
+      appendCp1252AsUtf8(out, b);
     } else if (b >= 0x20 && b != 0x7F && c != '\\') {
       out += c;
     } else {

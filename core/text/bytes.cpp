@@ -73,9 +73,11 @@ Bytes utf8ToCp1252(std::string_view utf8) {
 std::string cp1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
-  for (char c : bytes) appendUtf8(out, codePointOf(static_cast<unsigned char>(c)));
+  for (char c : bytes) appendCp1252AsUtf8(out, static_cast<unsigned char>(c));
   return out;
 }
+
+void appendCp1252AsUtf8(std::string& out, unsigned char byte) { appendUtf8(out, codePointOf(byte)); }
 
 Bytes upperAscii(std::string_view text) {
   Bytes out(text);

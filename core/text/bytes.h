@@ -12,6 +12,8 @@ Bytes operator""_cp(const char* utf8, std::size_t length);
 
 Bytes utf8ToCp1252(std::string_view utf8);
 std::string cp1252ToUtf8(std::string_view bytes);
+// Appends one Windows-1252 byte as its UTF-8 character.
+void appendCp1252AsUtf8(std::string& out, unsigned char byte);
 
 inline constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
