@@ -33,7 +33,8 @@ int main() {
   const lumtor::Bytes fill(10, 'a');
   lumtor::Bytes traffic;
   for (int i = 0; i < 1000; ++i) {
-    std::string address = (i % 11 < 10 ? "0" : "") + std::to_string(i % 11);
+    std::string address = i % 11 < 10 ? "0" : "";
+    address += std::to_string(i % 11);
     traffic += "T" + address;
     traffic += "D" + address + static_cast<char>('A' + i % 26) + fill;
     if (i % 7 == 0) traffic += "O" + address + "\x10" + fill + "D" + address + " " + fill + "O" + address + "\x10" + fill;

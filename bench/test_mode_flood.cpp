@@ -26,7 +26,9 @@ Bytes tickTraffic(int tick) {
   while (traffic.size() + 4 <= static_cast<std::size_t>(kBytesPerTick)) {
     int terminal = i % 11;
     if (i % 10 == 0) {
-      traffic += "\x1b" + address(terminal) + (i % 20 == 0 ? '\x00' : '\x01');
+      traffic += '\x1b';
+      traffic += address(terminal);
+      traffic += i % 20 == 0 ? '\x00' : '\x01';
     } else {
       traffic += address(terminal) + kKeys[i % (sizeof kKeys - 1)];
     }
