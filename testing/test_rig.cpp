@@ -23,4 +23,16 @@ Lumtor& TestRig::start() {
   return *app;
 }
 
+Lumtor& TestRig::restartWithSettings(const std::string& lines) {
+  app.reset();
+  folder.write("exe/Lumtor.ini", "[Configuracao]\r\n" + lines);
+  return start();
+}
+
+void TestRig::inSettingsDialog(const std::function<void(SettingsForm&)>& action) {
+  windows.whileSettingsOpen = action;
+  app->form().ToolButton6.userClick();
+  windows.whileSettingsOpen = nullptr;
+}
+
 }  // namespace lumtor::doubles

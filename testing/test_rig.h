@@ -1,7 +1,9 @@
 #pragma once
 // The whole program on virtual time with recording platform doubles, in a temporary folder
 // that holds the executable's folder ("exe/") and the Windows side ("prefix/").
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "core/app/lumtor.h"
 #include "linux/posix_file_system.h"
@@ -18,6 +20,13 @@ class TestRig {
   // Creates the program; start() also runs the start-up sequence.
   Lumtor& create();
   Lumtor& start();
+  // Starts the program again on a Lumtor.ini that already holds these [Configuracao] lines
+  // ("AutoGravar=1\r\n"), as a technician who ticked them in an earlier run finds it.
+  Lumtor& restartWithSettings(const std::string& lines);
+  // The user opens the settings dialog ("Configuração do programa."), does `action` in it and closes it.
+  void inSettingsDialog(const std::function<void(SettingsForm&)>& action);
+  // Whether a timer of this name is running, so that it will tick again.
+  bool ticking(const std::string& timerName) const { return loop.nextTickOf(timerName) >= 0; }
 
   TempFolder folder;
   VirtualEventLoop loop;

@@ -71,6 +71,14 @@ std::int64_t VirtualEventLoop::deadlineOf(const Timer& timer) const {
   return found == deadlines_.end() ? -1 : found->second;
 }
 
+std::int64_t VirtualEventLoop::nextTickOf(const std::string& timerName) const {
+  std::int64_t next = -1;
+  for (const auto& [timer, deadline] : deadlines_) {
+    if (timer->name() == timerName && (next < 0 || deadline < next)) next = deadline;
+  }
+  return next;
+}
+
 TimeOfDay VirtualEventLoop::timeOfDay() {
   std::int64_t ms = ((startOfDay_.hour * 60LL + startOfDay_.minute) * 60 + startOfDay_.second) * 1000 +
                     startOfDay_.millisecond + now_;

@@ -35,6 +35,9 @@ class VirtualEventLoop : public EventLoop {
   bool runUntil(const std::function<bool()>& done, std::int64_t limitMs);
   // Time at which the timer will next tick, or -1 when it is stopped.
   std::int64_t deadlineOf(const Timer& timer) const;
+  // Time at which a timer of this name will next tick, or -1 when none is running: what the
+  // program has asked of the loop, whoever owns the timer.
+  std::int64_t nextTickOf(const std::string& timerName) const;
   // Each tick fired so far: (time, timer name).
   struct Tick {
     std::int64_t timeMs;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/device/commands.h"
@@ -19,16 +20,11 @@ struct QueryCase {
   ComboBox MainForm::*box;
   const char* logText;
   Bytes command;
-  PendingQuery kind;
   Bytes reply;
   int index;
   Bytes text;
   const char* typedBefore = nullptr;  // the box holds this typed text instead of item 0
 };
-
-constexpr PendingQuery kBaud = PendingQuery::SerialSpeed;
-constexpr PendingQuery k485 = PendingQuery::Rs485Speed;
-constexpr PendingQuery kEscV = PendingQuery::EscVersion;
 
 class QueryTest : public DeviceTest, public ::testing::WithParamInterface<QueryCase> {};
 
@@ -43,50 +39,51 @@ TEST_P(QueryTest, SendsTheQueryAndTheFirstReplyByteSelectsTheItem) {
     box.setItemIndex(0);
   }
   form().mmLog.addLine("antes");
-  vars().RxBuffer = "stale";
+  // Bytes that came earlier, for nobody, are not taken as the reply.
+  rig.serial.arrive("2");
   rig.loop.advance(500);
 
   (form().*c.button).userClick();
   EXPECT_EQ(device.commands(), std::vector<Bytes>{c.command}) << c.what;
-  EXPECT_EQ(vars().QueryKind, c.kind) << c.what;
-  EXPECT_TRUE(vars().RxBuffer.empty()) << c.what;
   EXPECT_EQ(logLines(), (std::vector<Bytes>{"antes", stampAt(500) + c.logText})) << c.what;
 
   rig.serial.arrive(c.reply, 30);
   rig.loop.advance(100);
   EXPECT_EQ(box.itemIndex(), c.index) << c.what;
   EXPECT_EQ(box.text(), c.text) << c.what;
-  EXPECT_EQ(vars().QueryKind, PendingQuery::None) << c.what;
-  EXPECT_TRUE(vars().RxBuffer.empty()) << c.what;
+  // The reply is taken once: what comes after it belongs to no query.
+  rig.serial.arrive("0");
+  rig.loop.advance(100);
+  EXPECT_EQ(box.text(), c.text) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, QueryTest,
     ::testing::Values(
-        QueryCase{"baud 1", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF", kBaud, "1", 1,
+        QueryCase{"baud 1", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF", "1", 1,
                   "115200"},
         QueryCase{"baud 3 with more bytes", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ",
-                  "XYZVF", kBaud, "3\r\nOK", 3, "230400"},
+                  "XYZVF", "3\r\nOK", 3, "230400"},
         QueryCase{"baud 7: no such item", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF",
-                  kBaud, "7", -1, ""},
-        QueryCase{"baud zero byte", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF", kBaud,
+                   "7", -1, ""},
+        QueryCase{"baud zero byte", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF",
                   Bytes(1, '\0'), -1, ""},
-        QueryCase{"485 1", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485", "XYZCF", k485, "1", 1,
+        QueryCase{"485 1", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485", "XYZCF", "1", 1,
                   "345 kbps"},
         QueryCase{"485 3: past the last item", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485",
-                  "XYZCF", k485, "3", -1, ""},
-        QueryCase{"esc 1", &MainForm::btESC, &MainForm::cbESC, " - Retorno ESC ", "XYZSF", kEscV, "1", 1, "ESC - V2.0"},
-        QueryCase{"esc letter", &MainForm::btESC, &MainForm::cbESC, " - Retorno ESC ", "XYZSF", kEscV, "A0", -1, ""},
+                  "XYZCF", "3", -1, ""},
+        QueryCase{"esc 1", &MainForm::btESC, &MainForm::cbESC, " - Retorno ESC ", "XYZSF", "1", 1, "ESC - V2.0"},
+        QueryCase{"esc letter", &MainForm::btESC, &MainForm::cbESC, " - Retorno ESC ", "XYZSF", "A0", -1, ""},
         // A typed text has no index: an unreadable reply leaves it, an index past the items clears it.
         QueryCase{"typed baud, letter", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF",
-                  kBaud, "A", -1, "9600", "9600"},
-        QueryCase{"typed baud, 7", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF", kBaud,
+                   "A", -1, "9600", "9600"},
+        QueryCase{"typed baud, 7", &MainForm::btSTBAUD, &MainForm::cbSTBAUD, " - Velocidade Baud ", "XYZVF",
                   "7", -1, "", "9600"},
-        QueryCase{"typed 485, 0", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485", "XYZCF", k485,
+        QueryCase{"typed 485, 0", &MainForm::btSTVEL485, &MainForm::cbSTVEL485, " - Velocidade 485", "XYZCF",
                   "0", 0, "177 kbps", "345"}),
     NameFromWhat());
 
-TEST_F(ConfigurationTest, OnlyTheFirstChunkOfAReplyIsTakenTheRestStays) {
+TEST_F(ConfigurationTest, OnlyTheFirstChunkOfAReplyIsTaken) {
   openPort();
   device.answersQueries = false;
   form().btSTBAUD.userClick();
@@ -94,7 +91,6 @@ TEST_F(ConfigurationTest, OnlyTheFirstChunkOfAReplyIsTakenTheRestStays) {
   rig.serial.arrive("1", 300);
   rig.loop.advance(500);
   EXPECT_EQ(form().cbSTBAUD.text(), "38400");
-  EXPECT_EQ(vars().RxBuffer, "1");
 }
 
 TEST_F(ConfigurationTest, TheLastQuerySentTakesTheReply) {
@@ -116,26 +112,28 @@ TEST_F(ConfigurationTest, ReplyOnTheCommunicationPageWaitsForTheFirstChunkAfterL
   rig.serial.arrive("2", 10);
   rig.loop.advance(100);
   EXPECT_TRUE(form().cbSTBAUD.text().empty());
-  EXPECT_EQ(vars().QueryKind, PendingQuery::SerialSpeed);
-  EXPECT_EQ(vars().RxBuffer, "2");
 
+  // The byte kept from the communication page is the reply.
   form().PageControl1.setActivePage(MainForm::kPageConfiguracao);
   rig.serial.arrive("x", 10);
   rig.loop.advance(100);
   EXPECT_EQ(form().cbSTBAUD.text(), "38400");
-  EXPECT_EQ(vars().QueryKind, PendingQuery::None);
-  EXPECT_TRUE(vars().RxBuffer.empty());
+  rig.serial.arrive("1", 10);
+  rig.loop.advance(100);
+  EXPECT_EQ(form().cbSTBAUD.text(), "38400");
 }
 
 TEST_F(ConfigurationTest, TypedVInTheTerminalCancelsAWaitingQuery) {
   openPort();
   device.answersQueries = false;
+  device.answersIdentify = false;
   form().btESC.userClick();
-  vars().QueryKind = PendingQuery::TypedIdentify;
+  form().PageControl1.userSelect(MainForm::kPageComunicacao);
+  form().mmComunicacao.userKeyPress('v');
+  form().PageControl1.userSelect(MainForm::kPageConfiguracao);
   rig.serial.arrive("1", 10);
   rig.loop.advance(100);
   EXPECT_TRUE(form().cbESC.text().empty());
-  EXPECT_EQ(vars().RxBuffer, "1");
 }
 
 struct ClosedCase {
@@ -150,15 +148,11 @@ TEST_P(PortClosedTest, SaysThePortIsClosedAndGoesBackToPageZero) {
   form().mmLog.addLine("um");
   form().mmLog.addLine("dois");
   form().cbSTBAUD.setItemIndex(3);
-  vars().QueryKind = PendingQuery::Rs485Speed;
-  vars().RxBuffer = "keep";
   (form().*GetParam().button).userClick();
   EXPECT_EQ(form().mmLog.text(), "Porta COM fechada!") << GetParam().what;
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta) << GetParam().what;
   EXPECT_EQ(form().cbSTBAUD.itemIndex(), 3) << GetParam().what;
-  EXPECT_EQ(vars().QueryKind, PendingQuery::Rs485Speed) << GetParam().what;
-  EXPECT_EQ(vars().RxBuffer, "keep") << GetParam().what;
-  EXPECT_FALSE(vars().SearchActive) << GetParam().what;
+  EXPECT_FALSE(ticking("tmLocaliza")) << GetParam().what;
   EXPECT_TRUE(rig.serial.writes().empty()) << GetParam().what;
 }
 
@@ -173,7 +167,10 @@ TEST_F(ConfigurationTest, QueryWhoseSendFailsLeavesNoQueryWaiting) {
   openPort();
   rig.serial.writeError = EIO;
   EXPECT_THROW(form().btSTBAUD.click(), EComPort);
-  EXPECT_EQ(vars().QueryKind, PendingQuery::None);
+  rig.serial.writeError = 0;
+  rig.serial.arrive("1", 10);
+  rig.loop.advance(100);
+  EXPECT_TRUE(form().cbSTBAUD.text().empty());
 }
 
 // A box preset for "Gravar": an item index, or a text typed by hand (index -1).
@@ -185,9 +182,9 @@ struct Preset {
 struct WriteCase {
   const char* what;
   Preset baud, rs485, esc;
-  bool refreshBefore;
-  Bytes written;  // empty: nothing is sent
-  bool refreshAfter;
+  bool readBackPending;  // a default write made earlier was never read back
+  Bytes written;         // empty: nothing is sent
+  bool readsBack;        // the search after the write reads the settings back when it finds the switcher
   Bytes baudText, rs485Text, escText;  // the boxes afterwards
 };
 
@@ -203,39 +200,31 @@ void apply(ComboBox& box, const Preset& preset) {
 
 TEST_P(WriteTest, WritesTheChosenFieldsThenSearchesAgain) {
   const WriteCase& c = GetParam();
+  if (c.readBackPending) leaveAReadBackPending();
   openPort();
   apply(form().cbSTBAUD, c.baud);
   apply(form().cbSTVEL485, c.rs485);
   apply(form().cbESC, c.esc);
-  vars().ConfigRefresh = c.refreshBefore;
-  vars().QueryKind = PendingQuery::Rs485Speed;
-  vars().SearchStep = 5;
-  vars().SearchInterval = 3000;
-  vars().RxBuffer = "junk";
   form().mmLog.addLine("antes");
 
   form().btnGravar.userClick();
   bool sends = !c.written.empty();
   EXPECT_EQ(rig.serial.writes(), sends ? std::vector<Bytes>{c.written} : std::vector<Bytes>{}) << c.what;
-  EXPECT_EQ(vars().ConfigRefresh, c.refreshAfter) << c.what;
   EXPECT_EQ(form().cbSTBAUD.text(), c.baudText) << c.what;
   EXPECT_EQ(form().cbSTVEL485.text(), c.rs485Text) << c.what;
   EXPECT_EQ(form().cbESC.text(), c.escText) << c.what;
   EXPECT_EQ(form().cbSTBAUD.itemIndex(), -1) << c.what;
   EXPECT_EQ(form().cbSTVEL485.itemIndex(), -1) << c.what;
   EXPECT_EQ(form().cbESC.itemIndex(), -1) << c.what;
-  EXPECT_EQ(vars().SearchActive, sends) << c.what;
-  EXPECT_EQ(form().tmLocaliza.enabled(), sends) << c.what;
+  EXPECT_EQ(ticking("tmLocaliza"), sends) << c.what;
   if (sends) {
     EXPECT_EQ(logLines(), std::vector<Bytes>{"Gravação enviada...Aguarde!"_cp}) << c.what;
-    EXPECT_EQ(vars().QueryKind, PendingQuery::None);
-    EXPECT_EQ(vars().SearchStep, 0);
-    EXPECT_EQ(vars().SearchInterval, 1000);
-    EXPECT_TRUE(vars().RxBuffer.empty());
   } else {
     EXPECT_TRUE(form().mmLog.text().empty()) << c.what;
-    EXPECT_EQ(vars().SearchStep, 5);
   }
+  // The search finds the switcher at the speed just written.
+  rig.loop.advance(20000);
+  EXPECT_EQ(!ticksOf("tmConfig").empty(), c.readsBack) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,11 +242,15 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"one typed, two empty: no defaults", {-1, "a"}, {}, {}, false, "", false, "a", "", ""}),
     NameFromWhat());
 
-TEST_F(ConfigurationTest, WriteSearchesEvenAtFixedSpeedAfterTheTimersCurrentInterval) {
-  openPort();
-  vars().FixedBaud = true;
-  form().tmLocaliza.setInterval(2000);
+TEST_F(ConfigurationTest, WriteSearchesEvenAtFixedSpeedAfterTheSearchTimersLastWait) {
+  // A search cancelled in its second pass leaves its timer at 2 s waits.
   device.answersIdentify = false;
+  clickIniciar();
+  at(8500);
+  form().btnCancelar.userClick();
+  at(10150);
+  rig.inSettingsDialog([](SettingsForm& settings) { settings.cbBaudRate.userClick(); });
+  device.heard.clear();
   form().btnGravar.userClick();
   rig.loop.advance(1999);
   EXPECT_EQ(device.commands(), std::vector<Bytes>{kDefaultWrite});
@@ -275,18 +268,20 @@ TEST_F(ConfigurationTest, WriteWhoseSendFailsStartsNoSearchAndKeepsTheBoxes) {
   rig.serial.writeError = EIO;
   EXPECT_THROW(form().btnGravar.click(), EComPort);
   EXPECT_EQ(form().cbSTVEL485.text(), "345 kbps");
-  EXPECT_FALSE(vars().SearchActive);
-  EXPECT_FALSE(form().tmLocaliza.enabled());
+  EXPECT_FALSE(ticking("tmLocaliza"));
 }
 
 // The read-back: tmConfig asks for each empty box and waits up to 3 s for it.
 class ReadBackTest : public DeviceTest {
  protected:
+  // Times are counted from the hit that arms the read-back; the port may be closed just after it.
   void startReadBack(bool portOpen = true) {
-    if (portOpen) openPort();
-    form().PageControl1.setActivePage(MainForm::kPageConfiguracao);
-    vars().ConfigRefresh = true;
-    form().tmConfig.setEnabled(true);
+    writeDefaultsAfterAHit();
+    ASSERT_TRUE(ticking("tmConfig"));
+    if (!portOpen) form().btnParar.userClick();
+    start_ = rig.loop.nowMs();
+    device.heard.clear();
+    rig.serial.clearWrites();
   }
 };
 
@@ -303,8 +298,7 @@ TEST_F(ReadBackTest, SwitcherAnsweringAtOnceIsReadInOneTick) {
   EXPECT_EQ(form().cbSTBAUD.text(), "115200");
   EXPECT_EQ(form().cbSTVEL485.text(), "345 kbps");
   EXPECT_EQ(form().cbESC.text(), "ESC - V3.0");
-  EXPECT_FALSE(vars().ConfigRefresh);
-  EXPECT_FALSE(form().tmConfig.enabled());
+  EXPECT_FALSE(ticking("tmConfig"));
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageConfiguracao);
 }
 
@@ -320,7 +314,7 @@ TEST_F(ReadBackTest, SilentSwitcherCostsThreeSecondsPerValueAndIsAskedAgain) {
     expected.push_back({tick + 6000, "XYZSF", 115200});
   }
   EXPECT_EQ(sent(), expected);
-  EXPECT_TRUE(vars().ConfigRefresh);
+  EXPECT_TRUE(ticking("tmConfig"));
 }
 
 TEST_F(ReadBackTest, ClosedPortComesBackEveryTenSecondsUntilThePortOpens) {
@@ -331,14 +325,13 @@ TEST_F(ReadBackTest, ClosedPortComesBackEveryTenSecondsUntilThePortOpens) {
   rig.loop.advanceTo(25000);
   EXPECT_EQ(ticksOf("tmConfig"), (std::vector<std::int64_t>{1000, 11000, 21000}));
   EXPECT_TRUE(rig.serial.writes().empty());
-  EXPECT_TRUE(form().tmConfig.enabled());
+  EXPECT_TRUE(ticking("tmConfig"));
 
   openPort();
   rig.loop.advance(10000);
   EXPECT_EQ(ticksOf("tmConfig"), (std::vector<std::int64_t>{1000, 11000, 21000, 31000}));
   EXPECT_EQ(form().cbESC.text(), "ESC - V3.0");
-  EXPECT_FALSE(vars().ConfigRefresh);
-  EXPECT_FALSE(form().tmConfig.enabled());
+  EXPECT_FALSE(ticking("tmConfig"));
 }
 
 TEST_F(ReadBackTest, UnreadableValueIsAskedAgainAloneOnTheNextTick) {
@@ -348,7 +341,7 @@ TEST_F(ReadBackTest, UnreadableValueIsAskedAgainAloneOnTheNextTick) {
   EXPECT_TRUE(form().cbSTBAUD.text().empty());
   EXPECT_EQ(form().cbSTVEL485.text(), "345 kbps");
   EXPECT_EQ(form().cbESC.text(), "ESC - V3.0");
-  EXPECT_TRUE(form().tmConfig.enabled());
+  EXPECT_TRUE(ticking("tmConfig"));
   EXPECT_EQ(sent()[1].timeMs, 4000);  // the unreadable reply left the box empty for the whole wait
 
   device.baudReply.reset();
@@ -356,7 +349,7 @@ TEST_F(ReadBackTest, UnreadableValueIsAskedAgainAloneOnTheNextTick) {
   rig.loop.advance(10000);
   EXPECT_EQ(device.commands(), std::vector<Bytes>{"XYZVF"});
   EXPECT_EQ(form().cbSTBAUD.text(), "115200");
-  EXPECT_FALSE(vars().ConfigRefresh);
+  EXPECT_FALSE(ticking("tmConfig"));
 }
 
 TEST_F(ReadBackTest, TextTypedByHandCountsAsKnown) {
@@ -364,7 +357,7 @@ TEST_F(ReadBackTest, TextTypedByHandCountsAsKnown) {
   form().cbSTBAUD.setText("digitado");
   rig.loop.advance(2000);
   EXPECT_EQ(device.commands(), (std::vector<Bytes>{"XYZCF", "XYZSF"}));
-  EXPECT_FALSE(vars().ConfigRefresh);
+  EXPECT_FALSE(ticking("tmConfig"));
 }
 
 TEST_F(ReadBackTest, FailingSendEndsTheTickAndTheReadBack) {
@@ -373,39 +366,29 @@ TEST_F(ReadBackTest, FailingSendEndsTheTickAndTheReadBack) {
   rig.loop.advance(30000);
   EXPECT_EQ(ticksOf("tmConfig"), std::vector<std::int64_t>{1000});
   EXPECT_EQ(rig.dialogs.errorReports.size(), 1u);
-  EXPECT_FALSE(form().tmConfig.enabled());
-  EXPECT_TRUE(vars().ConfigRefresh);
+  EXPECT_FALSE(ticking("tmConfig"));
 }
 
-TEST_F(ReadBackTest, WithAutoTestItTurnsToTestModeAndClicksItsStart) {
-  vars().AutoTest = true;
-  int starts = 0;
-  form().btnIniciaModoTeste.onClick = [&] {
-    ++starts;
-    EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageModoTeste);
-    EXPECT_FALSE(vars().ConfigRefresh);
-  };
+TEST_F(ReadBackTest, WithAutoTestItTurnsToTestModeAndStartsIt) {
+  rig.restartWithSettings("AutoModoTeste=1\r\n");
   startReadBack();
   rig.loop.advance(5000);
-  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageModoTeste);
+  EXPECT_FALSE(form().btnIniciaModoTeste.enabled());
+  EXPECT_TRUE(form().btnPararModoTeste.enabled());
+  EXPECT_FALSE(ticksOf("tmPrograma").empty());
 }
 
-TEST_F(ConfigurationTest, ResetBringsTheStateBackToIdleWithoutClosingThePort) {
-  openPort();
+TEST_F(ConfigurationTest, ResetEndsTheSearchAndTheWaitingQueryWithoutClosingThePort) {
+  device.answersIdentify = false;
+  device.answersQueries = false;
+  clickIniciar();
+  at(2500);
   form().cbSTBAUD.setItemIndex(1);
   form().cbSTVEL485.setText("digitado");
   form().cbESC.setItemIndex(0);
+  form().btESC.userClick();
   form().mmLog.addLine("antes");
-  vars().QueryKind = PendingQuery::EscVersion;
-  vars().SearchStep = kWriteDueStep;
-  vars().RxBuffer = "xx";
-  vars().PollDue = false;
-  vars().PollIndex = 7;
-  vars().SearchActive = true;
-  vars().SearchInterval = 3000;
-  vars().ConfigRefresh = true;
-  form().tmConfig.setEnabled(true);
-  form().tmPrograma.setEnabled(true);
   form().sgMonitor.setCell(1, 4, "ON");
   form().sgMonitor.setCell(2, 4, "dados");
 
@@ -417,40 +400,41 @@ TEST_F(ConfigurationTest, ResetBringsTheStateBackToIdleWithoutClosingThePort) {
   EXPECT_TRUE(form().cbSTBAUD.text().empty());
   EXPECT_EQ(form().cbSTVEL485.text(), "digitado");  // already index -1
   EXPECT_TRUE(form().cbESC.text().empty());
-  EXPECT_EQ(vars().QueryKind, PendingQuery::None);
-  EXPECT_EQ(vars().SearchStep, 0);
-  EXPECT_TRUE(vars().RxBuffer.empty());
-  EXPECT_TRUE(vars().PollDue);
-  EXPECT_EQ(vars().PollIndex, 0);
-  EXPECT_FALSE(vars().SearchActive);
-  EXPECT_EQ(vars().SearchInterval, 1000);
-  EXPECT_EQ(form().tmLocaliza.interval(), 150);
-  EXPECT_FALSE(form().tmLocaliza.enabled());
-  EXPECT_TRUE(port().Connected());
-  EXPECT_TRUE(vars().ConfigRefresh);
-  EXPECT_TRUE(form().tmConfig.enabled());
-  EXPECT_TRUE(form().tmPrograma.enabled());
+  // The search's next tick comes 150 ms later and finds it ended; the reply to the query fills nothing.
+  rig.serial.arrive("1", 10);
+  at(30000);
+  EXPECT_EQ(ticksOf("tmLocaliza"), (std::vector<std::int64_t>{150, 1150, 2150, 2650}));
+  EXPECT_EQ(device.commands(), (std::vector<Bytes>{"V", "V", "XYZSF"}));
+  EXPECT_TRUE(form().cbESC.text().empty());
+  EXPECT_TRUE(lineOpen());
+}
+
+TEST_F(ConfigurationTest, ResetLeavesAPendingReadBackAndTestModeRunning) {
+  writeDefaultsAfterAHit();
+  form().btnIniciaModoTeste.userClick();
+  form().btnRestStatus.userClick();
+  EXPECT_TRUE(ticking("tmConfig"));
+  EXPECT_TRUE(ticking("tmPrograma"));
+  EXPECT_TRUE(lineOpen());
 }
 
 TEST_F(ConfigurationTest, PendingReadBackSurvivesAFailedSearchAndStartsAtTheNextHit) {
-  // A default write was made earlier and its read-back never finished.
-  vars().ConfigRefresh = true;
+  leaveAReadBackPending();
   device.answersIdentify = false;
   clickIniciar();
   at(45150);
   ASSERT_EQ(logLines(), (std::vector<Bytes>{"Sem Resposta!", "Porta COM fechada!"}));
-  EXPECT_TRUE(vars().ConfigRefresh);
-  EXPECT_FALSE(form().tmConfig.enabled());
+  EXPECT_FALSE(ticking("tmConfig"));
 
   device.answersIdentify = true;
   clickIniciar();
   at(1150);
-  EXPECT_TRUE(form().tmConfig.enabled());
+  EXPECT_TRUE(ticking("tmConfig"));
   at(2150 + 100);
   EXPECT_EQ(ticksOf("tmConfig"), std::vector<std::int64_t>{2150});
   EXPECT_EQ((std::vector<Bytes>{form().cbSTBAUD.text(), form().cbSTVEL485.text(), form().cbESC.text()}),
             (std::vector<Bytes>{"115200", "345 kbps", "ESC - V3.0"}));
-  EXPECT_FALSE(vars().ConfigRefresh);
+  EXPECT_FALSE(ticking("tmConfig"));
 }
 
 // From "Iniciar" to test mode with AutoGravar on: hit, automatic write, second search, read-back.
@@ -474,31 +458,19 @@ TEST_P(AutomaticSequenceTest, WritesDefaultsFindsTheSwitcherAgainAndReadsTheSett
   device.rs485Index = 0;
   device.escIndex = 1;
   device.identifyReply = {{"Comutadora Morvane", c.replyDelayMs}};
-  vars().AutoWrite = true;
-  vars().AutoTest = c.autoTest;
-  int starts = 0;
-  std::vector<Bytes> boxesAtStart;
-  form().btnIniciaModoTeste.onClick = [&] {
-    ++starts;
-    boxesAtStart = {form().cbSTBAUD.text(), form().cbSTVEL485.text(), form().cbESC.text()};
-    EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageModoTeste);
-    EXPECT_FALSE(vars().ConfigRefresh);
-  };
+  rig.restartWithSettings(c.autoTest ? "AutoGravar=1\r\nAutoModoTeste=1\r\n" : "AutoGravar=1\r\n");
   clickIniciar();
 
   at(c.firstHitMs);
-  EXPECT_EQ(vars().SearchStep, kWriteDueStep) << c.what;
-  EXPECT_TRUE(vars().SearchActive) << c.what;
+  EXPECT_TRUE(ticking("tmLocaliza")) << c.what;
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageConfiguracao);
-  EXPECT_FALSE(form().tmConfig.enabled());
+  EXPECT_FALSE(ticking("tmConfig"));
 
   at(c.writeMs);
   ASSERT_FALSE(device.heard.empty());
   EXPECT_EQ(sent().back(), (Sent{c.writeMs, kDefaultWrite, c.speed})) << c.what;
   EXPECT_EQ(logLines(), std::vector<Bytes>{"Gravação enviada...Aguarde!"_cp});
   EXPECT_TRUE(form().cbSTBAUD.text().empty());
-  EXPECT_TRUE(vars().ConfigRefresh);
-  EXPECT_TRUE(vars().AutoWriteDone);
   EXPECT_EQ(device.speed, 115200);
 
   at(c.secondSearchFirstMs);
@@ -509,24 +481,25 @@ TEST_P(AutomaticSequenceTest, WritesDefaultsFindsTheSwitcherAgainAndReadsTheSett
   ASSERT_FALSE(readBackTicks.empty());
   EXPECT_EQ(readBackTicks.front(), c.readBackMs) << c.what;
   EXPECT_EQ(readBackTicks.size(), 1u) << c.what;
+  // The read-back's queries follow the second search's last "V".
   std::vector<Bytes> commands = device.commands();
-  ASSERT_GE(commands.size(), 3u);
-  std::vector<Bytes> queries(commands.end() - 3, commands.end());
-  EXPECT_EQ(queries, (std::vector<Bytes>{"XYZVF", "XYZCF", "XYZSF"})) << c.what;
+  auto lastIdentify = std::find(commands.rbegin(), commands.rend(), "V").base();
+  ASSERT_GE(commands.end() - lastIdentify, 3);
+  EXPECT_EQ(std::vector<Bytes>(lastIdentify, lastIdentify + 3), (std::vector<Bytes>{"XYZVF", "XYZCF", "XYZSF"}))
+      << c.what;
   EXPECT_EQ(device.writesTaken, 1) << c.what;
-  EXPECT_FALSE(vars().SearchActive) << c.what;
-  EXPECT_FALSE(vars().AutoWriteDone) << c.what;
-  EXPECT_FALSE(form().tmLocaliza.enabled()) << c.what;
-  EXPECT_TRUE(port().Connected());
-  std::vector<Bytes> written = {"115200", "345 kbps", "ESC - V3.0"};
+  EXPECT_FALSE(ticking("tmLocaliza")) << c.what;
+  EXPECT_TRUE(lineOpen());
+  EXPECT_EQ((std::vector<Bytes>{form().cbSTBAUD.text(), form().cbSTVEL485.text(), form().cbESC.text()}),
+            (std::vector<Bytes>{"115200", "345 kbps", "ESC - V3.0"}))
+      << c.what;
+  // Test mode, when it follows, starts once the settings are read back, and polls.
+  EXPECT_EQ(form().PageControl1.activePage(), c.autoTest ? MainForm::kPageModoTeste : MainForm::kPageConfiguracao);
+  EXPECT_EQ(form().btnPararModoTeste.enabled(), c.autoTest) << c.what;
+  std::vector<std::int64_t> polls = ticksOf("tmPrograma");
+  EXPECT_EQ(!polls.empty(), c.autoTest) << c.what;
   if (c.autoTest) {
-    EXPECT_EQ(starts, 1) << c.what;
-    EXPECT_EQ(boxesAtStart, written) << c.what;
-  } else {
-    EXPECT_EQ(starts, 0) << c.what;
-    EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageConfiguracao);
-    EXPECT_EQ((std::vector<Bytes>{form().cbSTBAUD.text(), form().cbSTVEL485.text(), form().cbESC.text()}),
-              written);
+    EXPECT_GT(polls.front(), c.readBackMs) << c.what;
   }
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }
@@ -543,20 +516,16 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhat());
 
 TEST_F(ConfigurationTest, AutomaticWriteWithOnlyTypedTextsSendsNothingAndTheNextTickEndsTheSearch) {
-  vars().AutoWrite = true;
+  rig.restartWithSettings("AutoGravar=1\r\n");
   form().cbSTBAUD.setText("a");
   form().cbSTVEL485.setText("b");
   form().cbESC.setText("c");
   clickIniciar();
-  at(1150);
-  EXPECT_EQ(vars().SearchStep, kWriteDueStep);
   at(2150);
-  EXPECT_TRUE(vars().AutoWriteDone);
-  EXPECT_TRUE(vars().SearchActive);
+  EXPECT_TRUE(ticking("tmLocaliza"));
   EXPECT_TRUE(form().mmLog.text().empty());
   at(3150);
-  EXPECT_FALSE(vars().SearchActive);
-  EXPECT_FALSE(vars().AutoWriteDone);
+  EXPECT_FALSE(ticking("tmLocaliza"));
   at(20000);
   EXPECT_EQ(device.commands(), std::vector<Bytes>{"V"});
   EXPECT_EQ(ticksOf("tmLocaliza").back(), 3150);
@@ -575,15 +544,15 @@ TEST_P(ManualWriteTest, SecondSearchEndsAtItsHitAndReadsBackOnlyAfterADefaultWri
   const ManualWriteCase& c = GetParam();
   clickIniciar();
   at(1150);
-  ASSERT_FALSE(vars().SearchActive);
+  ASSERT_FALSE(ticking("tmLocaliza"));
   form().cbSTVEL485.setItemIndex(c.rs485Index);
   at(2000);
   form().btnGravar.userClick();
   at(3000);
   EXPECT_EQ(sent().back(), (Sent{3000, "V", 115200})) << c.what;
   at(4000);
-  EXPECT_FALSE(vars().SearchActive) << c.what;
-  EXPECT_EQ(form().tmConfig.enabled(), c.readsBack) << c.what;
+  EXPECT_FALSE(ticking("tmLocaliza")) << c.what;
+  EXPECT_EQ(ticking("tmConfig"), c.readsBack) << c.what;
   at(20000);
   EXPECT_EQ(ticksOf("tmLocaliza").back(), 4000) << c.what;
   EXPECT_EQ(ticksOf("tmConfig"), c.readsBack ? std::vector<std::int64_t>{5000} : std::vector<std::int64_t>{})

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/serial/link.h"
 #include "testing/test_rig.h"
 #include "tests/device/scripted_switcher.h"
 
@@ -25,8 +24,8 @@ class DeviceTest : public ::testing::Test {
 
   Lumtor& app() { return *rig.app; }
   MainForm& form() { return rig.app->form(); }
-  ProgramState& vars() { return rig.app->vars(); }
-  ComPort& port() { return rig.app->port(); }
+  bool lineOpen() const { return rig.serial.isOpen(); }
+  bool ticking(const std::string& timer) const { return rig.ticking(timer); }
 
   // The user types the port name and clicks "Iniciar"; times are counted from this click.
   void clickIniciar(const Bytes& portName = "COM3") {
@@ -34,11 +33,31 @@ class DeviceTest : public ::testing::Test {
     start_ = rig.loop.nowMs();
     form().btnIniciar.userClick();
   }
-  // Opens the port at 115200 bit/s without a search, as the terminal page would.
+  // Opens the port at 115200 bit/s without a search: the speed chosen in the settings dialog, the
+  // port opened by the communication page, then back to the configuration page.
   void openPort() {
-    port().Port = "COM3";
-    port().OpenPort();
-    SetStandardBaud(port(), BaudRate::br115200);
+    rig.inSettingsDialog([](SettingsForm& settings) { settings.cmbBaud.userSelect(0); });
+    form().edPorta.setText("COM3");
+    form().PageControl1.userSelect(MainForm::kPageComunicacao);
+    form().PageControl1.userSelect(MainForm::kPageConfiguracao);
+    ASSERT_EQ(rig.serial.speed(), 115200);
+  }
+  // A default write on the switcher just found: the search that follows finds it again at 3150
+  // and arms the read-back of the settings.
+  void writeDefaultsAfterAHit() {
+    clickIniciar();
+    at(1150);
+    form().btnGravar.userClick();
+    at(3150);
+  }
+  // A default write whose read-back never started: "Parar" came before the switcher was found again.
+  void leaveAReadBackPending() {
+    clickIniciar();
+    at(1150);
+    form().btnGravar.userClick();
+    form().btnParar.userClick();
+    device.heard.clear();
+    rig.serial.clearWrites();
   }
   void at(std::int64_t msAfterStart) { rig.loop.advanceTo(start_ + msAfterStart); }
   std::int64_t now() { return rig.loop.nowMs() - start_; }

@@ -14,7 +14,7 @@ using LocateTest = DeviceTest;
 TEST_F(LocateTest, SilentSwitcherRunsThreePassesThenGivesUp) {
   device.answersIdentify = false;
   clickIniciar();
-  EXPECT_TRUE(port().Connected());
+  EXPECT_TRUE(lineOpen());
   EXPECT_EQ(form().StatusBar1.panel(1), "Conectado...");
   EXPECT_FALSE(form().btnIniciar.enabled());
   EXPECT_TRUE(form().btnParar.enabled());
@@ -27,10 +27,9 @@ TEST_F(LocateTest, SilentSwitcherRunsThreePassesThenGivesUp) {
                                             stampAt(6150) + " - Localizando a 230400"}));
   at(7150);
   EXPECT_TRUE(logLines().empty());
-  EXPECT_EQ(vars().SearchInterval, 2000);
 
   at(45149);
-  EXPECT_TRUE(port().Connected());
+  EXPECT_TRUE(lineOpen());
   EXPECT_EQ(logLines().size(), 4u);
   // The user has looked at another page meanwhile; giving up brings the window back to the port.
   form().PageControl1.setActivePage(MainForm::kPageConfiguracao);
@@ -51,13 +50,12 @@ TEST_F(LocateTest, SilentSwitcherRunsThreePassesThenGivesUp) {
   EXPECT_EQ(sent(), expectedSends);
 
   EXPECT_EQ(logLines(), (std::vector<Bytes>{"Sem Resposta!", "Porta COM fechada!"}));
-  EXPECT_FALSE(port().Connected());
+  EXPECT_FALSE(lineOpen());
   EXPECT_EQ(form().StatusBar1.panel(1), "Deconectado");
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
   EXPECT_TRUE(form().btnIniciar.enabled());
   EXPECT_FALSE(form().btnParar.enabled());
-  EXPECT_FALSE(vars().SearchActive);
-  EXPECT_FALSE(form().tmLocaliza.enabled());
+  EXPECT_FALSE(ticking("tmLocaliza"));
   EXPECT_TRUE(rig.dialogs.boxes.empty());
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }
@@ -67,7 +65,6 @@ struct FoundCase {
   int speed;
   std::int64_t replyDelayMs;
   std::int64_t foundAtMs;  // the check tick that sees the banner
-  std::uint8_t checkStep;
   const char* status;
   int lineSpeed;  // the speed being tried when the banner is seen
 };
@@ -80,15 +77,14 @@ TEST_P(LocateFoundTest, FindsTheSwitcherAtTheCheckTickOfItsSpeed) {
   device.identifyReply = {{"xx T.Vorn Comut 2.1\r\n", c.replyDelayMs}};
   clickIniciar();
   at(c.foundAtMs - 1);
-  EXPECT_TRUE(vars().SearchActive) << c.what;
+  EXPECT_TRUE(ticking("tmLocaliza")) << c.what;
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
   at(c.foundAtMs);
-  EXPECT_FALSE(vars().SearchActive) << c.what;
+  EXPECT_FALSE(ticking("tmLocaliza")) << c.what;
   EXPECT_EQ(ticksOf("tmLocaliza").back(), c.foundAtMs) << c.what;
   EXPECT_EQ(form().mmLog.text(), "xx T.Vorn Comut 2.1\r\n") << c.what;
   EXPECT_EQ(form().StatusBar1.panel(1), c.status) << c.what;
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageConfiguracao);
-  EXPECT_EQ(vars().SearchStep, c.checkStep) << c.what;
   EXPECT_EQ(rig.serial.speed(), c.lineSpeed) << c.what;
 
   // Without AutoWrite the search is over: the port stays open and nothing else is sent.
@@ -96,40 +92,41 @@ TEST_P(LocateFoundTest, FindsTheSwitcherAtTheCheckTickOfItsSpeed) {
   at(c.foundAtMs + 20000);
   EXPECT_EQ(ticksOf("tmLocaliza").back(), c.foundAtMs) << c.what;
   EXPECT_EQ(device.heard.size(), sends);
-  EXPECT_TRUE(port().Connected());
+  EXPECT_TRUE(lineOpen());
   EXPECT_FALSE(form().btnIniciar.enabled());
   EXPECT_TRUE(form().btnParar.enabled());
-  EXPECT_FALSE(form().tmConfig.enabled());
+  EXPECT_TRUE(ticksOf("tmConfig").empty());
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Speeds, LocateFoundTest,
     ::testing::Values(
-        FoundCase{"115200 at once", 115200, 10, 1150, 1, "Conectado [COM3 : 115.200]", 115200},
-        FoundCase{"57600 within a second", 57600, 900, 3150, 3, "Conectado [COM3 : 57.600]", 57600},
-        FoundCase{"38400", 38400, 10, 5150, 5, "Conectado [COM3 : 38.400]", 38400},
-        FoundCase{"230400", 230400, 10, 7150, 7, "Conectado [COM3 : 230.400]", 230400},
+        FoundCase{"115200 at once", 115200, 10, 1150, "Conectado [COM3 : 115.200]", 115200},
+        FoundCase{"57600 within a second", 57600, 900, 3150, "Conectado [COM3 : 57.600]", 57600},
+        FoundCase{"38400", 38400, 10, 5150, "Conectado [COM3 : 38.400]", 38400},
+        FoundCase{"230400", 230400, 10, 7150, "Conectado [COM3 : 230.400]", 230400},
         // Its pass-1 reply lands at 1650, after the check; the send at 2150 throws it away.
-        FoundCase{"115200 1.5 s late, found in pass 2", 115200, 1500, 10150, 1, "Conectado [COM3 : 115.200]",
+        FoundCase{"115200 1.5 s late, found in pass 2", 115200, 1500, 10150, "Conectado [COM3 : 115.200]",
                   115200},
-        FoundCase{"57600 1.9 s late, found in pass 2", 57600, 1900, 14150, 3, "Conectado [COM3 : 57.600]", 57600},
+        FoundCase{"57600 1.9 s late, found in pass 2", 57600, 1900, 14150, "Conectado [COM3 : 57.600]", 57600},
         // A reply later than the next send is seen by the next speed's check: the pass-1 banner at
         // 230400 lands at 8650, after pass 2 sent at 115200, and is taken as that speed's answer.
-        FoundCase{"230400 2.5 s late, seen at 115200 in pass 2", 230400, 2500, 10150, 1,
+        FoundCase{"230400 2.5 s late, seen at 115200 in pass 2", 230400, 2500, 10150,
                   "Conectado [COM3 : 115.200]", 115200}),
     NameFromWhat());
 
 TEST_F(LocateTest, LateReplyOfThePreviousSpeedIsThrownAwayBeforeTheNextSend) {
   device.identifyReply = {{"Comutadora Morvane", 1500}};
   clickIniciar();
-  at(1700);
-  EXPECT_EQ(vars().RxBuffer, "Comutadora Morvane");  // too late for the check at 1150
-  at(2150);
-  EXPECT_TRUE(vars().RxBuffer.empty());
-  at(3150);
-  EXPECT_TRUE(vars().SearchActive);
-  EXPECT_EQ(vars().SearchStep, 4);
+  // The banner lands at 1650, too late for the check at 1150; had it stayed, the check at 3150
+  // would have taken it as the answer at 57600.
+  at(4150);
+  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+  EXPECT_EQ(logLines(), (std::vector<Bytes>{stampAt(150) + " - Localizando a 115200",
+                                            stampAt(2150) + " - Localizando a 57600",
+                                            stampAt(4150) + " - Localizando a 38400"}));
+  EXPECT_EQ(sent().back(), (Sent{4150, "V", 38400}));
 }
 
 struct ReplyCase {
@@ -147,12 +144,12 @@ TEST_P(LocateReplyTest, OnlyABannerInWhatArrivedBeforeTheCheckIsAHit) {
   clickIniciar();
   at(1150);
   EXPECT_EQ(form().mmLog.text(), c.logText) << c.what;
-  EXPECT_FALSE(vars().SearchActive) << c.what;
+  EXPECT_FALSE(ticking("tmLocaliza")) << c.what;
   EXPECT_EQ(form().PageControl1.activePage(), c.found ? MainForm::kPageConfiguracao : MainForm::kPagePorta)
       << c.what;
   EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM3 : 115.200]") << c.what;
   // Either way the port stays open at the speed just tried and the search is over.
-  EXPECT_TRUE(port().Connected());
+  EXPECT_TRUE(lineOpen());
   EXPECT_EQ(rig.serial.speed(), 115200);
   at(30000);
   EXPECT_EQ(ticksOf("tmLocaliza").size(), 2u) << c.what;
@@ -183,8 +180,7 @@ TEST_F(LocateTest, NonBannerReplyAtTheSecondSpeedLeavesThePortAtThatSpeed) {
   EXPECT_EQ(logLines(), (std::vector<Bytes>{"?", "Busca Cancelada!"}));
   EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM3 : 57.600]");
   EXPECT_EQ(rig.serial.speed(), 57600);
-  EXPECT_EQ(port().baudRate(), BaudRate::br57600);
-  EXPECT_FALSE(vars().SearchActive);
+  EXPECT_FALSE(ticking("tmLocaliza"));
 }
 
 struct NameCase {
@@ -198,7 +194,7 @@ TEST_P(PortNameTest, NameIsUpperCasedAndGetsComInFrontWhenItHasNone) {
   clickIniciar(GetParam().typed);
   EXPECT_EQ(form().edPorta.text(), GetParam().normalised);
   EXPECT_EQ(rig.serial.openedName(), GetParam().normalised);
-  EXPECT_TRUE(vars().SearchActive);
+  EXPECT_TRUE(ticking("tmLocaliza"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PortNameTest,
@@ -218,10 +214,9 @@ TEST_F(LocateTest, EmptyNameOnlyWarns) {
   // Not even the Reset ran.
   EXPECT_EQ(logLines(), std::vector<Bytes>{"antes"});
   EXPECT_EQ(form().cbSTBAUD.itemIndex(), 2);
-  EXPECT_FALSE(port().Connected());
   EXPECT_EQ(rig.serial.openCount(), 0);
   EXPECT_TRUE(form().btnIniciar.enabled());
-  EXPECT_FALSE(form().tmLocaliza.enabled());
+  EXPECT_FALSE(ticking("tmLocaliza"));
 }
 
 struct StartFailureCase {
@@ -251,11 +246,10 @@ TEST_P(StartFailureTest, ListCheckAndOpenFailures) {
 
   // The Reset ran first in every case: the configuration box is empty.
   EXPECT_EQ(form().cbESC.itemIndex(), -1) << c.what;
-  EXPECT_EQ(vars().SearchActive, c.started) << c.what;
-  EXPECT_EQ(port().Connected(), c.started) << c.what;
+  EXPECT_EQ(ticking("tmLocaliza"), c.started) << c.what;
+  EXPECT_EQ(lineOpen(), c.started) << c.what;
   EXPECT_EQ(form().btnIniciar.enabled(), !c.started) << c.what;
   EXPECT_EQ(form().btnParar.enabled(), c.started) << c.what;
-  EXPECT_EQ(form().tmLocaliza.enabled(), c.started) << c.what;
   if (c.boxText.empty()) {
     EXPECT_TRUE(rig.dialogs.boxes.empty()) << c.what;
     return;
@@ -314,10 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhat());
 
 TEST_F(LocateTest, FixedSpeedOpensWithoutSearchingUntilCancelled) {
-  vars().FixedBaud = true;
+  rig.inSettingsDialog([](SettingsForm& settings) { settings.cbBaudRate.userClick(); });
   clickIniciar();
-  EXPECT_TRUE(port().Connected());
-  EXPECT_TRUE(vars().SearchActive);
+  EXPECT_TRUE(lineOpen());
   at(50000);
   EXPECT_TRUE(device.heard.empty());
   EXPECT_TRUE(ticksOf("tmLocaliza").empty());
@@ -326,10 +319,10 @@ TEST_F(LocateTest, FixedSpeedOpensWithoutSearchingUntilCancelled) {
 
   form().btnCancelar.userClick();
   EXPECT_EQ(logLines(), std::vector<Bytes>{"Busca Cancelada!"});
-  EXPECT_FALSE(vars().SearchActive);
+  // The search is over: a second "Cancelar" has nothing to cancel.
   form().btnCancelar.userClick();
   EXPECT_EQ(logLines(), std::vector<Bytes>{"Busca Cancelada!"});
-  EXPECT_TRUE(port().Connected());
+  EXPECT_TRUE(lineOpen());
 }
 
 TEST_F(LocateTest, CancelWithoutSearchAddsNothing) {
@@ -346,7 +339,7 @@ TEST_F(LocateTest, CancelDuringSearchStopsAtTheNextTickAndKeepsThePortOpen) {
   at(30000);
   EXPECT_EQ(ticksOf("tmLocaliza"), (std::vector<std::int64_t>{150, 1150, 2150, 3150}));
   EXPECT_EQ(device.heard.size(), 2u);
-  EXPECT_TRUE(port().Connected());
+  EXPECT_TRUE(lineOpen());
   EXPECT_FALSE(form().btnIniciar.enabled());
 }
 
@@ -357,10 +350,10 @@ TEST_F(LocateTest, PararDuringSearchClosesThePortAndResetsTheButtons) {
   form().btnPararModoTeste.setEnabled(true);
   at(1500);
   form().btnParar.userClick();
-  EXPECT_FALSE(port().Connected());
+  EXPECT_FALSE(lineOpen());
   EXPECT_EQ(logLines().back(), "Porta COM fechada!");
   EXPECT_EQ(form().StatusBar1.panel(1), "Deconectado");
-  EXPECT_TRUE(form().tmLocalizaCOM.enabled());
+  EXPECT_TRUE(ticking("tmLocalizaCOM"));
   EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
   EXPECT_FALSE(form().btnPararModoTeste.enabled());
   EXPECT_FALSE(form().btnParar.enabled());
@@ -371,14 +364,13 @@ TEST_F(LocateTest, PararDuringSearchClosesThePortAndResetsTheButtons) {
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }
 
-TEST_F(LocateTest, PararLeavesTheReadBackAndTestModeTimersAsTheyAre) {
-  clickIniciar();
-  form().tmConfig.setEnabled(true);
-  form().tmPrograma.setEnabled(true);
+TEST_F(LocateTest, PararLeavesAPendingReadBackAndTestModeRunning) {
+  writeDefaultsAfterAHit();
+  form().btnIniciaModoTeste.userClick();
   form().btnParar.userClick();
-  EXPECT_FALSE(port().Connected());
-  EXPECT_TRUE(form().tmConfig.enabled());
-  EXPECT_TRUE(form().tmPrograma.enabled());
+  EXPECT_FALSE(lineOpen());
+  EXPECT_TRUE(ticking("tmConfig"));
+  EXPECT_TRUE(ticking("tmPrograma"));
 }
 
 TEST_F(LocateTest, ResetDuringSearchEndsItAt150MsAndKeepsThePortOpen) {
@@ -386,47 +378,43 @@ TEST_F(LocateTest, ResetDuringSearchEndsItAt150MsAndKeepsThePortOpen) {
   clickIniciar();
   at(2500);
   form().btnRestStatus.userClick();
-  EXPECT_FALSE(vars().SearchActive);
-  EXPECT_EQ(form().tmLocaliza.interval(), 150);
   at(30000);
   EXPECT_EQ(ticksOf("tmLocaliza"), (std::vector<std::int64_t>{150, 1150, 2150, 2650}));
   EXPECT_EQ(device.commands(), (std::vector<Bytes>{"V", "V"}));
-  EXPECT_TRUE(port().Connected());
-  EXPECT_FALSE(form().tmLocaliza.enabled());
+  EXPECT_TRUE(lineOpen());
+  EXPECT_FALSE(ticking("tmLocaliza"));
 }
 
 TEST_F(LocateTest, IniciarAfterAnInterruptedAutomaticSequenceWritesAgain) {
-  vars().AutoWrite = true;
+  rig.restartWithSettings("AutoGravar=1\r\n");
   clickIniciar();
   at(1150);
   // A value chosen before the write is due: only it is written, so no read-back is pending.
   form().cbSTVEL485.setItemIndex(0);
   at(2150);
   ASSERT_EQ(device.commands(), (std::vector<Bytes>{"V", "XYZD0F\x1B\x1B"}));
-  ASSERT_TRUE(vars().AutoWriteDone);
   // "Parar" before the search that follows the write finds the switcher again.
   at(2500);
   form().btnParar.userClick();
 
   clickIniciar();
-  at(1150);
-  EXPECT_EQ(vars().SearchStep, kWriteDueStep);
   at(2150);
-  // This search's hit is a first hit: its write-due tick writes instead of ending the search.
+  // This search's hit is a first hit: its write-due tick writes instead of ending the search,
+  // which then starts again from the first speed.
   EXPECT_EQ(device.writesTaken, 2);
   EXPECT_EQ(sent().back(), (Sent{2150, "XYZB1D1E0F\x1B\x1B", 115200}));
-  EXPECT_TRUE(vars().SearchActive);
-  EXPECT_EQ(vars().SearchStep, 0);
+  at(3150);
+  EXPECT_EQ(sent().back(), (Sent{3150, "V", 115200}));
 }
 
 TEST_F(LocateTest, SecondIniciarOnAnOpenPortRestartsTheSearchWithoutReopening) {
   device.identifyReply = {{"nada", 10}};
   clickIniciar();
   at(1150);
-  ASSERT_FALSE(vars().SearchActive);
+  ASSERT_FALSE(ticking("tmLocaliza"));
   form().lbListaCOM.setItems({"COM9"});  // not consulted while the port is open
   form().btnIniciar.click();
-  EXPECT_TRUE(vars().SearchActive);
+  EXPECT_TRUE(ticking("tmLocaliza"));
   EXPECT_EQ(rig.serial.openCount(), 1);
   EXPECT_TRUE(rig.dialogs.boxes.empty());
   EXPECT_TRUE(logLines().empty());
@@ -465,9 +453,8 @@ TEST_P(VanishTest, TheSearchEndsWithAVerdictAndNeverStaysConnected) {
     // The report shows the same failure, with what to do about it.
     EXPECT_EQ(rig.dialogs.errorReports[0].rfind(std::string(c.verdict) + "\n\nDispositivo: /dev/ttyUSB0\n", 0), 0u)
         << rig.dialogs.errorReports[0];
-    EXPECT_FALSE(vars().SearchActive) << c.what;
-    EXPECT_FALSE(form().tmLocaliza.enabled());
-    EXPECT_FALSE(port().Connected());
+    EXPECT_FALSE(ticking("tmLocaliza")) << c.what;
+    EXPECT_FALSE(lineOpen());
     EXPECT_EQ(form().StatusBar1.panel(1), "Deconectado");
     EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
     EXPECT_TRUE(form().btnIniciar.enabled());
@@ -480,8 +467,8 @@ TEST_P(VanishTest, TheSearchEndsWithAVerdictAndNeverStaysConnected) {
   // "Iniciar" works again on the same port once the fault is gone.
   rig.serial.*c.fault = 0;
   form().btnIniciar.userClick();
-  EXPECT_TRUE(port().Connected());
-  EXPECT_TRUE(vars().SearchActive);
+  EXPECT_TRUE(lineOpen());
+  EXPECT_TRUE(ticking("tmLocaliza"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

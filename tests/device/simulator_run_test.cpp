@@ -12,7 +12,6 @@ class SimulatorRunTest : public ::testing::Test {
  protected:
   void SetUp() override { rig.start(); }
   MainForm& form() { return rig.app->form(); }
-  ProgramState& vars() { return rig.app->vars(); }
   void clickIniciar() {
     form().edPorta.setText("com5");
     form().btnIniciar.userClick();
@@ -32,11 +31,10 @@ TEST_F(SimulatorRunTest, AutomaticRunFromIniciarToPollingTerminals) {
   sw.model.setRs485Index(0);
   sw.model.setEscIndex(1);
   sw.model.setOnline(3, true);
-  vars().AutoWrite = true;
-  vars().AutoTest = true;
+  rig.restartWithSettings("AutoGravar=1\r\nAutoModoTeste=1\r\n");
   clickIniciar();
 
-  ASSERT_TRUE(rig.loop.runUntil([&] { return form().tmPrograma.enabled(); }, 30000));
+  ASSERT_TRUE(rig.loop.runUntil([&] { return rig.ticking("tmPrograma"); }, 30000));
   // Hit at 38400 in pass 1 (5150), write 1 s later (6150), found again at 115200 (send 7150,
   // check 8150), read back one second after that.
   std::vector<std::int64_t> readBackTicks;
@@ -52,8 +50,8 @@ TEST_F(SimulatorRunTest, AutomaticRunFromIniciarToPollingTerminals) {
   EXPECT_EQ(form().cbSTVEL485.text(), "345 kbps");
   EXPECT_EQ(form().cbESC.text(), "ESC - V3.0");
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageModoTeste);
-  EXPECT_FALSE(vars().ConfigRefresh);
-  EXPECT_EQ(rig.app->port().lineSpeed(), 115200);
+  EXPECT_FALSE(rig.ticking("tmConfig"));
+  EXPECT_EQ(rig.serial.speed(), 115200);
 
   rig.loop.advance(2000);
   std::vector<Bytes> texts = commandTexts();
@@ -83,13 +81,13 @@ TEST_P(SimulatorOutcomeTest, SearchEndsAsTheSwitcherAnswers) {
   sw.model.noise = c.noise;
   if (!c.banner.empty()) sw.model.setBanner(c.banner);
   clickIniciar();
-  ASSERT_TRUE(rig.loop.runUntil([&] { return !vars().SearchActive; }, 60000)) << c.what;
+  ASSERT_TRUE(rig.loop.runUntil([&] { return !rig.ticking("tmLocaliza"); }, 60000)) << c.what;
   EXPECT_EQ(rig.loop.nowMs(), c.endsAtMs) << c.what;
   EXPECT_EQ(form().mmLog.lines().back(), c.log.back()) << c.what;
   if (c.log.size() > 1) {
     EXPECT_EQ(form().mmLog.lines(), c.log) << c.what;
   }
-  EXPECT_EQ(rig.app->port().Connected(), c.portOpen) << c.what;
+  EXPECT_EQ(rig.serial.isOpen(), c.portOpen) << c.what;
   EXPECT_TRUE(rig.dialogs.errorReports.empty()) << c.what;
 }
 
