@@ -82,7 +82,7 @@ TEST_P(EventStream, WithoutTheLogMirror) {
   expectGrid(form().sgMonitor, c.grid);
   EXPECT_EQ(vars().RxBuffer, c.left);
   EXPECT_EQ(form().mmLog.text(), "xyz");
-  EXPECT_TRUE(form().tmPrograma.enabled());
+  EXPECT_TRUE(rig.ticking("tmPrograma"));
 }
 
 TEST_P(EventStream, WithTheLogMirror) {

@@ -82,11 +82,9 @@ TEST_F(Polling, AFailedPollEndsTheTickWithAnErrorAndLeavesTestModeWaitingForStop
   rig.serial.writeError = EIO;
   rig.loop.advance(50);
   ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
-  EXPECT_FALSE(form().tmPrograma.enabled());
+  EXPECT_FALSE(rig.ticking("tmPrograma"));
   EXPECT_FALSE(form().btnIniciaModoTeste.enabled());
   EXPECT_TRUE(form().btnPararModoTeste.enabled());
-  EXPECT_TRUE(vars().PollDue);
-  EXPECT_EQ(vars().PollIndex, 0);
   rig.loop.advance(500);
   EXPECT_EQ(rig.dialogs.errorReports.size(), 1u);
 
@@ -110,32 +108,41 @@ TEST_F(Polling, AFailedEchoIsDroppedSilentlyAndTheTickGoesOn) {
                                 {3, "", "B" + Bytes(30, ' ') + "[42]"}});
   EXPECT_EQ(form().mmLog.text(), "xyzAB");
   EXPECT_EQ(rig.serial.writes().back(), "T01");
-  EXPECT_TRUE(vars().RxBuffer.empty());
-  EXPECT_TRUE(form().tmPrograma.enabled());
+  EXPECT_TRUE(rig.ticking("tmPrograma"));
+}
+
+// The user ticks "AutoModoTeste" in the settings dialog.
+void tickAutoTest(doubles::TestRig& rig) {
+  rig.inSettingsDialog([](SettingsForm& settings) { settings.cbIniciarModoTeste.userClick(); });
 }
 
 // Ways test mode ends after a tick: it finishes that tick, then says so.
 struct EndCase {
   const char* name;
-  void (*cause)(MainForm&, ProgramState&);
+  void (*cause)(MainForm&, doubles::TestRig&);
+  // "Iniciar" on the open port starts the poll cycle again and its search sends "V" 150 ms later.
+  bool searchStarts = false;
 };
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 const EndCase kEnds[] = {
-    {"UserLeavesThePage", [](MainForm& f, ProgramState&) { f.PageControl1.userSelect(MainForm::kPageConfiguracao); }},
-    {"PageChangedByTheProgram", [](MainForm& f, ProgramState&) { f.PageControl1.setActivePage(MainForm::kPagePorta); }},
-    {"SearchStarts", [](MainForm&, ProgramState& v) { v.SearchActive = true; }},
+    {"UserLeavesThePage",
+     [](MainForm& f, doubles::TestRig&) { f.PageControl1.userSelect(MainForm::kPageConfiguracao); }},
+    {"PageChangedByTheProgram",
+     [](MainForm& f, doubles::TestRig&) { f.PageControl1.setActivePage(MainForm::kPagePorta); }},
+    {"SearchStarts", [](MainForm& f, doubles::TestRig&) { f.btnIniciar.click(); }, true},
     // Only "Parar" goes back to the port page and closes the port when AutoModoTeste is on.
     {"UserLeavesThePageWithAutoTest",
-     [](MainForm& f, ProgramState& v) {
-       v.AutoTest = true;
+     [](MainForm& f, doubles::TestRig& rig) {
+       tickAutoTest(rig);
        f.PageControl1.userSelect(MainForm::kPageConfiguracao);
      }},
     {"SearchStartsWithAutoTest",
-     [](MainForm&, ProgramState& v) {
-       v.AutoTest = true;
-       v.SearchActive = true;
-     }},
+     [](MainForm& f, doubles::TestRig& rig) {
+       tickAutoTest(rig);
+       f.btnIniciar.click();
+     },
+     true},
 };
 
 class EndAfterTick : public TestModeRunning, public ::testing::WithParamInterface<EndCase> {};
@@ -147,13 +154,14 @@ TEST_P(EndAfterTick, OneMoreTickReadsEventsAndPollsThenTestModeIsFinished) {
   form().lbTERM.setCaption("05");
   rig.serial.clearWrites();
 
-  GetParam().cause(form(), vars());
+  GetParam().cause(form(), rig);
   const int page = form().PageControl1.activePage();
   rig.serial.arrive(statusOn(1) + "02B");
   rig.loop.advance(50);
-  EXPECT_EQ(rig.serial.writes(), (std::vector<Bytes>{"D02B" + kFill, "T01"}));
+  const Bytes poll = GetParam().searchStarts ? "T00" : "T01";
+  EXPECT_EQ(rig.serial.writes(), (std::vector<Bytes>{"D02B" + kFill, poll}));
   EXPECT_EQ(form().mmLog.text(), "Modo teste finalizado!");
-  EXPECT_FALSE(form().tmPrograma.enabled());
+  EXPECT_FALSE(rig.ticking("tmPrograma"));
   EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
   EXPECT_FALSE(form().btnPararModoTeste.enabled());
   expectGrid(form().sgMonitor, {});
@@ -162,7 +170,8 @@ TEST_P(EndAfterTick, OneMoreTickReadsEventsAndPollsThenTestModeIsFinished) {
   EXPECT_EQ(form().PageControl1.activePage(), page);
 
   rig.loop.advance(500);
-  EXPECT_EQ(rig.serial.writes().size(), 2u);
+  const std::vector<Bytes> later(rig.serial.writes().begin() + 2, rig.serial.writes().end());
+  EXPECT_EQ(later, GetParam().searchStarts ? std::vector<Bytes>{"V"} : std::vector<Bytes>{});
   EXPECT_EQ(tickTimes(rig.loop).size(), 3u);
 }
 
@@ -186,7 +195,7 @@ class Stop : public TestModeRunning {
     rig.serial.clearWrites();
   }
   void expectIdle() {
-    EXPECT_FALSE(form().tmPrograma.enabled());
+    EXPECT_FALSE(rig.ticking("tmPrograma"));
     EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
     EXPECT_FALSE(form().btnPararModoTeste.enabled());
     expectGrid(form().sgMonitor, {});
@@ -203,12 +212,11 @@ TEST_F(Stop, PararLeavesThePortOpenAndThePageAsItIs) {
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageModoTeste);
   EXPECT_EQ(form().mmLog.text(), "log");
   EXPECT_TRUE(rig.serial.isOpen());
-  EXPECT_TRUE(vars().SearchActive);
   expectIdle();
 }
 
 TEST_F(Stop, PararWithAutoTestGoesBackToThePortPageAndStopsThePort) {
-  vars().AutoTest = true;
+  tickAutoTest(rig);
   form().btnPararModoTeste.click();
   EXPECT_EQ(portStops, 1);
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
@@ -218,7 +226,7 @@ TEST_F(Stop, PararWithAutoTestGoesBackToThePortPageAndStopsThePort) {
 }
 
 TEST_F(Stop, PararWithAutoTestOnTheCommunicationPageKeepsThePageAndThePort) {
-  vars().AutoTest = true;
+  tickAutoTest(rig);
   form().PageControl1.setActivePage(MainForm::kPageComunicacao);
   form().btnPararModoTeste.click();
   EXPECT_EQ(portStops, 0);
@@ -239,7 +247,7 @@ TEST_F(Stop, Esc20AnswerStopsWithItsMessageAndLeavesTheBytes) {
 }
 
 TEST_F(Stop, Esc20AnswerWithAutoTestAlsoStopsThePort) {
-  vars().AutoTest = true;
+  tickAutoTest(rig);
   receiveAndTick(kEscape + "\x00"s);
   EXPECT_EQ(portStops, 1);
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
@@ -271,7 +279,7 @@ TEST_P(NotEsc20, KeepsRunning) {
   passFirstTick();
   form().mmLog.setText("log");
   receiveAndTick(GetParam().arriving);
-  EXPECT_TRUE(form().tmPrograma.enabled());
+  EXPECT_TRUE(rig.ticking("tmPrograma"));
   EXPECT_EQ(form().mmLog.text(), "log");
   EXPECT_EQ(vars().RxBuffer, GetParam().left);
 }
@@ -287,10 +295,9 @@ TEST_F(TestModeRunning, TheTickTakesWhatWaitsOnTheLineBeforeLookingForTheEsc20An
   receiveAndTick("05A" + kEscape + "0");
   rig.serial.arriveUnannounced("3\x01");
   rig.loop.advance(50);
-  EXPECT_TRUE(form().tmPrograma.enabled());
+  EXPECT_TRUE(rig.ticking("tmPrograma"));
   EXPECT_EQ(form().mmLog.text(), "log");
   EXPECT_EQ(form().sgMonitor.cell(1, monitorRowOf(3)), "ON");
-  EXPECT_TRUE(vars().RxBuffer.empty());
 }
 
 // Starting: the port, the speed, the buttons and the state.
@@ -298,15 +305,16 @@ class Start : public ::testing::Test {
  protected:
   void SetUp() override { app = &rig.start(); }
   MainForm& form() { return app->form(); }
-  ProgramState& vars() { return app->vars(); }
+  // The speed chosen in the settings dialog, by its item (0: 115200, 1: 57600, 3: 230400).
+  void chooseSpeed(int item) {
+    rig.inSettingsDialog([item](SettingsForm& settings) { settings.cmbBaud.userSelect(item); });
+  }
   doubles::TestRig rig;
   Lumtor* app = nullptr;
 };
 
 TEST_F(Start, OpensThePortNamedInEdPortaAt115200) {
   form().edPorta.setText("COM3");
-  vars().RxBuffer = "junk";
-  vars().PollIndex = 7;
   form().btnIniciaModoTeste.click();
   EXPECT_TRUE(rig.serial.isOpen());
   EXPECT_EQ(rig.serial.openedName(), "COM3");
@@ -316,16 +324,13 @@ TEST_F(Start, OpensThePortNamedInEdPortaAt115200) {
   EXPECT_TRUE(form().btnParar.enabled());
   EXPECT_FALSE(form().btnIniciaModoTeste.enabled());
   EXPECT_TRUE(form().btnPararModoTeste.enabled());
-  EXPECT_TRUE(form().tmPrograma.enabled());
-  EXPECT_FALSE(vars().SearchActive);
-  EXPECT_TRUE(vars().PollDue);
-  EXPECT_EQ(vars().PollIndex, 0);
-  EXPECT_TRUE(vars().RxBuffer.empty());
   EXPECT_TRUE(rig.dialogs.boxes.empty());
+  rig.loop.advance(50);
+  EXPECT_EQ(rig.serial.writes(), std::vector<Bytes>{"T00"});
 }
 
 TEST_F(Start, KeepsASpeedAlreadyChosen) {
-  SetCustomBaud(app->port(), 230400);
+  chooseSpeed(3);
   form().edPorta.setText("COM3");
   form().btnIniciaModoTeste.click();
   EXPECT_EQ(rig.serial.speed(), 230400);
@@ -333,18 +338,20 @@ TEST_F(Start, KeepsASpeedAlreadyChosen) {
 }
 
 TEST_F(Start, UsesAPortThatIsAlreadyOpen) {
-  app->port().Port = "COM5";
-  SetStandardBaud(app->port(), BaudRate::br57600);
-  app->port().OpenPort();
+  chooseSpeed(1);
+  form().edPorta.setText("COM5");
+  form().PageControl1.userSelect(MainForm::kPageComunicacao);
+  form().PageControl1.userSelect(MainForm::kPagePorta);
   form().StatusBar1.setPanel(1, "before");
+  const bool iniciarBefore = form().btnIniciar.enabled();
   form().edPorta.setText("COM3");
   form().btnIniciaModoTeste.click();
   EXPECT_EQ(rig.serial.openCount(), 1);
   EXPECT_EQ(rig.serial.openedName(), "COM5");
   EXPECT_EQ(rig.serial.speed(), 57600);
   EXPECT_EQ(form().StatusBar1.panel(1), "before");
-  EXPECT_TRUE(form().btnIniciar.enabled());
-  EXPECT_TRUE(form().tmPrograma.enabled());
+  EXPECT_EQ(form().btnIniciar.enabled(), iniciarBefore);
+  EXPECT_TRUE(rig.ticking("tmPrograma"));
   rig.loop.advance(50);
   EXPECT_EQ(rig.serial.writes(), std::vector<Bytes>{"T00"});
 }
@@ -352,8 +359,7 @@ TEST_F(Start, UsesAPortThatIsAlreadyOpen) {
 TEST_F(Start, WithoutPortNameShowsRunningButsendsNothingUntilParar) {
   form().btnIniciaModoTeste.click();
   EXPECT_FALSE(rig.serial.isOpen());
-  EXPECT_FALSE(form().tmPrograma.enabled());
-  EXPECT_TRUE(vars().SearchActive);
+  EXPECT_FALSE(rig.ticking("tmPrograma"));
   EXPECT_FALSE(form().btnIniciaModoTeste.enabled());
   EXPECT_TRUE(form().btnPararModoTeste.enabled());
   EXPECT_TRUE(form().btnIniciar.enabled());
@@ -380,14 +386,11 @@ TEST_F(Start, APortThatCannotBeOpenedIsReportedAndNothingStarts) {
   EXPECT_EQ(rig.dialogs.boxes[0].caption, "ERRO");
   EXPECT_EQ(rig.dialogs.boxes[0].icon, MessageIcon::Error);
   EXPECT_FALSE(rig.serial.isOpen());
-  EXPECT_FALSE(form().tmPrograma.enabled());
+  EXPECT_FALSE(rig.ticking("tmPrograma"));
   EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
   EXPECT_FALSE(form().btnPararModoTeste.enabled());
   EXPECT_TRUE(form().btnIniciar.enabled());
   EXPECT_EQ(form().StatusBar1.panel(1), "Desconectado");
-  // What was set before the open stays set.
-  EXPECT_EQ(app->port().Port, "COM9");
-  EXPECT_EQ(app->port().baudRate(), BaudRate::br115200);
 }
 
 TEST_F(Start, AgainAfterAStopPollsFromTheFirstTerminal) {
@@ -402,8 +405,10 @@ TEST_F(Start, AgainAfterAStopPollsFromTheFirstTerminal) {
   rig.serial.arrive(statusOn(1));
   rig.loop.advance(10);
   form().btnIniciaModoTeste.click();
-  EXPECT_TRUE(vars().RxBuffer.empty());
   rig.loop.advance(50);
+  EXPECT_EQ(rig.serial.writes(), (std::vector<Bytes>{"T00", "T01", "T00"}));
+  // The answer that came while stopped was thrown away: it does not release the new poll.
+  rig.loop.advance(100);
   EXPECT_EQ(rig.serial.writes(), (std::vector<Bytes>{"T00", "T01", "T00"}));
 }
 

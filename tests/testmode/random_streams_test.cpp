@@ -63,7 +63,7 @@ class RandomStreams : public TestModeRunning {
     const Bytes& selected = form().lbTERM.caption();
     ASSERT_EQ(selected.size(), 2u);
     ASSERT_TRUE(integerOr(selected, -1) >= 0 && integerOr(selected, -1) <= 10) << selected;
-    if (form().tmPrograma.enabled()) {
+    if (rig.ticking("tmPrograma")) {
       ASSERT_LT(vars().RxBuffer.size(), 3u) << printable(stream);
     } else {
       // Only the ESC 2.0 answer stops test mode here; start it again.
@@ -71,7 +71,7 @@ class RandomStreams : public TestModeRunning {
       ASSERT_EQ(vars().RxBuffer[0], '\x1b');
       ++esc20Stops;
       form().btnIniciaModoTeste.click();
-      ASSERT_TRUE(form().tmPrograma.enabled());
+      ASSERT_TRUE(rig.ticking("tmPrograma"));
     }
   }
 

@@ -23,7 +23,7 @@ class WithSwitcher : public ::testing::Test {
   }
   void start() {
     form().btnIniciaModoTeste.click();
-    ASSERT_TRUE(form().tmPrograma.enabled());
+    ASSERT_TRUE(rig.ticking("tmPrograma"));
   }
   Bytes shown(int terminal) const { return switcher->model.display(terminal).text; }
   MainForm& form() { return app->form(); }
@@ -121,7 +121,7 @@ TEST_F(WithSwitcher, ASwitcherSetToEsc20StopsTestModeWithItsMessage) {
   switcher->model.setOnline(0, true);
   start();
   rig.loop.advance(200);
-  EXPECT_FALSE(form().tmPrograma.enabled());
+  EXPECT_FALSE(rig.ticking("tmPrograma"));
   EXPECT_EQ(form().mmLog.text(), "Versão ESC 2.0\r\nConfigure para Versão ESC 3.0"_cp);
   EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
   EXPECT_FALSE(form().btnPararModoTeste.enabled());

@@ -12,19 +12,36 @@ namespace {
 class TestMessagesTest : public ::testing::Test {
  protected:
   void SetUp() override { app = &rig.start(); }
+  // The communication page opens the port named in edPorta.
   void openPort() {
-    app->port().Port = "COM3";
-    app->port().OpenPort();
+    form().edPorta.setText("COM3");
+    form().PageControl1.userSelect(MainForm::kPageComunicacao);
+    form().PageControl1.userSelect(MainForm::kPageModoTeste);
+  }
+  // The fill bytes behind a displayed character, as a one-letter message to terminal 03 carries them.
+  Bytes fillOfAMessage() {
+    const Bytes typed = form().edMsg.text();
+    const Bytes terminal = form().lbTERM.caption();
+    form().lbTERM.setCaption("03");
+    form().edMsg.setText("X");
+    rig.serial.clearWrites();
+    form().btnMsg.click();
+    form().edMsg.setText(typed);
+    form().lbTERM.setCaption(terminal);
+    if (rig.serial.writes().size() != 1u || rig.serial.writes()[0].compare(0, 4, "D03X") != 0) return "(no message)";
+    Bytes fill = rig.serial.writes()[0].substr(4);
+    rig.serial.clearWrites();
+    return fill;
   }
   MainForm& form() { return app->form(); }
-  ProgramState& vars() { return app->vars(); }
   doubles::TestRig rig;
   Lumtor* app = nullptr;
 };
 
 TEST_F(TestMessagesTest, StartBuildsTenFillBytesAndLeavesTheCountEmpty) {
-  EXPECT_EQ(vars().FillChars, Bytes(10, 'a'));
   EXPECT_EQ(form().lbBytes.caption(), "");
+  openPort();
+  EXPECT_EQ(fillOfAMessage(), Bytes(10, 'a'));
 }
 
 // TM as typed: the fill of the display commands and the run of the clear command.
@@ -60,7 +77,7 @@ TEST_P(FillLength, SetsFillAndClearRun) {
   openPort();
   form().lbTERM.setCaption("03");
   form().edTM.userSetText(c.tm);
-  EXPECT_EQ(vars().FillChars, Bytes(c.fill, 'a'));
+  EXPECT_EQ(fillOfAMessage(), Bytes(c.fill, 'a'));
 
   form().btnLimpa.click();
   ASSERT_EQ(rig.serial.writes().size(), 1u);
@@ -71,10 +88,11 @@ INSTANTIATE_TEST_SUITE_P(TestMessages, FillLength, ::testing::ValuesIn(kFills),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TestMessagesTest, FillChangedFromCodeWaitsForTheNextChangeHandler) {
+  openPort();
   form().edTM.setText("2");
-  EXPECT_EQ(vars().FillChars, Bytes(10, 'a'));
+  EXPECT_EQ(fillOfAMessage(), Bytes(10, 'a'));
   form().edTM.userSetText("3");
-  EXPECT_EQ(vars().FillChars, "aaa");
+  EXPECT_EQ(fillOfAMessage(), "aaa");
 }
 
 TEST_F(TestMessagesTest, CountFollowsTypingAndChoosing) {

@@ -53,7 +53,7 @@ class TestModeRunning : public ::testing::Test {
     form().edPorta.setText("COM3");
     form().PageControl1.setActivePage(MainForm::kPageModoTeste);
     form().btnIniciaModoTeste.click();
-    ASSERT_TRUE(form().tmPrograma.enabled());
+    ASSERT_TRUE(rig.ticking("tmPrograma"));
   }
 
   // The first tick sends the first poll; later polls wait for an answer.
