@@ -64,7 +64,7 @@ Result run(bool mirror, int seconds) {
     rig.serial.clearWrites();
   }
   double cpuMs = lumtor::bench::processorMs() - cpuStartMs;
-  if (!app.form().tmPrograma.enabled()) std::printf("  (test mode stopped early!)\n");
+  if (!rig.ticking("tmPrograma")) std::printf("  (test mode stopped early!)\n");
   return {cpuMs / seconds, static_cast<double>(bytes) / seconds,
           writes / static_cast<std::size_t>(seconds)};
 }

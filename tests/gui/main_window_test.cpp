@@ -517,7 +517,7 @@ TEST_F(MainWindowTest, TypingWithThePortClosedSendsAndShowsNothing) {
   window->pages()->setCurrentIndex(3);
   MemoWidget* memo = window->communicationMemo();
   memo->setFocus();
-  ASSERT_FALSE(rig.app->port().Connected());
+  ASSERT_FALSE(rig.serial.isOpen());
   QTest::keyClicks(memo, "L05");
   EXPECT_TRUE(rig.serial.writes().empty());
   window->showPendingChanges();
@@ -569,7 +569,7 @@ TEST_F(MainWindowTest, EscapeClicksCancelOnlyWhileTheButtonCanBeUsed) {
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowRunsTheProgramsCloseAndAFailedDatabaseWriteDoesNotKeepItOpen) {
-  rig.app->vars().ClearComDb = true;
+  rig.inSettingsDialog([](SettingsForm& settings) { settings.cbLimpaLista.userClick(); });
   rig.comDb.fail = true;
   for (int attempt = 0; attempt < 2; ++attempt) {
     window->show();

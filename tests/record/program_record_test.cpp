@@ -46,7 +46,7 @@ TEST_F(ProgramRecordTest, ASessionFromIniciarToTestModeLeavesEveryByteAndEverySt
   form().btnIniciar.userClick();
   ASSERT_TRUE(rig.loop.runUntil([&] { return form().sgMonitor.cell(2, 2).substr(0, 1) == "k"; }, 60000)) << form().mmLog.text();
   form().btnPararModoTeste.userClick();  // with AutoModoTeste this also closes the port
-  ASSERT_FALSE(rig.app->port().Connected());
+  ASSERT_FALSE(rig.serial.isOpen());
   rig.loop.advance(SessionRecorder::kFlushIntervalMs);
 
   ASSERT_EQ(files.begun.size(), 1u);
