@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks the Debian package as a new user meets it: installs it with apt-get on this machine,
+# Checks the Debian package as Debian's lintian and a new user meet it: lintian must find no
+# error and no warning; then it installs it with apt-get on this machine,
 # runs `lumtor --help` and `--version` without a display, checks that a start without a display
 # says so, validates the desktop entry and the AppStream file, checks the manual, the icon and
-# the man page, starts the program from its desktop entry as a throwaway user who is not root
+# the man pages and the simulator, starts the program from its desktop entry as a throwaway user who is not root
 # under xvfb-run, ticks a setting and clicks "Ajuda" there, and uninstalls the package again.
 #
 #   tools/check-package.sh [BUILD_DIR [SCREENSHOT.png]]
@@ -32,6 +33,22 @@ deb=$(ls "$build"/lumtor_*.deb)
 step "package $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q "xdg-utils" || fail "the package does not depend on xdg-utils"
 dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "the computed dependencies miss Qt"
+step "recommends: $(dpkg-deb -f "$deb" Recommends)"
+dpkg-deb -f "$deb" Recommends | grep -q "qt6-wayland" || fail "qt6-wayland is not recommended"
+dpkg-deb -f "$deb" Recommends | grep -q "pdf-viewer" || fail "no PDF viewer is recommended"
+
+# lintian's own advice is that it runs as a user who is not root.
+lint_copy=$(mktemp -d)
+cp "$deb" "$lint_copy/"
+chmod -R a+rX "$lint_copy"
+set +e
+lint=$(runuser -u nobody -- env HOME="$lint_copy" lintian --fail-on error,warning "$lint_copy/$(basename "$deb")" 2>&1)
+lint_status=$?
+set -e
+rm -rf "$lint_copy"
+[ -z "$lint" ] || printf '%s\n' "$lint"
+[ "$lint_status" -eq 0 ] || fail "lintian found errors or warnings"
+step "lintian: no error, no warning"
 
 user=""
 cleanup() {
@@ -64,7 +81,9 @@ pages=$(pdfinfo /usr/share/lumtor/Lumtor.pdf | awk '/^Pages:/ {print $2}')
 [ "$(readlink -f /usr/lib/lumtor/Lumtor.pdf)" = /usr/share/lumtor/Lumtor.pdf ] || fail "the manual is not beside the program"
 grep -q "<svg" /usr/share/icons/hicolor/scalable/apps/lumtor.svg || fail "icon"
 gzip -t /usr/share/man/man1/lumtor.1.gz || fail "man page"
-step "desktop entry, AppStream file, manual ($pages pages), icon and man page"
+gzip -t /usr/share/man/man1/lumtor-sim.1.gz || fail "the simulator's man page"
+"${no_display[@]}" lumtor-sim --help | grep -q "^Usage: lumtor-sim" || fail "lumtor-sim --help"
+step "desktop entry, AppStream file, manual ($pages pages), icon, man pages and lumtor-sim"
 
 # A user who is not root starts the program from its menu entry, ticks a setting in the settings
 # dialog and clicks "Ajuda". The desktop's opener is replaced by one that notes what it was

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth imagemagick x11-utils fonts-dejavu-core
   xdg-utils python3
-  dpkg-dev file desktop-file-utils appstream poppler-utils xdotool
+  dpkg-dev file lintian desktop-file-utils appstream poppler-utils xdotool
   python3-pyatspi at-spi2-core dbus-x11 dbus-daemon
 )
 missing=()

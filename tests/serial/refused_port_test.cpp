@@ -53,8 +53,8 @@ class HoldingProcess {
       char go = 1;
       if (::write(ready[1], &go, 1) != 1) ::_exit(5);
       ::close(stop_[1]);
-      ::read(stop_[0], &go, 1);  // returns when the test closes its end
-      ::_exit(0);
+      ssize_t ended = ::read(stop_[0], &go, 1);  // returns when the test closes its end
+      ::_exit(ended < 0 ? 6 : 0);
     }
     ::close(ready[1]);
     ::close(stop_[0]);
