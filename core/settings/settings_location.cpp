@@ -8,6 +8,18 @@ const char* const kFileName = "Lumtor.ini";
 
 bool isAbsolute(const std::optional<std::string>& path) { return path && !path->empty() && path->front() == '/'; }
 
+bool underSystemPrefix(const std::string& folder) {
+  for (const char* prefix : {"/usr/", "/opt/"}) {
+    if (folder.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+bool portable(const std::string& folder, FolderAccess& folders) {
+  if (folders.kind(folder) != EntryKind::WritableFolder) return false;
+  return !underSystemPrefix(folder) || folders.kind(folder + kFileName) == EntryKind::File;
+}
+
 std::string cannotKeep(const std::string& reason) {
   return "As configurações não serão gravadas: " + reason + "; o programa usa os valores padrão.";
 }
@@ -25,7 +37,7 @@ SettingsPlace fileIn(const std::string& folder, FolderAccess& folders) {
 }  // namespace
 
 SettingsPlace locateSettingsFile(const SettingsPlaceInputs& inputs, FolderAccess& folders) {
-  if (folders.kind(inputs.executableFolder) == EntryKind::WritableFolder) return fileIn(inputs.executableFolder, folders);
+  if (portable(inputs.executableFolder, folders)) return fileIn(inputs.executableFolder, folders);
 
   // Relative values are ignored, as the XDG rules ask.
   std::string base;
@@ -34,8 +46,9 @@ SettingsPlace locateSettingsFile(const SettingsPlaceInputs& inputs, FolderAccess
   } else if (isAbsolute(inputs.home)) {
     base = *inputs.home + "/.config";
   } else {
+    const char* why = underSystemPrefix(inputs.executableFolder) ? " é do sistema" : " não permite gravação";
     return {inputs.executableFolder + kFileName,
-            cannotKeep("a pasta " + inputs.executableFolder + " não permite gravação e nem XDG_CONFIG_HOME nem HOME indicam outra")};
+            cannotKeep("a pasta " + inputs.executableFolder + why + " e nem XDG_CONFIG_HOME nem HOME indicam outra")};
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   const std::string folder = base + "/Lumtor/";

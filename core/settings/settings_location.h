@@ -1,7 +1,9 @@
 #pragma once
 // Where "Lumtor.ini" lives. Beside the executable when that folder is writable, so a portable
 // copy keeps its settings with it; otherwise in the user's configuration folder, as Windows
-// redirects a program's writes to its own folder into the user's profile.
+// redirects a program's writes to its own folder into the user's profile. A folder under /usr
+// or /opt belongs to the system (root may write there, but no package owns a file it leaves):
+// it keeps the settings only when a Lumtor.ini was put there on purpose.
 #include <optional>
 #include <string>
 

@@ -58,7 +58,7 @@ TEST_P(SettingsPlaceTest, ChoosesTheFileAndSaysWhyItCannotBeKept) {
   folders.entries = c.entries;
   folders.refuseToCreate = c.refuseToCreate;
 
-  SettingsPlace place = locateSettingsFile({"/opt/lumtor/", c.xdg, c.home}, folders);
+  SettingsPlace place = locateSettingsFile({"/srv/lumtor/", c.xdg, c.home}, folders);
 
   EXPECT_EQ(place.file, c.file);
   if (*c.problem) {
@@ -73,35 +73,83 @@ TEST_P(SettingsPlaceTest, ChoosesTheFileAndSaysWhyItCannotBeKept) {
 INSTANTIATE_TEST_SUITE_P(
     Places, SettingsPlaceTest,
     ::testing::Values(
-        PlaceCase{"portable_copy", {{"/opt/lumtor/", W}}, "/x", "/home/u", false, "/opt/lumtor/Lumtor.ini", "", {}},
+        PlaceCase{"portable_copy", {{"/srv/lumtor/", W}}, "/x", "/home/u", false, "/srv/lumtor/Lumtor.ini", "", {}},
         PlaceCase{"folder_beside_the_program",
-                  {{"/opt/lumtor/", W}, {"/opt/lumtor/Lumtor.ini", R}}, "/x", "/home/u", false,
-                  "/opt/lumtor/Lumtor.ini", "/opt/lumtor/Lumtor.ini é uma pasta", {}},
-        PlaceCase{"xdg_folder_there", {{"/opt/lumtor/", R}, {"/x/Lumtor/", W}}, "/x", "/home/u", false,
+                  {{"/srv/lumtor/", W}, {"/srv/lumtor/Lumtor.ini", R}}, "/x", "/home/u", false,
+                  "/srv/lumtor/Lumtor.ini", "/srv/lumtor/Lumtor.ini é uma pasta", {}},
+        PlaceCase{"xdg_folder_there", {{"/srv/lumtor/", R}, {"/x/Lumtor/", W}}, "/x", "/home/u", false,
                   "/x/Lumtor/Lumtor.ini", "", {}},
-        PlaceCase{"xdg_folder_made", {{"/opt/lumtor/", R}}, "/x/", "/home/u", false, "/x/Lumtor/Lumtor.ini", "",
+        PlaceCase{"xdg_folder_made", {{"/srv/lumtor/", R}}, "/x/", "/home/u", false, "/x/Lumtor/Lumtor.ini", "",
                   {"/x/Lumtor/"}},
         PlaceCase{"program_folder_gone", {}, "/x", "/home/u", false, "/x/Lumtor/Lumtor.ini", "", {"/x/Lumtor/"}},
-        PlaceCase{"home_without_xdg", {{"/opt/lumtor/", R}}, std::nullopt, "/home/u", false,
+        PlaceCase{"home_without_xdg", {{"/srv/lumtor/", R}}, std::nullopt, "/home/u", false,
                   "/home/u/.config/Lumtor/Lumtor.ini", "", {"/home/u/.config/Lumtor/"}},
-        PlaceCase{"empty_xdg", {{"/opt/lumtor/", R}}, "", "/home/u", false, "/home/u/.config/Lumtor/Lumtor.ini", "",
+        PlaceCase{"empty_xdg", {{"/srv/lumtor/", R}}, "", "/home/u", false, "/home/u/.config/Lumtor/Lumtor.ini", "",
                   {"/home/u/.config/Lumtor/"}},
-        PlaceCase{"relative_xdg", {{"/opt/lumtor/", R}}, "conf", "/home/u", false,
+        PlaceCase{"relative_xdg", {{"/srv/lumtor/", R}}, "conf", "/home/u", false,
                   "/home/u/.config/Lumtor/Lumtor.ini", "", {"/home/u/.config/Lumtor/"}},
-        PlaceCase{"no_home", {{"/opt/lumtor/", R}}, std::nullopt, std::nullopt, false, "/opt/lumtor/Lumtor.ini",
+        PlaceCase{"no_home", {{"/srv/lumtor/", R}}, std::nullopt, std::nullopt, false, "/srv/lumtor/Lumtor.ini",
                   "nem XDG_CONFIG_HOME nem HOME", {}},
-        PlaceCase{"relative_home", {{"/opt/lumtor/", R}}, std::nullopt, "home", false, "/opt/lumtor/Lumtor.ini",
+        PlaceCase{"relative_home", {{"/srv/lumtor/", R}}, std::nullopt, "home", false, "/srv/lumtor/Lumtor.ini",
                   "nem XDG_CONFIG_HOME nem HOME", {}},
-        PlaceCase{"xdg_folder_read_only", {{"/opt/lumtor/", R}, {"/x/Lumtor/", R}}, "/x", "/home/u", false,
+        PlaceCase{"xdg_folder_read_only", {{"/srv/lumtor/", R}, {"/x/Lumtor/", R}}, "/x", "/home/u", false,
                   "/x/Lumtor/Lumtor.ini", "a pasta /x/Lumtor/ não permite gravação", {}},
-        PlaceCase{"file_in_place_of_the_folder", {{"/opt/lumtor/", R}, {"/x/Lumtor/", F}}, "/x", "/home/u", false,
+        PlaceCase{"file_in_place_of_the_folder", {{"/srv/lumtor/", R}, {"/x/Lumtor/", F}}, "/x", "/home/u", false,
                   "/x/Lumtor/Lumtor.ini", "/x/Lumtor não é uma pasta", {}},
-        PlaceCase{"folder_cannot_be_made", {{"/opt/lumtor/", R}}, "/x", "/home/u", true, "/x/Lumtor/Lumtor.ini",
+        PlaceCase{"folder_cannot_be_made", {{"/srv/lumtor/", R}}, "/x", "/home/u", true, "/x/Lumtor/Lumtor.ini",
                   "a pasta /x/Lumtor/ não pode ser criada", {}},
         PlaceCase{"folder_in_place_of_the_file",
-                  {{"/opt/lumtor/", R}, {"/x/Lumtor/", W}, {"/x/Lumtor/Lumtor.ini", W}}, "/x", "/home/u", false,
+                  {{"/srv/lumtor/", R}, {"/x/Lumtor/", W}, {"/x/Lumtor/Lumtor.ini", W}}, "/x", "/home/u", false,
                   "/x/Lumtor/Lumtor.ini", "/x/Lumtor/Lumtor.ini é uma pasta", {}}),
     NameFromWhat{});
+
+// A folder under /usr or /opt is the system's, even where this user (root, say) may write: the
+// settings go there only when a Lumtor.ini was put beside the program on purpose.
+struct SystemFolderCase {
+  const char* what;
+  std::string programFolder;
+  bool iniThere;
+  std::string file;
+};
+
+class SystemFolderTest : public ::testing::TestWithParam<SystemFolderCase> {};
+
+TEST_P(SystemFolderTest, KeepsTheSettingsOutOfTheSystemsFolders) {
+  const SystemFolderCase& c = GetParam();
+  FakeFolders folders;
+  folders.entries = {{c.programFolder, W}, {"/root/.config/Lumtor/", W}};
+  if (c.iniThere) folders.entries[c.programFolder + "Lumtor.ini"] = F;
+
+  SettingsPlace place = locateSettingsFile({c.programFolder, std::nullopt, "/root"}, folders);
+
+  EXPECT_EQ(place.file, c.file);
+  EXPECT_EQ(place.problem, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SystemFolderTest,
+    ::testing::Values(
+        SystemFolderCase{"installed_package", "/usr/lib/lumtor/", false, "/root/.config/Lumtor/Lumtor.ini"},
+        SystemFolderCase{"usr_local", "/usr/local/lib/lumtor/", false, "/root/.config/Lumtor/Lumtor.ini"},
+        SystemFolderCase{"opt", "/opt/lumtor/", false, "/root/.config/Lumtor/Lumtor.ini"},
+        SystemFolderCase{"opt_with_its_own_ini", "/opt/lumtor/", true, "/opt/lumtor/Lumtor.ini"},
+        SystemFolderCase{"usr_with_its_own_ini", "/usr/lib/lumtor/", true, "/usr/lib/lumtor/Lumtor.ini"},
+        SystemFolderCase{"name_only_starts_alike", "/usrlocal/lumtor/", false, "/usrlocal/lumtor/Lumtor.ini"},
+        SystemFolderCase{"optional", "/optional/lumtor/", false, "/optional/lumtor/Lumtor.ini"}),
+    NameFromWhat{});
+
+TEST(SystemFolderWithoutHome, SaysTheFolderIsTheSystems) {
+  FakeFolders folders;
+  folders.entries = {{"/usr/lib/lumtor/", W}};
+
+  SettingsPlace place = locateSettingsFile({"/usr/lib/lumtor/", std::nullopt, std::nullopt}, folders);
+
+  EXPECT_EQ(place.file, "/usr/lib/lumtor/Lumtor.ini");
+  EXPECT_NE(place.problem.find("a pasta /usr/lib/lumtor/ é do sistema e nem XDG_CONFIG_HOME nem HOME"),
+            std::string::npos)
+      << place.problem;
+  EXPECT_TRUE(folders.created.empty());
+}
 
 // The same choice on the real file system.
 
