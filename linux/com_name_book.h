@@ -24,6 +24,7 @@ class ComNameBook {
   std::string resolve(const std::string& portName);
   // assign() in the form the port list takes.
   SysfsPortSource::Assigner assigner();
+  const DeviceRoots& roots() const { return roots_; }
 
  private:
   std::string identityOf(const ComAssignment& assignment) const;

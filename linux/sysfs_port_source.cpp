@@ -1,46 +1,17 @@
 #include "linux/sysfs_port_source.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <memory>
+
+#include "linux/sysfs_usb.h"
 
 namespace lumtor::linux_platform {
 
 namespace {
-
-// The canonical form of a path, or nothing when it cannot be resolved (missing, loop, too long).
-std::optional<std::string> resolved(const std::string& path) {
-  if (path.empty() || path.size() >= PATH_MAX) return std::nullopt;
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  if (!real) return std::nullopt;
-  return std::string(real.get());
-}
-
-// A short sysfs attribute without its surrounding blanks. Only regular files are read, so a
-// fifo or a folder in a strange tree cannot block or confuse the listing.
-std::optional<std::string> readAttribute(const std::string& path) {
-  if (path.size() >= PATH_MAX) return std::nullopt;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  char buffer[64];
-  ssize_t got = -1;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) got = ::read(fd, buffer, sizeof buffer);
-  ::close(fd);
-  if (got < 0) return std::nullopt;
-  std::string text(buffer, static_cast<std::size_t>(got));
-  auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!text.empty() && blank(static_cast<unsigned char>(text.back()))) text.pop_back();
-  std::size_t start = 0;
-  while (start < text.size() && blank(static_cast<unsigned char>(text[start]))) ++start;
-  return text.substr(start);
-}
 
 bool isFolder(const std::string& path) {
   struct stat info {};
@@ -67,22 +38,13 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string folderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// The USB device a tty hangs under is the nearest folder above it that has a vendor id; its
-// manufacturer, product and serial number are what the adapter says of itself.
+// The manufacturer, product and serial number are what the adapter says of itself.
 void addUsbDetails(const std::string& deviceDir, const std::string& sysRoot, SerialPortEntry& entry) {
-  for (std::string folder = deviceDir; folder.size() > sysRoot.size(); folder = folderOf(folder)) {
-    if (!readAttribute(folder + "/idVendor")) continue;
-    entry.maker = readAttribute(folder + "/manufacturer").value_or("");
-    entry.product = readAttribute(folder + "/product").value_or("");
-    entry.serialNumber = readAttribute(folder + "/serial").value_or("");
-    return;
-  }
+  const auto folder = usbDeviceFolder(deviceDir, sysRoot);
+  if (!folder) return;
+  entry.maker = readAttribute(*folder + "/manufacturer").value_or("");
+  entry.product = readAttribute(*folder + "/product").value_or("");
+  entry.serialNumber = readAttribute(*folder + "/serial").value_or("");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "linux/line_speed.h"
+#include "linux/sysfs_usb.h"
 #include "linux/user_name.h"
 
 namespace lumtor::linux_platform {
@@ -94,6 +95,11 @@ void TermiosSerialDevice::failOpen(SerialFailure failure) const {
   if (failure.linuxError == EACCES || failure.linuxError == EPERM) failure.userName = currentUserName();
   if (failure.linuxError == EBUSY || failure.linuxError == EAGAIN) {
     failure.holders = findPortHolders(failure.devicePath, holderRoots_);
+    // The fix for a prober that holds the port names the adapter by its USB ids.
+    if (auto ids = usbIdsOf(failure.devicePath, names_->roots().sys)) {
+      failure.usbVendor = ids->vendor;
+      failure.usbProduct = ids->product;
+    }
   }
   throw EComPort(kOpenStep, std::move(failure));
 }

@@ -26,6 +26,8 @@ struct SerialFailure {
   int bitsPerSecond = 0;   // the speed being applied, 0 when no speed was involved
   std::string userName;    // whose rights decided a refused open
   std::vector<PortHolder> holders;
+  std::string usbVendor;    // the adapter's USB vendor and product ids (four hex digits each),
+  std::string usbProduct;   // "" when the device is not on USB
   bool deviceLeft = false;  // the device went away while open
 };
 

@@ -30,8 +30,38 @@ Bytes busyLockLines(const SerialFailure& failure) {
   return lines;
 }
 
+// ModemManager (on most Linux desktops) opens every new serial adapter for some seconds to see
+// whether it is a modem. A udev rule for this adapter's USB ids tells it to leave it alone.
+const char* const kModemManager = "ModemManager";
+
+bool modemManagerHolds(const SerialFailure& failure) {
+  for (const PortHolder& holder : failure.holders) {
+    if (holder.program == kModemManager) return true;
+  }
+  return false;
+}
+
+Bytes modemManagerFix(const SerialFailure& failure) {
+  const bool known = !failure.usbVendor.empty() && !failure.usbProduct.empty();
+  const std::string vendor = known ? failure.usbVendor : "VVVV";
+  const std::string product = known ? failure.usbProduct : "PPPP";
+  Bytes fix =
+      "o ModemManager testa cada adaptador serial novo como se fosse um modem e segura a porta enquanto "
+      "testa. Para que ele deixe este adaptador em paz, copie estas duas linhas num terminal:\n"_cp;
+  fix += "echo 'ATTRS{idVendor}==\"" + vendor + "\", ATTRS{idProduct}==\"" + product +
+         "\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"' | sudo tee /etc/udev/rules.d/99-lumtor-adaptador.rules\n"
+         "sudo udevadm control --reload-rules\n";
+  if (!known) {
+    fix += "trocando VVVV e PPPP pelos valores de ID_VENDOR_ID e ID_MODEL_ID que o comando "_cp +
+           "udevadm info -q property -n " + failure.devicePath + " mostra.\n";
+  }
+  fix += "Depois desconecte e conecte o adaptador de novo e clique em \"Iniciar\"."_cp;
+  return fix;
+}
+
 Bytes busyFix(const SerialFailure& failure) {
   if (failure.holders.empty()) return "feche o outro programa que usa a porta e tente de novo.";
+  if (modemManagerHolds(failure)) return modemManagerFix(failure);
   return "feche esse programa (ou encerre o processo " + std::to_string(failure.holders.front().pid) +
          ") e tente de novo.";
 }

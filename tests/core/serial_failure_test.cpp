@@ -27,6 +27,14 @@ SerialFailure failureOf(int linuxError, int bitsPerSecond = 0, std::vector<PortH
   return failure;
 }
 
+// ModemManager probing the adapter: it holds the port, and sysfs gave the adapter's USB ids or not.
+SerialFailure heldByModemManager(const std::string& vendor, const std::string& product) {
+  SerialFailure failure = failureOf(EBUSY, 0, {{812, "ModemManager", ""}});
+  failure.usbVendor = vendor;
+  failure.usbProduct = product;
+  return failure;
+}
+
 struct ErrnoCase {
   const char* what;
   SerialFailure failure;
@@ -65,6 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                   failureOf(EBUSY, 0, {{4321, "minicom", ""}, {77, "", "/run/lock/LCK..ttyUSB0"}}), 5,
                   {"em uso por outro programa: minicom (processo 4321)", "(Linux: EBUSY, erro 16).",
                    "\nArquivo de trava: /run/lock/LCK..ttyUSB0, de processo 77", "encerre o processo 4321"}},
+        ErrnoCase{"EBUSY held by ModemManager", heldByModemManager("0403", "6001"), 5,
+                  {"em uso por outro programa: ModemManager (processo 812)", "Solução: o ModemManager testa",
+                   "\necho 'ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"' | "
+                   "sudo tee /etc/udev/rules.d/99-lumtor-adaptador.rules\nsudo udevadm control --reload-rules\n",
+                   "desconecte e conecte o adaptador de novo"}},
+        ErrnoCase{"EBUSY held by ModemManager on an adapter sysfs does not name", heldByModemManager("", ""), 5,
+                  {"ModemManager (processo 812)", "ATTRS{idVendor}==\"VVVV\", ATTRS{idProduct}==\"PPPP\"",
+                   "udevadm info -q property -n /dev/ttyUSB0", "desconecte e conecte"}},
         ErrnoCase{"EAGAIN from the lock", failureOf(EAGAIN), 5,
                   {"em uso por outro programa (Linux: EAGAIN", "feche o outro programa"}},
         ErrnoCase{"ENOENT missing", failureOf(ENOENT), 2,

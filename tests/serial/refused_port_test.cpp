@@ -34,12 +34,13 @@ std::string baseName(const std::string& path) { return path.substr(path.rfind('/
 // open and locked, or announces its use with a lock file, or both, until it is told to end.
 class HoldingProcess {
  public:
-  HoldingProcess(const std::string& device, bool lockDevice, const std::string& lockFile) {
+  HoldingProcess(const std::string& device, bool lockDevice, const std::string& lockFile,
+                 const char* name = kHolderName) {
     int ready[2];
     if (::pipe(ready) != 0 || ::pipe(stop_) != 0) throw std::runtime_error("no pipe");
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::prctl(PR_SET_NAME, kHolderName);
+      ::prctl(PR_SET_NAME, name);
       if (lockDevice) {
         int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) ::_exit(3);
@@ -135,6 +136,25 @@ INSTANTIATE_TEST_SUITE_P(Holders, BusyPortTest,
                                            HoldCase{"lock file only", false, true},
                                            HoldCase{"device and lock file", true, true}),
                          NameFromWhat());
+
+// ModemManager probing a new adapter holds it like any other program; the refusal names it and
+// gives the udev rule that keeps it away (this line has no USB ids, so they are left to fill in).
+TEST_F(BusyPortTest, ModemManagerHoldingThePortIsNamedWithItsFix) {
+  HoldingProcess holder(harness.line().slavePath(), true, "", "ModemManager");
+  ASSERT_TRUE(holder.holding());
+
+  try {
+    device.open("COM7");
+    FAIL() << "opened a port ModemManager holds";
+  } catch (const EComPort& error) {
+    const std::string advice = cp1252ToUtf8(error.advice());
+    EXPECT_NE(advice.find("outro programa: ModemManager (processo " + std::to_string(holder.pid()) + ")"),
+              std::string::npos)
+        << advice;
+    EXPECT_NE(advice.find("ENV{ID_MM_DEVICE_IGNORE}=\"1\""), std::string::npos) << advice;
+    EXPECT_NE(advice.find("udevadm info -q property -n " + harness.line().slavePath()), std::string::npos) << advice;
+  }
+}
 
 // Whether a child of this process can give up root's rights; a user that is not root needs not.
 bool canDropRootRights() {
