@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target lumtor lumtor-sim
+# The manual too, so that "Ajuda" finds build/Lumtor.pdf beside the program.
+cmake --build build -j2 --target lumtor lumtor-sim lumtor-manual
 prefix="$PWD/.demo/prefix"
 mkdir -p "$prefix"
 export WINEPREFIX="$prefix"
