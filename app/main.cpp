@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
 
   app.start(options);
   window.show();
+  // Without a window manager (Xvfb, a kiosk) nobody activates the window: it takes the keyboard
+  // itself, so that its first control has the focus at start as on any desktop.
+  window.activateWindow();
   // Over the window, once it is there.
   QTimer::singleShot(0, &window, [&app] { app.warnIfSettingsCannotBeKept(); });
   QTimer::singleShot(kIdleAfterStartMs, &window, [&dialogs] { dialogs.prepareBoxes(); });

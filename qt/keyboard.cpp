@@ -78,6 +78,9 @@ void reachByKeyboard(QAbstractButton* button, const Button& model) {
 
 FocusMark::FocusMark(QWidget* window) : QFocusFrame(window) {
   setObjectName(QStringLiteral("FocusMark"));
+  // Until a control has the focus there is nothing to ring: shown, the frame would stand at
+  // its default place over the tool bar (a window that the desktop has not activated).
+  hide();
   connect(qApp, &QApplication::focusChanged, this, [this, window](QWidget*, QWidget* now) {
     if (now && now->window() == window && now != window) setWidget(now);
   });

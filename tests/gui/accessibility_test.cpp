@@ -263,6 +263,28 @@ TEST_F(AccessibilityTest, APictureButtonShowsItsHintWhenTheKeyboardLandsOnIt) {
   EXPECT_EQ(QToolTip::text(), QStringLiteral("Configuração do programa."));
 }
 
+// A window whose controls have no focus yet (one the desktop has not activated, say): no ring,
+// not even at the frame's default place over the tool bar.
+TEST(FocusMarkAtStart, NoRingUntilAControlHasTheFocus) {
+  doubles::guiApp();
+  QWidget window;
+  auto* button = new QPushButton(QStringLiteral("Iniciar"), &window);
+  button->move(40, 40);
+  button->setFocusPolicy(Qt::NoFocus);
+  auto* mark = new FocusMark(&window);
+  window.show();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), nullptr);
+
+  EXPECT_FALSE(mark->isVisible());
+
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_TRUE(mark->isVisible());
+  EXPECT_TRUE(mark->geometry().contains(button->geometry()));
+}
+
 TEST_F(AccessibilityTest, TheFocusMarkRingsTheFocusedControlAndFollowsIt) {
   auto* mark = window->findChild<FocusMark*>();
   ASSERT_NE(mark, nullptr);
