@@ -42,9 +42,20 @@ bool RecordingLauncher::startDetached(const std::string& program, const std::vec
   return succeed;
 }
 
-bool RecordingLauncher::openWithDesktop(const std::string& target, const std::string& workingDir) {
+void RecordingLauncher::openWithDesktop(const std::string& target, const std::string& workingDir,
+                                        std::function<void()> whenFailed) {
   opens.push_back({target, workingDir});
-  return succeed;
+  if (!succeed) {
+    whenFailed();
+  } else if (endsWithError) {
+    failing_.push_back(std::move(whenFailed));
+  }
+}
+
+void RecordingLauncher::endOpeners() {
+  std::vector<std::function<void()>> ending = std::move(failing_);
+  failing_.clear();
+  for (auto& fail : ending) fail();
 }
 
 void RecordingWindows::showSettingsModal(SettingsForm& form) {

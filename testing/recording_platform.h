@@ -52,11 +52,18 @@ class RecordingLauncher : public Launcher {
   };
   bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDir) override;
-  bool openWithDesktop(const std::string& target, const std::string& workingDir) override;
+  void openWithDesktop(const std::string& target, const std::string& workingDir,
+                       std::function<void()> whenFailed) override;
+  // The openers that end with an error end now, each telling its failure.
+  void endOpeners();
 
   std::vector<Start> starts;
   std::vector<Open> opens;
-  bool succeed = true;
+  bool succeed = true;  // false: nothing starts, and an opener's failure is told at once
+  bool endsWithError = false;  // an opener starts, and fails when endOpeners() is called
+
+ private:
+  std::vector<std::function<void()>> failing_;
 };
 
 class RecordingWindows : public WindowFactory {

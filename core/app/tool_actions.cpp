@@ -1,8 +1,7 @@
 #include "core/app/tool_actions.h"
 
-#include <stdexcept>
-
 #include "core/events/dispatcher.h"
+#include "core/platform/desktop_opening.h"
 #include "core/settings/settings_dialog.h"
 
 namespace lumtor {
@@ -16,16 +15,15 @@ std::string withTrailingSlash(std::string folder) {
 }
 }  // namespace
 
-// Whether the desktop could start the browser or opener is not reported for these two.
 void ToolActions::ToolButton1Click() {
-  ctx_.platform.launcher.openWithDesktop(ctx_.platform.locations.executableFolder, "");
+  openOrTell(ctx_.platform, Openable::Folder, ctx_.platform.locations.executableFolder);
 }
 
 void ToolActions::ToolButton2Click() {
   const std::vector<std::string>& views = ctx_.platform.locations.deviceViews;
   for (const std::string& view : views) {
     if (ctx_.platform.files.entryExists(view) || &view == &views.back()) {
-      ctx_.platform.launcher.openWithDesktop(view, "");
+      openOrTell(ctx_.platform, Openable::Folder, view);
       return;
     }
   }
@@ -49,13 +47,11 @@ void ToolActions::ManualClick() {
   for (const auto& folder : folders) {
     std::string probe = withTrailingSlash(folder);
     if (p.files.entryExists(probe + kManualName)) {
-      p.launcher.openWithDesktop(probe + kManualName, probe);
+      openOrTell(p, Openable::Manual, probe + kManualName, probe);
       return;
     }
   }
-  if (!p.launcher.openWithDesktop(p.locations.manualAddress, "")) {
-    throw std::runtime_error("Unable to start the web browser for " + p.locations.manualAddress);
-  }
+  openOrTell(p, Openable::ManualAddress, p.locations.manualAddress);
 }
 
 }  // namespace lumtor

@@ -1,5 +1,7 @@
 #include "core/record/log_menu.h"
 
+#include "core/platform/desktop_opening.h"
+
 namespace lumtor {
 
 void LogMenu::AbrirRegistros1Click() {
@@ -9,9 +11,7 @@ void LogMenu::AbrirRegistros1Click() {
     p.dialogs.messageBox("Nenhum registro da sessão gravado ainda."_cp, "Aviso", MessageIcon::Warning);
     return;
   }
-  if (!p.launcher.openWithDesktop(folder, "")) {
-    p.dialogs.messageBox("Não foi possível abrir a pasta "_cp + utf8ToCp1252(folder), "Aviso", MessageIcon::Warning);
-  }
+  openOrTell(p, Openable::Folder, folder);
 }
 
 void LogMenu::SalvarComo1Click() {

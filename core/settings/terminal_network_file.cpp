@@ -1,5 +1,6 @@
 #include "core/settings/terminal_network_file.h"
 
+#include "core/platform/desktop_opening.h"
 #include "core/serial/link.h"
 #include "core/settings/ini_file.h"
 
@@ -68,12 +69,12 @@ void TerminalNetworkFile::ToolButton3Click() {
     openDialogFileName_ = *chosen;
     path = *chosen;
   }
-  // The path is one argument of its own, never part of a command line; a failed start goes unreported.
+  // The path is one argument of its own, never part of a command line.
   const std::string& editor = ctx_.platform.locations.textEditor;
-  if (!editor.empty()) {
-    ctx_.platform.launcher.startDetached(editor, {path}, "");
-  } else {
-    ctx_.platform.launcher.openWithDesktop(path, "");
+  if (editor.empty()) {
+    openOrTell(ctx_.platform, Openable::File, path);
+  } else if (!ctx_.platform.launcher.startDetached(editor, {path}, "")) {
+    tellCannotOpen(ctx_.platform.dialogs, Openable::File, path);
   }
 }
 

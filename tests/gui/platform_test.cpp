@@ -376,19 +376,44 @@ TEST_F(QtLauncherTest, DesktopOpenerGetsTheTargetAsItsOnlyArgument) {
     QFile::remove(record);
     QtLauncher launcher(recorder);
     std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
-    ASSERT_TRUE(launcher.openWithDesktop(c.target, folder));
+    bool failed = false;
+    launcher.openWithDesktop(c.target, folder, [&] { failed = true; });
     QString expected = QString::fromStdString(c.target);
     if (c.relative) expected = QDir(dir.path()).filePath(expected);
     QStringList got = recorded();
     ASSERT_EQ(got.size(), 2) << c.target;
     EXPECT_EQ(QDir::cleanPath(got[1]), QDir::cleanPath(expected)) << c.target;
+    // The opener ended well: nothing is told, however long the program waits.
+    QTest::qWait(500);
+    EXPECT_FALSE(failed) << c.target;
   }
 }
 
 TEST_F(QtLauncherTest, AMissingProgramIsReportedAsNotStarted) {
   QtLauncher launcher(dir.filePath(QStringLiteral("no-such-opener")));
   EXPECT_FALSE(launcher.startDetached(dir.filePath("no-such-program").toStdString(), {}, ""));
-  EXPECT_FALSE(launcher.openWithDesktop("Lumtor.pdf", ""));
+  int failures = 0;
+  launcher.openWithDesktop("Lumtor.pdf", "", [&] { ++failures; });
+  EXPECT_EQ(failures, 1);
+}
+
+// xdg-open on a desktop with nothing to open the target with ends with status 3 or 4.
+TEST_F(QtLauncherTest, AnOpenerThatEndsWithAnErrorIsToldOnceWhenItEnds) {
+  const QString failing = dir.filePath(QStringLiteral("failing-opener"));
+  QFile script(failing);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nsleep 0.3\nexit 3\n");
+  script.close();
+  QFile::setPermissions(failing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QtLauncher launcher(failing);
+  int failures = 0;
+
+  launcher.openWithDesktop("http://www.morvane.com.br/MorvaneHTML/manuais/Lumtor.pdf", "", [&] { ++failures; });
+  EXPECT_EQ(failures, 0) << "told before the opener ended";
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return failures > 0; }, kPatienceMs));
+  QTest::qWait(500);
+  EXPECT_EQ(failures, 1);
 }
 
 }  // namespace

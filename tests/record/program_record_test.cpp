@@ -202,7 +202,7 @@ TEST_F(ProgramRecordTest, TheLogMenuOpensTheRecordFolderOnceThereIsOne) {
   rig.launcher.succeed = false;
   form().AbrirRegistros1.click();
   ASSERT_EQ(rig.dialogs.boxes.size(), 2u);
-  EXPECT_EQ(rig.dialogs.boxes[1].text, "Não foi possível abrir a pasta "_cp + files.folderPath);
+  EXPECT_EQ(cp1252ToUtf8(rig.dialogs.boxes[1].text).rfind("Não foi possível abrir a pasta:\n" + files.folderPath + "\n\n", 0), 0u);
 }
 
 TEST_F(ProgramRecordTest, SaveAsWritesWhatTheLogShowsByteForByte) {

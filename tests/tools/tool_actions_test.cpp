@@ -89,33 +89,17 @@ TEST_F(ToolBar, TheListIsBuiltAfreshOnEveryClick) {
   EXPECT_EQ(rig.launcher.opens[1].target, rig.exeFolder() + "docs/Lumtor.pdf");
 }
 
-TEST_F(ToolBar, ABrowserThatCannotStartReachesTheErrorReport) {
-  rig.launcher.succeed = false;
-  click(form().Manual);
-  ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
-  EXPECT_NE(rig.dialogs.errorReports[0].find(web()), std::string::npos);
-}
-
-TEST_F(ToolBar, ALocalCopyThatCannotBeOpenedIsNotReported) {
-  makeFile("docs/Lumtor.pdf");
-  rig.launcher.succeed = false;
-  click(form().Manual);
-  EXPECT_EQ(rig.launcher.opens.size(), 1u);
-  EXPECT_TRUE(rig.dialogs.errorReports.empty());
-}
-
 struct OpenerCase {
   const char* what;
   Button MainForm::*button;
   bool deviceView;  // else the executable's folder
-  bool starts;
 };
 
 class Openers : public ToolBar, public ::testing::WithParamInterface<OpenerCase> {};
 
-TEST_P(Openers, OpenTheirFolderAndStaySilentOnFailure) {
+// What a failed opener tells is in opener_failure_test.cpp.
+TEST_P(Openers, OpenTheirFolder) {
   const OpenerCase& c = GetParam();
-  rig.launcher.succeed = c.starts;
   click(form().*c.button);
   ASSERT_EQ(rig.launcher.opens.size(), 1u);
   EXPECT_EQ(rig.launcher.opens[0].target,
@@ -123,13 +107,12 @@ TEST_P(Openers, OpenTheirFolderAndStaySilentOnFailure) {
   EXPECT_EQ(rig.launcher.opens[0].workingDir, "");
   EXPECT_TRUE(rig.launcher.starts.empty());
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  EXPECT_TRUE(rig.dialogs.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Openers,
-                         ::testing::Values(OpenerCase{"browser", &MainForm::ToolButton1, false, true},
-                                           OpenerCase{"browserFails", &MainForm::ToolButton1, false, false},
-                                           OpenerCase{"devices", &MainForm::ToolButton2, true, true},
-                                           OpenerCase{"devicesFail", &MainForm::ToolButton2, true, false}),
+                         ::testing::Values(OpenerCase{"browser", &MainForm::ToolButton1, false},
+                                           OpenerCase{"devices", &MainForm::ToolButton2, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ToolBar, TheDeviceViewOpensTheAdaptersFolderOnlyWhileItIsThere) {
