@@ -79,6 +79,12 @@ appstreamcli validate --no-net /usr/share/metainfo/br.com.morvane.Lumtor.metainf
 pages=$(pdfinfo /usr/share/lumtor/Lumtor.pdf | awk '/^Pages:/ {print $2}')
 [ "${pages:-0}" -ge 2 ] || fail "the manual has ${pages:-no} pages"
 [ "$(readlink -f /usr/lib/lumtor/Lumtor.pdf)" = /usr/share/lumtor/Lumtor.pdf ] || fail "the manual is not beside the program"
+# Its contents list each section and the section itself follows, and every page has its number.
+manual_text=$(pdftotext /usr/share/lumtor/Lumtor.pdf -)
+for section in "Conteúdo" "página $pages de $pages" "Problemas e soluções" "Glossário do lado Windows"; do
+  grep -qF "$section" <<<"$manual_text" || fail "the manual lacks \"$section\""
+done
+[ "$(grep -cF "Problemas e soluções" <<<"$manual_text")" -ge 2 ] || fail "the troubleshooting section is only in the contents"
 grep -q "<svg" /usr/share/icons/hicolor/scalable/apps/lumtor.svg || fail "icon"
 gzip -t /usr/share/man/man1/lumtor.1.gz || fail "man page"
 gzip -t /usr/share/man/man1/lumtor-sim.1.gz || fail "the simulator's man page"
