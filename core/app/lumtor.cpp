@@ -2,28 +2,26 @@
 
 #include "core/device/monitor_grid.h"
 #include "core/ports/com_db.h"
-#include "core/serial/link.h"
-#include "core/settings/program_settings.h"
+#include "core/serial/serial_failure.h"
 
 namespace lumtor {
 
 Lumtor::Lumtor(Platform& platform)
     : platform_(platform),
       dispatcher_(platform.dialogs),
-      form_(platform.loop),
       port_(platform.serial),
       recorder_(platform.loop, platform.dialogs, platform.sessionFiles),
-      ctx_{form_, vars_, port_, platform_, &recorder_},
-      locate(ctx_),
-      configuration(ctx_),
-      testMode(ctx_),
-      adapterLoss(ctx_, testMode, configuration),
-      messages(ctx_),
-      terminal(ctx_),
-      portList(ctx_),
-      networkFile(ctx_),
-      tools(ctx_),
-      logMenu(ctx_) {
+      line_(port_),
+      messages_(line_),
+      search_(line_, platform.loop, dispatcher_, claim_, settings_, &recorder_, *this),
+      exchange_(line_, platform.loop, dispatcher_, *this, &recorder_, *this),
+      testMode_(line_, platform.loop, dispatcher_, claim_, messages_.fill(), &recorder_, *this),
+      terminal_(line_, form_.mmComunicacao, *this),
+      portWatch_(platform.ports, platform.loop, dispatcher_, line_, platform.locations.userName, *this),
+      adapterReturn_(platform.ports, platform.loop, dispatcher_, *this),
+      networkFile_(platform),
+      tools_(platform),
+      logMenu_(platform, &recorder_) {
   wire();
 }
 
@@ -33,75 +31,74 @@ Lumtor::~Lumtor() {
   port_.ClosePort();
 }
 
+// The whole map from the window's controls to what they do.
 void Lumtor::wire() {
   MainForm& f = form_;
-  // Timer ticks come from the loop: what escapes them goes to the error report.
-  auto fromLoop = [this](auto handler) {
-    return [this, handler] { dispatcher_.run(handler); };
-  };
 
-  f.ToolButton1.onClick = [this] { tools.ToolButton1Click(); };
-  f.ToolButton2.onClick = [this] { tools.ToolButton2Click(); };
-  f.ToolButton3.onClick = [this] { networkFile.ToolButton3Click(); };
-  f.ToolButton4.onClick = [this] { networkFile.ToolButton4Click(); };
-  f.ToolButton6.onClick = [this] { tools.ToolButton6Click(); };
-  f.Manual.onClick = [this] { tools.ManualClick(); };
-  f.ToolButton7.onClick = [this] { tools.ToolButton7Click(); };
+  f.ToolButton1.onClick = [this] { tools_.openProgramFolder(); };
+  f.ToolButton2.onClick = [this] { tools_.openDeviceView(); };
+  f.ToolButton3.onClick = [this] { networkFile_.openInEditor(); };
+  // The baud box is read again after the file dialog closes: a reply may fill it meanwhile.
+  f.ToolButton4.onClick = [this] { networkFile_.generate(form_.edPorta.text(), form_.cbSTBAUD.text()); };
+  f.ToolButton6.onClick = [this] { showSettings(); };
+  f.Manual.onClick = [this] { tools_.openManual(); };
+  f.ToolButton7.onClick = [this] { tools_.showSwitcherPicture(); };
 
-  f.btnIniciar.onClick = [this] { locate.btnIniciarClick(); };
-  f.btnCancelar.onClick = [this] { locate.btnCancelarClick(); };
-  f.btnParar.onClick = [this] { locate.btnPararClick(); };
-  f.tmLocaliza.onTimer = fromLoop([this] { locate.tmLocalizaTimer(); });
+  f.btnIniciar.onClick = [this] { findSwitcher(); };
+  f.btnCancelar.onClick = [this] { search_.cancel(); };
+  f.btnParar.onClick = [this] { stopPort(); };
 
-  f.btSTBAUD.onClick = [this] { configuration.btSTBAUDClick(); };
-  f.btSTVEL485.onClick = [this] { configuration.btSTVEL485Click(); };
-  f.btESC.onClick = [this] { configuration.btESCClick(); };
-  f.btnGravar.onClick = [this] { configuration.btnGravarClick(); };
-  f.btnRestStatus.onClick = [this] { configuration.btnRestStatusClick(); };
-  f.tmConfig.onTimer = fromLoop([this] { configuration.tmConfigTimer(); });
+  f.btSTBAUD.onClick = [this] { exchange_.ask(SwitcherSetting::SerialSpeed); };
+  f.btSTVEL485.onClick = [this] { exchange_.ask(SwitcherSetting::Rs485Speed); };
+  f.btESC.onClick = [this] { exchange_.ask(SwitcherSetting::EscVersion); };
+  f.btnGravar.onClick = [this] { exchange_.write(); };
+  f.btnRestStatus.onClick = [this] { resetConfiguration(); };
 
-  f.btnIniciaModoTeste.onClick = [this] { testMode.btnIniciaModoTesteClick(); };
-  f.btnPararModoTeste.onClick = [this] { testMode.btnPararModoTesteClick(); };
-  f.tmPrograma.onTimer = fromLoop([this] { testMode.tmProgramaTimer(); });
-  f.sgMonitor.onClick = [this] { testMode.sgMonitorClick(); };
+  f.btnIniciaModoTeste.onClick = [this] { startTestMode(); };
+  f.btnPararModoTeste.onClick = [this] { stopTestMode(); };
+  f.sgMonitor.onClick = [this] { testMode_.select(form_.sgMonitor.cell(0, form_.sgMonitor.row())); };
+  f.btnMsg.onClick = [this] { sendMessage(); };
+  f.btnLimpa.onClick = [this] { clearTerminalDisplay(); };
+  f.edTM.onChange = [this] { messages_.setFillLength(form_.edTM.text()); };
+  f.edMsg.onChange = [this] { form_.lbBytes.setCaption(messageLengthText(form_.edMsg.text())); };
 
-  f.btnMsg.onClick = [this] { messages.btnMsgClick(); };
-  f.btnLimpa.onClick = [this] { messages.btnLimpaClick(); };
-  f.edTM.onChange = [this] { messages.edTMChange(); };
-  f.edMsg.onChange = [this] { messages.edMsgChange(); };
+  f.PageControl1.onChange = [this] { pageChosen(); };
+  f.PageControl1.changed.subscribe(
+      [this] { testMode_.setPageShown(form_.PageControl1.activePage() == MainForm::kPageModoTeste); });
+  f.cbAdd.onClick = [this] { terminal_.relayout(); };
+  f.cbHexa.onClick = [this] { terminal_.relayout(); };
+  f.cbNLinhas.onClick = [this] { terminal_.relayout(); };
+  f.sbClear.onClick = [this] { terminal_.clear(); };
+  f.CheckBox1.onClick = [this] { form_.mmLog.clear(); };
+  f.mmComunicacao.onKeyPress = [this](char key) { terminal_.type(key); };
 
-  f.PageControl1.onChange = [this] { terminal.PageControl1Change(); };
-  f.cbAdd.onClick = [this] { terminal.cbAddClick(); };
-  f.cbHexa.onClick = [this] { terminal.cbAddClick(); };
-  f.cbNLinhas.onClick = [this] { terminal.cbAddClick(); };
-  f.sbClear.onClick = [this] { terminal.sbClearClick(); };
-  f.CheckBox1.onClick = [this] { terminal.CheckBox1Click(); };
-  f.mmComunicacao.onKeyPress = [this](char key) { terminal.mmComunicacaoKeyPress(key); };
+  f.lbListaCOM.onClick = [this] { portPicked(); };
+  f.Atualiza1.onClick = [this] { portWatch_.refresh(); };
 
-  f.lbListaCOM.onClick = [this] { portList.lbListaCOMClick(); };
-  f.Atualiza1.onClick = [this] { portList.Atualiza1Click(); };
-  f.tmLocalizaCOM.onTimer = fromLoop([this] { portList.tmLocalizaCOMTimer(); });
-
-  f.AbrirRegistros1.onClick = [this] { logMenu.AbrirRegistros1Click(); };
-  f.SalvarComo1.onClick = [this] { logMenu.SalvarComo1Click(); };
+  f.AbrirRegistros1.onClick = [this] { logMenu_.openRecords(); };
+  f.SalvarComo1.onClick = [this] { logMenu_.saveLog(form_.mmLog.text()); };
   recorder_.watch(f.mmLog, f.sgMonitor);
   port_.setLineEvents(&recorder_);
 
-  port_.OnAfterOpen = [this] { ComPort1AfterOpen(ctx_); };
-  port_.OnBeforeClose = [this] { ComPort1BeforeClose(ctx_); };
-  port_.OnRxChar = [this](std::size_t count) { ComPort1RxChar(count); };
-  port_.OnDeviceGone = [this](const EDeviceGone& gone) {
-    dispatcher_.run([this, &gone] { adapterLoss.ComPort1DeviceGone(gone); });
+  line_.everyByteWanted = [this] { return search_.waiting() || testMode_.polling(); };
+  port_.OnAfterOpen = [this] {
+    form_.StatusBar1.setPanel(1, "Conectado...");
+    portWatch_.pause();
   };
-  adapterLoss.returnWatch.onTimer = fromLoop([this] { adapterLoss.returnWatchTimer(); });
+  port_.OnBeforeClose = [this] {
+    form_.StatusBar1.setPanel(1, "Deconectado");
+    portWatch_.resume();
+  };
+  port_.OnRxChar = [this](std::size_t count) { received(count); };
+  port_.OnDeviceGone = [this](const EDeviceGone& gone) { dispatcher_.run([this, &gone] { adapterGone(gone); }); };
 }
 
 void Lumtor::start(const CommandLine& commandLine) {
   commandLine_ = commandLine;
   if (commandLine.noRecord) recorder_.forbid();
-  FormCreate();
-  hiddenSettings_ = std::make_unique<SettingsDialog>(ctx_);
-  dispatcher_.run([this] { hiddenSettings_->FormCreate(); });
+  fillWindow();
+  hiddenSettings_ = std::make_unique<SettingsDialog>(settingsScope());
+  dispatcher_.run([this] { hiddenSettings_->open(); });
 }
 
 void Lumtor::warnIfSettingsCannotBeKept() {
@@ -109,34 +106,36 @@ void Lumtor::warnIfSettingsCannotBeKept() {
   if (!problem.empty()) platform_.dialogs.messageBox(utf8ToCp1252(problem), "Aviso", MessageIcon::Warning);
 }
 
-void Lumtor::FormCreate() {
+void Lumtor::fillWindow() {
   // Whatever fails here ends the start-up silently; the window opens with what was done.
   try {
-    loadSettings(ctx_);
-    form_.lbListaCOM.setItemIndex(ListSerialPorts(ctx_));
-    ResetMonitorGrid(form_.sgMonitor);
+    settings_ = loadSettings(platform_.files, platform_.locations.settingsFile);
+    recorder_.setEnabled(settings_.record);
+    form_.lbListaCOM.setItemIndex(portWatch_.refresh());
+    testMode_.clearMonitor();
     if (commandLine_.port) {
       // Asked for by name at start: it wins over the installed file and the list.
       form_.edPorta.setText(*commandLine_.port);
-      normalisePortName(form_.edPorta);
-    } else if (networkFile.installedFileExists()) {
-      networkFile.takePortName();
+      normalisePortField();
+    } else if (networkFile_.installedFileExists()) {
+      form_.edPorta.setText(networkFile_.installedPortName());
+      normalisePortField();
     } else {
-      form_.lbListaCOM.click();
+      portPicked();
     }
-    messages.edTMChange();
-    form_.tmLocalizaCOM.setEnabled(true);
+    messages_.setFillLength(form_.edTM.text());
+    portWatch_.resume();
   } catch (...) {
   }
 }
 
-void Lumtor::FormClose() {
+void Lumtor::close() {
   // A database that cannot be written must not keep the window open: its failure is reported
   // once, with the folder and the reason, and the close goes on. It is not tried again.
-  if (!comDbResetTried_ && !networkFile.installedFileExists() && vars_.ClearComDb) {
+  if (!comDbResetTried_ && !networkFile_.installedFileExists() && settings_.clearComDb) {
     comDbResetTried_ = true;
     try {
-      ResetComDb(ctx_);
+      ResetComDb(platform_.comDb);
     } catch (...) {
       platform_.dialogs.errorReport(errorReportText(std::current_exception()));
     }
@@ -147,34 +146,56 @@ void Lumtor::FormClose() {
 bool Lumtor::requestClose() {
   bool closed = false;
   dispatcher_.run([this, &closed] {
-    FormClose();
+    close();
     closed = true;
   });
   return closed;
 }
 
-void Lumtor::ComPort1RxChar(std::size_t count) {
+SettingsDialogScope Lumtor::settingsScope() {
+  return {platform_.files, platform_.locations.settingsFile, settings_, port_, platform_.comDb, &recorder_};
+}
+
+void Lumtor::showSettings() {
+  // A fresh dialog for every click, so it shows the file's current values.
+  auto dialog = std::make_unique<SettingsDialog>(settingsScope());
+  // As with any window's creation, an error there is reported and the dialog opens all the same.
+  Dispatcher(platform_.dialogs).run([&] { dialog->open(); });
+  platform_.windows.showSettingsModal(dialog->form);
+  dialog->close();
+}
+
+std::string Lumtor::timeStamp() {
+  TimeOfDay t = platform_.loop.timeOfDay();
+  return zeroPadded(t.hour, 2) + ":" + zeroPadded(t.minute, 2) + ":" + zeroPadded(t.second, 2) + ":" +
+         zeroPadded(t.millisecond, 3);
+}
+
+void Lumtor::normalisePortField() {
+  Edit& field = form_.edPorta;
+  field.setText(upperAscii(field.text()));
+  if (field.text().find("COM") == Bytes::npos) field.setText("COM" + field.text());
+}
+
+void Lumtor::portPicked() {
+  const ListBox& list = form_.lbListaCOM;
+  const int index = list.itemIndex();
+  if (index < 0 || list.items().empty()) return;
+  form_.edPorta.setText(portNameOfEntry(list.items()[static_cast<std::size_t>(index)]));
+}
+
+void Lumtor::received(std::size_t count) {
   Bytes chunk = port_.ReadBytes(count);
-  keepReceived(chunk);
+  line_.keep(chunk);
   if (form_.PageControl1.activePage() == MainForm::kPageComunicacao) {
-    terminal.showReceived(chunk);
+    terminal_.show(chunk, terminalLayout());
   } else {
-    configuration.takeQueryReply();
+    exchange_.takeReply();
   }
 }
 
-void Lumtor::keepReceived(const Bytes& chunk) {
-  // A search reads everything that came since its identify command and a running test mode
-  // everything since its last tick, so while either waits every byte is kept. Any other later
-  // reader empties the buffer first or looks at its first byte only (a configuration reply), so
-  // beyond the bound the newest bytes are of no use to anyone.
-  constexpr std::size_t kKeptWhileUnread = 4096;
-  Bytes& kept = vars_.RxBuffer;
-  if (form_.tmLocaliza.enabled() || form_.tmPrograma.enabled() || kept.size() + chunk.size() <= kKeptWhileUnread) {
-    kept += chunk;
-  } else if (kept.size() < kKeptWhileUnread) {
-    kept.append(chunk, 0, kKeptWhileUnread - kept.size());
-  }
+TerminalLayout Lumtor::terminalLayout() const {
+  return {form_.cbAdd.checked(), form_.cbHexa.checked(), form_.cbNLinhas.checked()};
 }
 
 }  // namespace lumtor

@@ -1,76 +1,143 @@
 #pragma once
-// The program: the main window's state and every handler, wired to the controls and timers.
+// The program's presenter: it owns the main window's controls and the activities, turns each
+// control into a call of an activity and each activity's event into changes of the window.
 #include <memory>
 
 #include "core/app/command_line.h"
-#include "core/app/context.h"
 #include "core/app/tool_actions.h"
-#include "core/device/adapter_loss.h"
-#include "core/device/configuration.h"
-#include "core/device/locate.h"
+#include "core/device/adapter_return.h"
+#include "core/device/search_claim.h"
+#include "core/device/settings_exchange.h"
+#include "core/device/switcher_search.h"
 #include "core/device/terminal.h"
 #include "core/device/test_messages.h"
 #include "core/device/test_mode.h"
 #include "core/events/dispatcher.h"
+#include "core/platform/platform.h"
+#include "core/ports/port_watch.h"
 #include "core/record/log_menu.h"
-#include "core/ports/port_list.h"
+#include "core/record/session_recorder.h"
+#include "core/settings/program_settings.h"
 #include "core/settings/settings_dialog.h"
 #include "core/settings/terminal_network_file.h"
+#include "core/ui/main_form.h"
 
 namespace lumtor {
 
-class Lumtor {
-  // Declared first: the handlers below keep a reference to the context.
-  Platform& platform_;
-  Dispatcher dispatcher_;
-  ProgramState vars_;
-  MainForm form_;
-  ComPort port_;
-  SessionRecorder recorder_;
-  Context ctx_;
-
+class Lumtor : SearchListener,
+               ExchangeListener,
+               SettingBoxes,
+               TestModeListener,
+               TerminalListener,
+               PortListListener,
+               AdapterReturnListener {
  public:
   explicit Lumtor(Platform& platform);
   Lumtor(const Lumtor&) = delete;
   Lumtor& operator=(const Lumtor&) = delete;
-  ~Lumtor();
+  ~Lumtor() override;
 
-  // Program start: the main window's creation, then the hidden settings dialog.
+  // Program start: the main window's contents, then the hidden settings dialog.
   void start(const CommandLine& commandLine = {});
   // A warning box when the settings file cannot be written; shown once the window is up.
   void warnIfSettingsCannotBeKept();
   // The user closes the main window; false when the close was abandoned by an error.
   bool requestClose();
 
-  void FormCreate();
-  void FormClose();
-  void ComPort1RxChar(std::size_t count);
-
   MainForm& form() { return form_; }
-  ProgramState& vars() { return vars_; }
   ComPort& port() { return port_; }
-  Context& context() { return ctx_; }
   Dispatcher& dispatcher() { return dispatcher_; }
   SessionRecorder& recorder() { return recorder_; }
   Platform& platform() { return platform_; }
   SettingsDialog* hiddenSettingsDialog() { return hiddenSettings_.get(); }
 
-  // Handlers, reachable for tests that call one directly.
-  DeviceLocate locate;
-  DeviceConfiguration configuration;
-  TestMode testMode;
-  AdapterLoss adapterLoss;
-  TestMessages messages;
-  CommunicationTerminal terminal;
-  PortList portList;
-  TerminalNetworkFile networkFile;
-  ToolActions tools;
-  LogMenu logMenu;
-
  private:
   void wire();
-  // Appends a received chunk to RxBuffer, which stays bounded while no reader waits for it.
-  void keepReceived(const Bytes& chunk);
+  void fillWindow();
+  void close();
+
+  // What the buttons do; where the program does "the same as clicking X", it calls these.
+  void findSwitcher();
+  bool openNamedPort();
+  void stopPort();
+  void resetConfiguration();
+  void startTestMode();
+  void stopTestMode();
+  void pageChosen();
+  void portPicked();
+  void sendMessage();
+  void clearTerminalDisplay();
+  void showSettings();
+  // Opens the port named in the port field when it is closed, at 115200 bit/s unless a speed
+  // was chosen, and shows it; test mode's start and the communication page share it.
+  void openFromPortField();
+  void showConnected();
+  void received(std::size_t count);
+  void adapterGone(const EDeviceGone& gone);
+  // Upper case, and "COM" in front of a name without it.
+  void normalisePortField();
+  SettingsDialogScope settingsScope();
+  TerminalLayout terminalLayout() const;
+  // "hh:mm:ss:zzz" of now, the prefix of the log's time-stamped lines.
+  std::string timeStamp();
+
+  // SearchListener
+  void tryingSpeed(const SwitcherSpeed& speed) override;
+  void passUnanswered() override;
+  void replied(const Bytes& reply) override;
+  void found() override;
+  void cancelled() override;
+  void noAnswer() override;
+  void writeDue() override;
+  void failed(const std::string& failure) override;
+  // ExchangeListener
+  void portClosed() override;
+  void asking(const char* logText) override;
+  void writing() override;
+  void written() override;
+  void readBackComplete() override;
+  // SettingBoxes
+  const Bytes& text(SwitcherSetting setting) const override;
+  int index(SwitcherSetting setting) const override;
+  void select(SwitcherSetting setting, int index) override;
+  static ComboBox MainForm::*boxOf(SwitcherSetting setting);
+  // TestModeListener
+  void shownRunning(bool running) override;
+  void statusRead(int terminal, bool onLine) override;
+  void keyRead(int terminal, char key, const Bytes& data) override;
+  void selected(const Bytes& terminal) override;
+  void monitorCleared() override;
+  void olderFormat() override;
+  void finished() override;
+  // TerminalListener
+  void identifyTyped() override;
+  void typed(const Bytes& text) override;
+  void cleared() override;
+  // PortListListener
+  void portsListed(std::vector<Bytes> entries, std::vector<std::string> hints) override;
+  void listNote(Bytes note) override;
+  // AdapterReturnListener
+  bool stillWaitingFor(const Bytes& port) override;
+  void returned(const Bytes& port) override;
+
+  Platform& platform_;
+  Dispatcher dispatcher_;
+  ProgramSettings settings_;
+  MainForm form_;
+  ComPort port_;
+  SessionRecorder recorder_;
+  SwitcherLine line_;
+  SearchClaim claim_;
+  TestMessages messages_;
+  SwitcherSearch search_;
+  SettingsExchange exchange_;
+  TestMode testMode_;
+  CommunicationTerminal terminal_;
+  PortWatch portWatch_;
+  AdapterReturnWatch adapterReturn_;
+  TerminalNetworkFile networkFile_;
+  ToolActions tools_;
+  LogMenu logMenu_;
   std::unique_ptr<SettingsDialog> hiddenSettings_;
   CommandLine commandLine_;
   bool comDbResetTried_ = false;

@@ -1,24 +1,21 @@
 #pragma once
 // The tool buttons that start something outside the main window.
-#include <memory>
-
-#include "core/app/context.h"
+#include "core/platform/platform.h"
 
 namespace lumtor {
 
-class SettingsDialog;
-
 class ToolActions {
  public:
-  explicit ToolActions(Context& ctx) : ctx_(ctx) {}
-  void ToolButton1Click();
-  void ToolButton2Click();
-  void ToolButton6Click();
-  void ToolButton7Click();
-  void ManualClick();
+  explicit ToolActions(Platform& platform) : platform_(platform) {}
+  void openProgramFolder();
+  // The USB serial adapters by name when one is plugged in, else every device.
+  void openDeviceView();
+  void showSwitcherPicture();
+  // The first Lumtor.pdf in the program's folder or its subfolders, else the maker's address.
+  void openManual();
 
  private:
-  Context& ctx_;
+  Platform& platform_;
 };
 
 }  // namespace lumtor

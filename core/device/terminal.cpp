@@ -1,14 +1,13 @@
 #include "core/device/terminal.h"
 
 #include "core/device/commands.h"
-#include "core/serial/link.h"
 
 namespace lumtor {
 
 namespace {
 constexpr int kLinesBeforeClearing = 30;
 
-// The chunk as the memo shows it: NUL bytes as "#0", then, when asked, two TABs and the decimal
+// The chunk as the screen shows it: NUL bytes as "#0", then, when asked, two TABs and the decimal
 // value of every byte of that text.
 Bytes displayText(const Bytes& chunk, bool withValues) {
   Bytes text;
@@ -32,69 +31,54 @@ Bytes displayText(const Bytes& chunk, bool withValues) {
 }
 }  // namespace
 
-void CommunicationTerminal::showReceived(const Bytes& chunk) {
-  MainForm& f = ctx_.form;
-  Memo& memo = f.mmComunicacao;
+void CommunicationTerminal::show(const Bytes& chunk, const TerminalLayout& layout) {
   // At or past the bound: a reception that brings several line breaks jumps over the exact count.
-  if (memo.lineCount() >= kLinesBeforeClearing) memo.clear();
-  Bytes text = displayText(chunk, f.cbHexa.checked());
-  if (!f.cbAdd.checked()) {
-    memo.appendText(text);
-  } else if (f.cbNLinhas.checked()) {
-    memo.insertLineAtTop("Linha " + zeroPadded(memo.lineCount() + 1, 3) + " - " + text);
+  if (screen_.lineCount() >= kLinesBeforeClearing) screen_.clear();
+  Bytes text = displayText(chunk, layout.withValues);
+  if (!layout.newestOnTop) {
+    screen_.appendText(text);
+  } else if (layout.numbered) {
+    screen_.insertLineAtTop("Linha " + zeroPadded(screen_.lineCount() + 1, 3) + " - " + text);
   } else {
-    memo.insertLineAtTop(text);
+    screen_.insertLineAtTop(text);
   }
 }
 
-void CommunicationTerminal::mmComunicacaoKeyPress(char key) {
-  if (!ctx_.port.Connected()) return;
+void CommunicationTerminal::type(char key) {
+  if (!line_.open()) return;
   Bytes s = upperAscii(Bytes(1, key));
-  if (s == "V") ctx_.vars.QueryKind = PendingQuery::TypedIdentify;
+  if (s == "V") listener_.identifyTyped();
   if (s[0] == kEsc) {
-    ctx_.form.sbClear.click();
-    ctx_.vars.TypedLine.clear();
+    clear();
     return;
   }
   // A failed write leaves the typed line and the log as they were.
-  ctx_.port.SendBytes(s);
-  Bytes& typed = ctx_.vars.TypedLine;
-  typed += s;
+  line_.send(s);
+  typedLine_ += s;
   // A display command (D, two digits, a character) or a clear command (L, two digits) ends a line.
-  if (typed.size() == 4 || (typed.size() == 3 && typed[0] == 'L')) {
-    ctx_.form.mmLog.appendText(s + "\r\n");
-    typed.clear();
+  if (typedLine_.size() == 4 || (typedLine_.size() == 3 && typedLine_[0] == 'L')) {
+    listener_.typed(s + "\r\n");
+    typedLine_.clear();
   } else {
-    ctx_.form.mmLog.appendText(s);
+    listener_.typed(s);
   }
 }
 
-void CommunicationTerminal::PageControl1Change() {
-  MainForm& f = ctx_.form;
-  int page = f.PageControl1.activePage();
-  if (page == MainForm::kPageComunicacao) {
-    f.btnPararModoTeste.click();
-    f.mmLog.clear();
-    ctx_.vars.TypedLine.clear();
-    f.mmComunicacao.clear();
-    f.mmComunicacao.setFocus();
-    // An open error goes to the error report and ends the page change here.
-    OpenPortFromPortField(ctx_);
-  }
-  f.CheckBox1.setVisible(page == MainForm::kPageModoTeste);
+void CommunicationTerminal::enter() {
+  typedLine_.clear();
+  screen_.clear();
+  screen_.setFocus();
 }
 
-void CommunicationTerminal::sbClearClick() {
-  ctx_.form.mmComunicacao.clear();
-  ctx_.form.mmLog.clear();
-  ctx_.vars.TypedLine.clear();
+void CommunicationTerminal::clear() {
+  screen_.clear();
+  listener_.cleared();
+  typedLine_.clear();
 }
 
-void CommunicationTerminal::cbAddClick() {
-  ctx_.form.mmComunicacao.clear();
-  ctx_.form.mmComunicacao.setFocus();
+void CommunicationTerminal::relayout() {
+  screen_.clear();
+  screen_.setFocus();
 }
-
-void CommunicationTerminal::CheckBox1Click() { ctx_.form.mmLog.clear(); }
 
 }  // namespace lumtor

@@ -1,23 +1,48 @@
 #pragma once
-// The communication page: a raw terminal on the serial line.
-#include "core/app/context.h"
+// The communication page: a raw terminal on the serial line. What arrives is shown on its screen;
+// what is typed goes to the line and, line by line, to the log.
+#include "core/serial/switcher_line.h"
+#include "core/ui/controls.h"
 
 namespace lumtor {
 
+class TerminalListener {
+ public:
+  virtual ~TerminalListener() = default;
+  // "V" typed: its reply belongs to no setting.
+  virtual void identifyTyped() = 0;
+  // What was typed and sent, for the log; a finished command ends with a line break.
+  virtual void typed(const Bytes& text) = 0;
+  // ESC typed, or the screen's clear: the log empties with the screen.
+  virtual void cleared() = 0;
+};
+
+// How the screen shows what arrives.
+struct TerminalLayout {
+  bool newestOnTop = false;   // each reception on its own line at the top
+  bool withValues = false;    // the decimal value of every byte after two TABs
+  bool numbered = false;      // the top lines numbered
+};
+
 class CommunicationTerminal {
  public:
-  explicit CommunicationTerminal(Context& ctx) : ctx_(ctx) {}
-  // Run by the receive handler while the communication page is active.
-  void showReceived(const Bytes& chunk);
-  // One typed character (a Windows-1252 byte); the memo never shows it.
-  void mmComunicacaoKeyPress(char key);
-  void PageControl1Change();
-  void sbClearClick();
-  void cbAddClick();
-  void CheckBox1Click();
+  CommunicationTerminal(SwitcherLine& line, Memo& screen, TerminalListener& listener)
+      : line_(line), screen_(screen), listener_(listener) {}
+
+  void show(const Bytes& chunk, const TerminalLayout& layout);
+  // One typed character (a Windows-1252 byte); the screen never shows it.
+  void type(char key);
+  // The page is shown: a fresh screen with the focus.
+  void enter();
+  void clear();
+  // The layout changed: what the screen showed no longer fits it.
+  void relayout();
 
  private:
-  Context& ctx_;
+  SwitcherLine& line_;
+  Memo& screen_;
+  TerminalListener& listener_;
+  Bytes typedLine_;  // typed since the last line break written to the log
 };
 
 }  // namespace lumtor

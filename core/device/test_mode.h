@@ -1,36 +1,98 @@
 #pragma once
-// Test mode: poll terminals 00 to 10, show them in the monitor grid, echo their keys.
+// Test mode: poll terminals 00 to 10 one after another, tell their status and keys, echo the keys
+// on their displays.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
-#include "core/app/context.h"
 #include "core/device/commands.h"
+#include "core/device/monitor_grid.h"
+#include "core/device/search_claim.h"
+#include "core/events/dispatcher.h"
+#include "core/events/timer.h"
+#include "core/record/session_notes.h"
+#include "core/serial/switcher_line.h"
 
 namespace lumtor {
 
+class TestModeListener {
+ public:
+  virtual ~TestModeListener() = default;
+  // Test mode shows itself started ("Parar" offered) or stopped ("Iniciar" offered).
+  virtual void shownRunning(bool running) = 0;
+  // A terminal answered its poll: on line or off line.
+  virtual void statusRead(int terminal, bool onLine) = 0;
+  // A key came from a terminal (any address, also one without a row); `data` is the event's
+  // bytes from the address's second digit on, up to four.
+  virtual void keyRead(int terminal, char key, const Bytes& data) = 0;
+  // The selected terminal, as its label shows it.
+  virtual void selected(const Bytes& terminal) = 0;
+  // Every terminal's status and key forgotten.
+  virtual void monitorCleared() = 0;
+  // The switcher speaks the older ESC 2.0 format, which test mode cannot read.
+  virtual void olderFormat() = 0;
+  // Test mode ended by itself: a search took the line or its page was left.
+  virtual void finished() = 0;
+};
+
 class TestMode {
  public:
-  explicit TestMode(Context& ctx) : ctx_(ctx) {}
-  void btnIniciaModoTesteClick();
-  void btnPararModoTesteClick();
-  void tmProgramaTimer();
-  void sgMonitorClick();
-  // Back to idle with the closing message "Modo teste finalizado!".
-  void finish();
+  TestMode(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SearchClaim& claim, const Bytes& displayFill, SessionNotes* notes,
+           TestModeListener& listener);
+
+  // The port is open (or could not be named): polling starts from terminal 00.
+  void start();
+  // "Parar": no more polls, the monitor cleared.
+  void stop();
+  // Adapter gone: a test mode shown running ends as it ends by itself; says whether it was.
+  bool abandon();
+  // The port was closed by "Parar" on the port page: "Iniciar" is offered again. A tick already
+  // under way still comes.
+  void portClosed();
+  // The configuration page's Reset: the next poll goes to terminal 00 at the next tick.
+  void rewind();
+  void clearMonitor();
+  // Which page shows: test mode goes on only while its own page does.
+  void setPageShown(bool shown) { pageShown_ = shown; }
+  // The user picks a row of the monitor; `terminal` is that row's first cell.
+  void select(Bytes terminal);
+  long long selectedTerminal() const;
+  bool shownRunning() const { return phase_ != Phase::Idle; }
+  bool polling() const { return timer_.enabled(); }
 
  private:
-  // One pass over the event at `at` in RxBuffer; returns how many bytes it used (at least one).
+  enum class Phase : std::uint8_t {
+    Idle,            // "Iniciar" offered
+    Running,         // started on an open port
+    WaitingForPort,  // started without an open port: "Parar" is the way back
+  };
+  enum class Status : std::uint8_t { Unknown, OnLine, OffLine };
+
+  void tick();
+  void finish();
+  // One pass over the event at `at` of the received bytes; how many bytes it used (at least one).
   std::size_t readEvent(std::size_t at);
   std::size_t readStatusEvent(const FrontEvent& event);
   std::size_t readKeyEvent(const FrontEvent& event, std::size_t at);
-  void showStatus(int address, char status);
-  // Queues a key's echo; the echoes of a tick leave in one write when its events are read, in
-  // the order of the keys, before the tick's poll. One write per key costs a system call and a
-  // wake-up of the driver each, which at full line speed is most of test mode's processor time.
+  void showStatus(int terminal, bool onLine);
+  // Queues a key's echo; the echoes of a tick leave in one write, in the order of the keys,
+  // before the tick's poll. One write per key costs a system call and a wake-up of the driver
+  // each, which at full line speed is most of test mode's processor time.
   void echoKey(int address, char key);
   void sendEchoes();
-  void mirrorKey(char key);
 
-  Context& ctx_;
+  SwitcherLine& line_;
+  Timer timer_;
+  SearchClaim& claim_;
+  const Bytes& fill_;
+  SessionNotes* notes_;
+  TestModeListener& listener_;
+  Phase phase_ = Phase::Idle;
+  bool pageShown_ = false;
+  int nextPoll_ = 0;
+  bool pollDue_ = false;
+  std::array<Status, kLastPolledTerminal + 1> statuses_{};
+  Bytes selection_ = "00";
   Bytes echoes_;
 };
 

@@ -34,10 +34,11 @@ Bytes adviceOf(const std::string& folder, int linuxError) {
 ComDbWriteError::ComDbWriteError(std::string folder, int linuxError)
     : AdvisedError(kWriteFailed, adviceOf(folder, linuxError)), folder_(std::move(folder)), linuxError_(linuxError) {}
 
-void ResetComDb(Context& ctx) {
-  ctx.vars.ComDbImage[0] = 0x0F;  // COM1 to COM4 stay taken, every other number is freed
+void ResetComDb(ComDatabase& comDb) {
+  std::array<std::uint8_t, 32> image{};
+  image[0] = 0x0F;  // COM1 to COM4 stay taken, every other number is freed
   try {
-    ctx.platform.comDb.write(ctx.vars.ComDbImage);
+    comDb.write(image);
   } catch (const ComDbWriteError&) {
     throw;
   } catch (const std::exception&) {

@@ -1,9 +1,9 @@
 #pragma once
 // Resetting the COM port database: only COM1 to COM4 marked as taken.
-#include "core/app/context.h"
+#include "core/platform/com_database.h"
 
 namespace lumtor {
 
-void ResetComDb(Context& ctx);
+void ResetComDb(ComDatabase& comDb);
 
 }  // namespace lumtor

@@ -4,9 +4,9 @@
 
 namespace lumtor {
 
-void LogMenu::AbrirRegistros1Click() {
-  Platform& p = ctx_.platform;
-  std::string folder = ctx_.record ? ctx_.record->folder() : std::string();
+void LogMenu::openRecords() {
+  Platform& p = platform_;
+  std::string folder = record_ ? record_->folder() : std::string();
   if (folder.empty() || !p.files.entryExists(folder)) {
     p.dialogs.messageBox("Nenhum registro da sessão gravado ainda."_cp, "Aviso", MessageIcon::Warning);
     return;
@@ -14,10 +14,10 @@ void LogMenu::AbrirRegistros1Click() {
   openOrTell(p, Openable::Folder, folder);
 }
 
-void LogMenu::SalvarComo1Click() {
-  Platform& p = ctx_.platform;
+void LogMenu::saveLog(const Bytes& text) {
+  Platform& p = platform_;
   std::optional<std::string> path = p.dialogs.saveFile({"", "Log.txt", "txt", "*.txt"});
-  if (path) p.files.writeFile(*path, ctx_.form.mmLog.text());
+  if (path) p.files.writeFile(*path, text);
 }
 
 }  // namespace lumtor

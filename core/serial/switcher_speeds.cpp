@@ -1,6 +1,6 @@
 #include "core/serial/switcher_speeds.h"
 
-#include "core/serial/link.h"
+#include "core/serial/switcher_line.h"
 
 namespace lumtor {
 

@@ -4,14 +4,14 @@
 
 namespace lumtor {
 
-std::string settingsFilePath(const Context& ctx) { return ctx.platform.locations.settingsFile; }
-
-void loadSettings(Context& ctx) {
-  IniFile settings(ctx.platform.files, settingsFilePath(ctx));
-  ctx.vars.AutoWrite = settings.readBool(kSettingsSection, kAutoWriteKey, false);
-  ctx.vars.ClearComDb = settings.readBool(kSettingsSection, kClearComDbKey, false);
-  ctx.vars.AutoTest = settings.readBool(kSettingsSection, kAutoTestKey, false);
-  if (ctx.record) ctx.record->setEnabled(settings.readBool(kSettingsSection, kRecordKey, true));
+ProgramSettings loadSettings(FileSystem& files, const std::string& path) {
+  IniFile file(files, path);
+  ProgramSettings settings;
+  settings.autoWrite = file.readBool(kSettingsSection, kAutoWriteKey, false);
+  settings.clearComDb = file.readBool(kSettingsSection, kClearComDbKey, false);
+  settings.autoTest = file.readBool(kSettingsSection, kAutoTestKey, false);
+  settings.record = file.readBool(kSettingsSection, kRecordKey, true);
+  return settings;
 }
 
 }  // namespace lumtor

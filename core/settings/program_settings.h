@@ -1,8 +1,8 @@
 #pragma once
-// The program's own settings file "Lumtor.ini" (settings_location.h says where it lives).
+// The program's own settings: what "Lumtor.ini" holds, and the speed fixed by hand for this run.
 #include <string>
 
-#include "core/app/context.h"
+#include "core/platform/file_system.h"
 
 namespace lumtor {
 
@@ -13,9 +13,15 @@ inline constexpr const char* kAutoTestKey = "AutoModoTeste";
 // Ours alone: older copies of the program pass over it. On unless it says 0.
 inline constexpr const char* kRecordKey = "GravaRegistro";
 
-std::string settingsFilePath(const Context& ctx);
-// Reads AutoGravar, LimpaLista and AutoModoTeste into AutoWrite, ClearComDb and AutoTest, and
-// whether sessions are recorded.
-void loadSettings(Context& ctx);
+struct ProgramSettings {
+  bool autoWrite = false;   // write the settings after a hit, then search again
+  bool autoTest = false;    // start test mode once the settings are read back
+  bool clearComDb = false;  // reset the COM port database when the window closes
+  bool fixedBaud = false;   // only the settings dialog sets it: Iniciar opens without a search
+  bool record = true;       // sessions are recorded
+};
+
+// AutoGravar, LimpaLista, AutoModoTeste and GravaRegistro as the file says them.
+ProgramSettings loadSettings(FileSystem& files, const std::string& path);
 
 }  // namespace lumtor

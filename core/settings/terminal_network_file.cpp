@@ -1,7 +1,6 @@
 #include "core/settings/terminal_network_file.h"
 
 #include "core/platform/desktop_opening.h"
-#include "core/serial/link.h"
 #include "core/settings/ini_file.h"
 
 namespace lumtor {
@@ -20,31 +19,28 @@ FileDialogOptions iniDialogOptions() {
 }  // namespace
 
 bool TerminalNetworkFile::installedFileExists() {
-  return ctx_.platform.files.isFile(ctx_.platform.locations.installedNetworkFile);
+  return platform_.files.isFile(platform_.locations.installedNetworkFile);
 }
 
-void TerminalNetworkFile::takePortName() {
-  IniFile installed(ctx_.platform.files, ctx_.platform.locations.installedNetworkFile);
-  Edit& edPorta = ctx_.form.edPorta;
-  edPorta.setText(installed.readString(kLinkSection, "Porta", {}));
-  normalisePortName(edPorta);
+Bytes TerminalNetworkFile::installedPortName() {
+  IniFile installed(platform_.files, platform_.locations.installedNetworkFile);
+  return installed.readString(kLinkSection, "Porta", {});
 }
 
-void TerminalNetworkFile::ToolButton4Click() {
-  MainForm& f = ctx_.form;
-  Dialogs& dialogs = ctx_.platform.dialogs;
-  if (f.edPorta.text().empty() || f.cbSTBAUD.text().empty()) {
+void TerminalNetworkFile::generate(const Bytes& portName, const Bytes& baudText) {
+  Dialogs& dialogs = platform_.dialogs;
+  if (portName.empty() || baudText.empty()) {
     dialogs.messageBox("Os campos porta e baud devem estar preenchidos.", "Aviso", MessageIcon::Warning);
     return;
   }
   FileDialogOptions options = iniDialogOptions();
-  options.fileName = ctx_.platform.locations.executableFolder + "CSerial.ini";
+  options.fileName = platform_.locations.executableFolder + "CSerial.ini";
   std::optional<std::string> chosen = dialogs.saveFile(options);
   if (!chosen) return;
 
   // Written key by key: a failing write leaves the keys before it in the file.
-  IniFile file(ctx_.platform.files, *chosen);
-  file.writeString(kLinkSection, "Baud", f.cbSTBAUD.text());  // as it reads after the dialog closed
+  IniFile file(platform_.files, *chosen);
+  file.writeString(kLinkSection, "Baud", baudText);  // as it reads after the dialog closed
   file.writeString(kLinkSection, "TMChar", "15");
   file.writeString(kLinkSection, "TmClear", "15");
   // The host system's reader expects the line break inside this value.
@@ -55,26 +51,26 @@ void TerminalNetworkFile::ToolButton4Click() {
   }
 }
 
-void TerminalNetworkFile::ToolButton3Click() {
+void TerminalNetworkFile::openInEditor() {
   FileDialogOptions options = iniDialogOptions();
-  options.initialDir = ctx_.platform.locations.executableFolder;
+  options.initialDir = platform_.locations.executableFolder;
   std::string path;
   if (installedFileExists()) {
-    path = ctx_.platform.locations.installedNetworkFile;
+    path = platform_.locations.installedNetworkFile;
   } else {
     // The last file picked is proposed again; its folder then wins over the initial folder.
     options.fileName = openDialogFileName_;
-    std::optional<std::string> chosen = ctx_.platform.dialogs.openFile(options);
+    std::optional<std::string> chosen = platform_.dialogs.openFile(options);
     if (!chosen) return;
     openDialogFileName_ = *chosen;
     path = *chosen;
   }
   // The path is one argument of its own, never part of a command line.
-  const std::string& editor = ctx_.platform.locations.textEditor;
+  const std::string& editor = platform_.locations.textEditor;
   if (editor.empty()) {
-    openOrTell(ctx_.platform, Openable::File, path);
-  } else if (!ctx_.platform.launcher.startDetached(editor, {path}, "")) {
-    tellCannotOpen(ctx_.platform.dialogs, Openable::File, path);
+    openOrTell(platform_, Openable::File, path);
+  } else if (!platform_.launcher.startDetached(editor, {path}, "")) {
+    tellCannotOpen(platform_.dialogs, Openable::File, path);
   }
 }
 

@@ -2,21 +2,25 @@
 // The terminal network file "CSerial.ini": the port name at startup, generating and opening it.
 #include <string>
 
-#include "core/app/context.h"
+#include "core/platform/platform.h"
+#include "core/text/bytes.h"
 
 namespace lumtor {
 
 class TerminalNetworkFile {
  public:
-  explicit TerminalNetworkFile(Context& ctx) : ctx_(ctx) {}
+  explicit TerminalNetworkFile(Platform& platform) : platform_(platform) {}
   bool installedFileExists();
-  // Startup: the port name from the installed file into edPorta, normalised.
-  void takePortName();
-  void ToolButton4Click();
-  void ToolButton3Click();
+  // The port named by the installed file, as written there.
+  Bytes installedPortName();
+  // Proposes "CSerial.ini" beside the program and writes the link and terminal list to the file
+  // chosen; both fields must be filled.
+  void generate(const Bytes& portName, const Bytes& baudText);
+  // The installed file, else one the user picks, in the text editor.
+  void openInEditor();
 
  private:
-  Context& ctx_;
+  Platform& platform_;
   // The open dialog's file name, which it keeps from one run to the next as the dialog does.
   std::string openDialogFileName_;
 };

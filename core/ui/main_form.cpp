@@ -5,7 +5,7 @@
 
 namespace lumtor {
 
-MainForm::MainForm(EventLoop& loop)
+MainForm::MainForm()
     : caption("Morvane Tecnologia - Lumtor V 3.1.0.0"),
       ToolButton1("ToolButton1", {}, "Explorar"),
       ToolButton2("ToolButton2", {}, "Gerenciador de Dispositivos"),
@@ -53,11 +53,7 @@ MainForm::MainForm(EventLoop& loop)
       AbrirRegistros1("AbrirRegistros1", "Abrir registros da sessão"_cp),
       SalvarComo1("SalvarComo1", "Salvar como..."),
       sgMonitor("sgMonitor", kMonitorGridColumns, kMonitorGridRows),
-      StatusBar1("StatusBar1", {"STATUS", "Desconectado"}),
-      tmLocaliza("tmLocaliza", loop, 1000),
-      tmPrograma("tmPrograma", loop, 50),
-      tmConfig("tmConfig", loop, 1000),
-      tmLocalizaCOM("tmLocalizaCOM", loop, 1000) {
+      StatusBar1("StatusBar1", {"STATUS", "Desconectado"}) {
   CheckBox1.setVisible(false);
   btnParar.setEnabled(false);
   btnPararModoTeste.setEnabled(false);

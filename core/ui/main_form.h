@@ -1,12 +1,11 @@
 #pragma once
 // The main window fmLumtor: every control a technician works with, in its initial state.
-#include "core/events/timer.h"
 #include "core/ui/controls.h"
 
 namespace lumtor {
 
 struct MainForm {
-  explicit MainForm(EventLoop& loop);
+  MainForm();
 
   static constexpr int kPagePorta = 0;
   static constexpr int kPageConfiguracao = 1;
@@ -59,9 +58,6 @@ struct MainForm {
   MenuItem AbrirRegistros1, SalvarComo1;  // the log memo's pop-up menu
   Grid sgMonitor;
   StatusBar StatusBar1;  // "STATUS" and the connection
-
-  // Components without a window.
-  Timer tmLocaliza, tmPrograma, tmConfig, tmLocalizaCOM;
 };
 
 }  // namespace lumtor

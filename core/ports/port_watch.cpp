@@ -1,4 +1,4 @@
-#include "core/ports/port_list.h"
+#include "core/ports/port_watch.h"
 
 #include <utility>
 
@@ -19,8 +19,7 @@ std::string toolTipOf(const SerialPortEntry& port) {
   return tip;
 }
 
-// Why the list shows nothing usable, in one line; empty when there is nothing to say.
-Bytes placeholderFor(const std::vector<SerialPortEntry>& ports, const std::string& userName) {
+Bytes noteFor(const std::vector<SerialPortEntry>& ports, const std::string& userName) {
   if (ports.empty()) return "Nenhuma porta serial encontrada: conecte o adaptador USB."_cp;
   for (const SerialPortEntry& port : ports) {
     if (port.openable) return {};
@@ -30,9 +29,25 @@ Bytes placeholderFor(const std::vector<SerialPortEntry>& ports, const std::strin
 
 }  // namespace
 
-int ListSerialPorts(Context& ctx) {
-  // A source that cannot be read leaves the list as it is; the caller decides what to show.
-  const std::vector<SerialPortEntry> ports = ctx.platform.ports.listPorts();
+Bytes portNameOfEntry(const Bytes& entry) {
+  const std::size_t open = entry.find('(');
+  const std::size_t first = open == Bytes::npos ? 0 : open + 1;
+  const std::size_t last = entry.empty() ? 0 : entry.size() - 1;
+  return last > first ? entry.substr(first, last - first) : Bytes();
+}
+
+PortWatch::PortWatch(SerialPortSource& ports, EventLoop& loop, Dispatcher& dispatcher, SwitcherLine& line, std::string userName,
+                     PortListListener& listener)
+    : ports_(ports),
+      timer_("tmLocalizaCOM", loop, 1000),
+      line_(line),
+      userName_(std::move(userName)),
+      listener_(listener) {
+  timer_.onTimer = [this, &dispatcher] { dispatcher.run([this] { tick(); }); };
+}
+
+int PortWatch::refresh() {
+  const std::vector<SerialPortEntry> ports = ports_.listPorts();
 
   std::vector<Bytes> entries;
   std::vector<std::string> hints;
@@ -49,37 +64,24 @@ int ListSerialPorts(Context& ctx) {
     hints.push_back(toolTipOf(port));
   }
 
-  // Only a change in the number of ports replaces the items (and with them the selection).
-  ListBox& list = ctx.form.lbListaCOM;
-  if (entries.size() != list.items().size()) list.setItems(std::move(entries), std::move(hints));
-  list.setPlaceholderText(placeholderFor(ports, ctx.platform.locations.userName));
+  // Only a change in the number of ports replaces the entries (and with them the selection).
+  if (entries.size() != listed_) {
+    listed_ = entries.size();
+    listener_.portsListed(std::move(entries), std::move(hints));
+  }
+  listener_.listNote(noteFor(ports, userName_));
   return preferred < 0 ? 0 : preferred;
 }
 
-void PortList::lbListaCOMClick() {
-  const ListBox& list = ctx_.form.lbListaCOM;
-  const int index = list.itemIndex();
-  if (index < 0 || list.items().empty()) return;
-  const Bytes& entry = list.items()[static_cast<std::size_t>(index)];
-  // The name sits between the first "(" and the closing character of the entry.
-  const std::size_t open = entry.find('(');
-  const std::size_t first = open == Bytes::npos ? 0 : open + 1;
-  const std::size_t last = entry.empty() ? 0 : entry.size() - 1;
-  ctx_.form.edPorta.setText(last > first ? entry.substr(first, last - first) : Bytes());
-}
-
-void PortList::Atualiza1Click() { ListSerialPorts(ctx_); }
-
-void PortList::tmLocalizaCOMTimer() {
-  Timer& timer = ctx_.form.tmLocalizaCOM;
+void PortWatch::tick() {
   try {
-    timer.setEnabled(false);
-    ctx_.form.Atualiza1.click();
+    timer_.setEnabled(false);
+    refresh();
     // An open port stops the refresh; its close turns the timer on again.
-    if (!ctx_.port.Connected()) timer.setEnabled(true);
+    if (!line_.open()) timer_.setEnabled(true);
   } catch (...) {
     // A failed refresh stays quiet and waits for the next close of a port.
-    timer.setEnabled(false);
+    timer_.setEnabled(false);
   }
 }
 

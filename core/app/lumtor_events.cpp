@@ -1,0 +1,142 @@
+// The presenter's side of the activities' events: what each shows in the window.
+#include "core/app/lumtor.h"
+#include "core/device/monitor_grid.h"
+
+namespace lumtor {
+namespace {
+
+constexpr char kBackspace = 0x08;
+constexpr char kEnter = 0x0D;
+constexpr char kDelete = 0x7F;
+
+// A key typed on a terminal, as the log mirrors it while "Log de entrada" is ticked.
+void mirrorKey(Memo& log, char key) {
+  switch (key) {
+    case kBackspace: log.removeLastCharacter(); break;
+    case kEnter: log.appendText("Cr"); break;
+    case kEsc:
+    case kDelete: log.clear(); break;
+    default: log.appendText(Bytes(1, key)); break;
+  }
+}
+
+}  // namespace
+
+void Lumtor::tryingSpeed(const SwitcherSpeed& speed) { form_.mmLog.addLine(timeStamp() + speed.searchLogText); }
+
+void Lumtor::passUnanswered() { form_.mmLog.clear(); }
+
+void Lumtor::replied(const Bytes& reply) {
+  form_.mmLog.setText(reply);
+  showConnected();
+}
+
+void Lumtor::found() {
+  form_.PageControl1.setActivePage(MainForm::kPageConfiguracao);
+  exchange_.switcherFound();
+}
+
+void Lumtor::cancelled() { form_.mmLog.addLine("Busca Cancelada!"); }
+
+void Lumtor::noAnswer() {
+  form_.mmLog.setText("Sem Resposta!");
+  stopPort();
+  form_.PageControl1.setActivePage(MainForm::kPagePorta);
+}
+
+void Lumtor::writeDue() { exchange_.write(); }
+
+void Lumtor::failed(const std::string& failure) {
+  // The log names the port and the failure, and the port that failed is closed rather than left
+  // showing "Conectado...".
+  form_.mmLog.addLine("Busca interrompida: falha na porta " + port_.Port + " - " + failure);
+  stopPort();
+  form_.PageControl1.setActivePage(MainForm::kPagePorta);
+}
+
+void Lumtor::portClosed() {
+  form_.mmLog.setText("Porta COM fechada!");
+  form_.PageControl1.setActivePage(MainForm::kPagePorta);
+}
+
+void Lumtor::asking(const char* logText) { form_.mmLog.addLine(timeStamp() + logText); }
+
+void Lumtor::writing() { form_.mmLog.clear(); }
+
+void Lumtor::written() {
+  form_.mmLog.clear();
+  form_.mmLog.addLine("Gravação enviada...Aguarde!"_cp);
+  search_.restart();
+}
+
+void Lumtor::readBackComplete() {
+  if (!settings_.autoTest) return;
+  form_.PageControl1.setActivePage(MainForm::kPageModoTeste);
+  startTestMode();
+}
+
+ComboBox MainForm::*Lumtor::boxOf(SwitcherSetting setting) {
+  switch (setting) {
+    case SwitcherSetting::SerialSpeed: return &MainForm::cbSTBAUD;
+    case SwitcherSetting::Rs485Speed: return &MainForm::cbSTVEL485;
+    case SwitcherSetting::EscVersion: break;
+  }
+  return &MainForm::cbESC;
+}
+
+const Bytes& Lumtor::text(SwitcherSetting setting) const { return (form_.*boxOf(setting)).text(); }
+int Lumtor::index(SwitcherSetting setting) const { return (form_.*boxOf(setting)).itemIndex(); }
+void Lumtor::select(SwitcherSetting setting, int index) { (form_.*boxOf(setting)).setItemIndex(index); }
+
+void Lumtor::shownRunning(bool running) {
+  form_.btnIniciaModoTeste.setEnabled(!running);
+  form_.btnPararModoTeste.setEnabled(running);
+}
+
+void Lumtor::statusRead(int terminal, bool onLine) {
+  Grid& grid = form_.sgMonitor;
+  grid.setCell(1, monitorRowOf(terminal), onLine ? "ON" : "OFF");
+  if (!onLine) grid.setCell(2, monitorRowOf(terminal), {});
+}
+
+void Lumtor::keyRead(int terminal, char key, const Bytes& data) {
+  Bytes shown = FormatMonitorData(form_.mmLog, data);
+  if (hasMonitorRow(terminal)) form_.sgMonitor.setCell(2, monitorRowOf(terminal), std::move(shown));
+  if (form_.CheckBox1.checked()) mirrorKey(form_.mmLog, key);
+}
+
+void Lumtor::selected(const Bytes& terminal) { form_.lbTERM.setCaption(terminal); }
+
+void Lumtor::monitorCleared() { ResetMonitorGrid(form_.sgMonitor); }
+
+void Lumtor::olderFormat() {
+  form_.mmLog.setText("Versão ESC 2.0\r\nConfigure para Versão ESC 3.0"_cp);
+  stopTestMode();
+}
+
+void Lumtor::finished() { form_.mmLog.setText("Modo teste finalizado!"); }
+
+void Lumtor::identifyTyped() { exchange_.expectTypedIdentify(); }
+
+void Lumtor::typed(const Bytes& text) { form_.mmLog.appendText(text); }
+
+void Lumtor::cleared() { form_.mmLog.clear(); }
+
+void Lumtor::portsListed(std::vector<Bytes> entries, std::vector<std::string> hints) {
+  form_.lbListaCOM.setItems(std::move(entries), std::move(hints));
+}
+
+void Lumtor::listNote(Bytes note) { form_.lbListaCOM.setPlaceholderText(std::move(note)); }
+
+bool Lumtor::stillWaitingFor(const Bytes& port) {
+  // Test mode resumes only where the technician left it: same page, same port, nothing started.
+  return !line_.open() && form_.PageControl1.activePage() == MainForm::kPageModoTeste &&
+         form_.edPorta.text() == port && !testMode_.shownRunning();
+}
+
+void Lumtor::returned(const Bytes& port) {
+  form_.mmLog.addLine(timeStamp() + " - Adaptador reconectado: " + port);
+  startTestMode();
+}
+
+}  // namespace lumtor

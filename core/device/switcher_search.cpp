@@ -1,0 +1,157 @@
+#include "core/device/switcher_search.h"
+
+#include "core/device/commands.h"
+
+namespace lumtor {
+namespace {
+
+constexpr int kFirstWaitMs = 1000;
+constexpr int kLongestWaitMs = 3000;
+constexpr int kFirstTickMs = 150;
+
+std::string whatFailed(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& known) {
+    return known.what();
+  } catch (...) {
+  }
+  return "erro desconhecido";
+}
+
+}  // namespace
+
+SwitcherSearch::SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SearchClaim& claim, const ProgramSettings& settings,
+                               SessionNotes* notes, SearchListener& listener)
+    : line_(line),
+      timer_("tmLocaliza", loop, 1000),
+      claim_(claim),
+      settings_(settings),
+      notes_(notes),
+      listener_(listener) {
+  static_assert(kLastCheckStep == 2 * kSwitcherSpeeds.size() - 1, "a send step and a check step per speed");
+  timer_.onTimer = [this, &dispatcher] { dispatcher.run([this] { tick(); }); };
+}
+
+void SwitcherSearch::fresh() {
+  phase_ = Phase::Trying;
+  step_ = 0;
+  line_.received().clear();
+  waitMs_ = kFirstWaitMs;
+}
+
+void SwitcherSearch::start(bool fixedSpeed) {
+  fresh();
+  claim_.take();
+  timer_.setInterval(kFirstTickMs);
+  if (!fixedSpeed) {
+    timer_.setEnabled(true);
+    if (notes_) notes_->note(record::StateChange::SearchStarted, {});
+  }
+  writeIssued_ = false;
+}
+
+void SwitcherSearch::restart() {
+  fresh();
+  claim_.take();
+  timer_.setEnabled(true);
+}
+
+void SwitcherSearch::rewind() {
+  fresh();
+  claim_.release();
+  timer_.setInterval(kFirstTickMs);
+}
+
+void SwitcherSearch::cancel() {
+  if (!claim_.held()) return;
+  claim_.release();
+  listener_.cancelled();
+}
+
+void SwitcherSearch::tick() {
+  // Off for the whole tick and on again only at its end: ticks never overlap, and an error that
+  // escapes the tick leaves the search stopped where it was.
+  timer_.setEnabled(false);
+  timer_.setInterval(waitMs_);
+  if (!claim_.held()) return;
+
+  try {
+    if (phase_ == Phase::WriteDue) {
+      automaticWrite();
+    } else if (step_ % 2 == 0) {
+      sendIdentify();
+    } else {
+      checkReply();
+    }
+  } catch (const EDeviceGone&) {
+    throw;  // the port announces the loss, which ends the search and names the adapter
+  } catch (...) {
+    // A search never ends without a verdict; the error report still shows what the system said.
+    listener_.failed(whatFailed(std::current_exception()));
+    throw;
+  }
+
+  if (claim_.held()) timer_.setEnabled(true);
+}
+
+void SwitcherSearch::sendIdentify() {
+  const SwitcherSpeed& speed = kSwitcherSpeeds[static_cast<std::size_t>(step_ / 2)];
+  listener_.tryingSpeed(speed);
+  setPortSpeed(line_.port(), speed);
+  if (notes_) notes_->note(record::StateChange::SpeedTried, std::to_string(line_.port().lineSpeed()));
+  ++step_;
+  line_.received().clear();
+  line_.send(IdentifyCommand());
+}
+
+void SwitcherSearch::checkReply() {
+  const Bytes& reply = line_.received();
+  if (reply.empty()) {
+    if (step_ == kLastCheckStep) {
+      endOfPass();
+    } else {
+      ++step_;
+    }
+    return;
+  }
+  listener_.replied(reply);
+  if (IsIdentifyReply(reply)) {
+    hit();
+  } else {
+    // Something answers at this speed, but not a switcher: stop and leave the port as it is.
+    cancel();
+  }
+}
+
+void SwitcherSearch::hit() {
+  if (notes_) notes_->note(record::StateChange::Found, std::to_string(line_.port().lineSpeed()));
+  if (settings_.autoWrite) {
+    phase_ = Phase::WriteDue;
+  } else {
+    claim_.release();
+  }
+  listener_.found();
+}
+
+void SwitcherSearch::endOfPass() {
+  listener_.passUnanswered();
+  step_ = 0;
+  waitMs_ += 1000;
+  if (waitMs_ <= kLongestWaitMs) return;
+  claim_.release();
+  listener_.noAnswer();
+}
+
+void SwitcherSearch::automaticWrite() {
+  if (settings_.autoWrite && !writeIssued_) {
+    listener_.writeDue();
+    writeIssued_ = true;
+  } else {
+    // The search that follows the automatic write has found the switcher again.
+    writeIssued_ = false;
+    claim_.release();
+  }
+}
+
+}  // namespace lumtor

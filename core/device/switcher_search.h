@@ -1,0 +1,83 @@
+#pragma once
+// The search for the switcher: "V" at each of the four speeds, a longer wait at each pass, up to
+// three passes; after a hit with the automatic write on, the write and a second search.
+#include <cstdint>
+#include <string>
+
+#include "core/device/search_claim.h"
+#include "core/events/dispatcher.h"
+#include "core/events/timer.h"
+#include "core/record/session_notes.h"
+#include "core/serial/switcher_line.h"
+#include "core/serial/switcher_speeds.h"
+#include "core/settings/program_settings.h"
+
+namespace lumtor {
+
+class SearchListener {
+ public:
+  virtual ~SearchListener() = default;
+  // About to try a speed: said before the port changes speed.
+  virtual void tryingSpeed(const SwitcherSpeed& speed) = 0;
+  // Every speed stayed silent in this pass; the next pass waits longer.
+  virtual void passUnanswered() = 0;
+  // Something answered; what follows says whether it is the switcher.
+  virtual void replied(const Bytes& reply) = 0;
+  virtual void found() = 0;
+  virtual void cancelled() = 0;
+  // Three passes without a reply.
+  virtual void noAnswer() = 0;
+  // The hit asks for the automatic write: the same write as the user's.
+  virtual void writeDue() = 0;
+  // The port failed under the search; `failure` is what the system said.
+  virtual void failed(const std::string& failure) = 0;
+};
+
+class SwitcherSearch {
+ public:
+  SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SearchClaim& claim, const ProgramSettings& settings,
+                 SessionNotes* notes, SearchListener& listener);
+
+  // The port is open: a fresh search from the first speed, unless the speed is fixed by hand.
+  void start(bool fixedSpeed);
+  // After a write the switcher may run at another speed: search again with the same pace.
+  void restart();
+  // "Cancelar": a search (or the claim test mode's stop left) ends with a word in the log.
+  void cancel();
+  // The port is closing: the search lets go of the line.
+  void release() { claim_.release(); }
+  // The configuration page's Reset: back to the first step, not searching, next tick soon.
+  void rewind();
+  // The port is gone: no further tick.
+  void halt() { timer_.setEnabled(false); }
+  bool waiting() const { return timer_.enabled(); }
+
+ private:
+  // Named steps: the even step of each speed sends "V", the odd step after it checks the reply.
+  enum class Phase : std::uint8_t {
+    Trying,    // step_ runs from 0 to kLastCheckStep
+    WriteDue,  // a hit with the automatic write on: the next tick writes
+  };
+  static constexpr int kLastCheckStep = 7;
+
+  void tick();
+  void fresh();
+  void sendIdentify();
+  void checkReply();
+  void hit();
+  void endOfPass();
+  void automaticWrite();
+
+  SwitcherLine& line_;
+  Timer timer_;
+  SearchClaim& claim_;
+  const ProgramSettings& settings_;
+  SessionNotes* notes_;
+  SearchListener& listener_;
+  Phase phase_ = Phase::Trying;
+  int step_ = 0;
+  int waitMs_ = 0;  // the interval from the second tick on
+  bool writeIssued_ = false;
+};
+
+}  // namespace lumtor

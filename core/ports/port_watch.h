@@ -1,0 +1,48 @@
+#pragma once
+// The serial port list on the port page, looked at again every second while no port is open.
+#include <string>
+#include <vector>
+
+#include "core/events/dispatcher.h"
+#include "core/events/timer.h"
+#include "core/platform/port_source.h"
+#include "core/serial/switcher_line.h"
+
+namespace lumtor {
+
+class PortListListener {
+ public:
+  virtual ~PortListListener() = default;
+  // The number of ports changed: the entries and their tool tips, in the source's order.
+  virtual void portsListed(std::vector<Bytes> entries, std::vector<std::string> hints) = 0;
+  // Why the list shows nothing usable; empty when there is nothing to say.
+  virtual void listNote(Bytes note) = 0;
+};
+
+// The COM name of a list entry: between its first "(" and its last character.
+Bytes portNameOfEntry(const Bytes& entry);
+
+class PortWatch {
+ public:
+  PortWatch(SerialPortSource& ports, EventLoop& loop, Dispatcher& dispatcher, SwitcherLine& line, std::string userName,
+            PortListListener& listener);
+
+  // Lists the ports now and returns the preferred entry: the first USB adapter, else the first.
+  // A source that cannot be read throws and leaves the list as it is.
+  int refresh();
+  // The refresh runs while no port is open.
+  void resume() { timer_.setEnabled(true); }
+  void pause() { timer_.setEnabled(false); }
+
+ private:
+  void tick();
+
+  SerialPortSource& ports_;
+  Timer timer_;
+  SwitcherLine& line_;
+  std::string userName_;
+  PortListListener& listener_;
+  std::size_t listed_ = 0;
+};
+
+}  // namespace lumtor
