@@ -305,7 +305,7 @@ TEST_F(ReadBackTest, SwitcherAnsweringAtOnceIsReadInOneTick) {
 TEST_F(ReadBackTest, SilentSwitcherCostsThreeSecondsPerValueAndIsAskedAgain) {
   startReadBack();
   device.answersQueries = false;
-  rig.loop.advance(21500);
+  rig.loop.advance(30500);
   EXPECT_EQ(ticksOf("tmConfig"), (std::vector<std::int64_t>{1000, 11000, 21000}));
   std::vector<Sent> expected;
   for (std::int64_t tick : {1000, 11000, 21000}) {
@@ -322,7 +322,7 @@ TEST_F(ReadBackTest, ClosedPortComesBackEveryTenSecondsUntilThePortOpens) {
   rig.loop.advance(1000);
   EXPECT_EQ(form().mmLog.text(), "Porta COM fechada!");
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
-  rig.loop.advanceTo(25000);
+  at(30000);
   EXPECT_EQ(ticksOf("tmConfig"), (std::vector<std::int64_t>{1000, 11000, 21000}));
   EXPECT_TRUE(rig.serial.writes().empty());
   EXPECT_TRUE(ticking("tmConfig"));
@@ -337,7 +337,7 @@ TEST_F(ReadBackTest, ClosedPortComesBackEveryTenSecondsUntilThePortOpens) {
 TEST_F(ReadBackTest, UnreadableValueIsAskedAgainAloneOnTheNextTick) {
   startReadBack();
   device.baudReply = "A";
-  rig.loop.advance(1000);
+  rig.loop.advance(4500);
   EXPECT_TRUE(form().cbSTBAUD.text().empty());
   EXPECT_EQ(form().cbSTVEL485.text(), "345 kbps");
   EXPECT_EQ(form().cbESC.text(), "ESC - V3.0");
