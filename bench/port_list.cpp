@@ -1,10 +1,9 @@
 // Cost of one refresh of the port list: the source's listing on a busy made-up machine and on
-// this machine, and ListSerialPorts with the program around it.
+// this machine, and the port list with the program around it.
 #include <chrono>
 #include <cstdio>
 #include <string>
 
-#include "core/ports/port_list.h"
 #include "linux/sysfs_port_source.h"
 #include "testing/test_rig.h"
 #include "tests/ports/fake_machine.h"
@@ -47,9 +46,15 @@ int main() {
     rig.ports.entries.push_back({"/dev/ttyUSB" + std::to_string(n), "COM" + std::to_string(n + 1), n % 2 == 0});
   }
   Lumtor& app = rig.create();
-  measure("ListSerialPorts, 44 ports from a fixed source", 2000, [&] {
-    app.form().lbListaCOM.setItems({});
-    ListSerialPorts(app.context());
+  // 44 and 43 ports in turn, so every refresh replaces the entries.
+  const SerialPortEntry last = rig.ports.entries.back();
+  measure("port list refresh, 44 or 43 ports from a fixed source", 2000, [&] {
+    if (rig.ports.entries.size() == 44) {
+      rig.ports.entries.pop_back();
+    } else {
+      rig.ports.entries.push_back(last);
+    }
+    app.form().Atualiza1.click();
     return app.form().lbListaCOM.items().size();
   });
   return 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/serial/link.h"
+#include "core/serial/switcher_line.h"
 #include "testing/case_names.h"
 #include "testing/simulated_switcher.h"
 #include "tests/testmode/test_mode_fixture.h"
@@ -45,7 +45,7 @@ class AdapterLeaves : public ::testing::Test {
     ASSERT_TRUE(testModeRuns());
   }
   bool testModeRuns() {
-    return app->port().Connected() && form().tmPrograma.enabled() && form().sgMonitor.cell(1, 1) == "ON";
+    return app->port().Connected() && rig.ticking("tmPrograma") && form().sgMonitor.cell(1, 1) == "ON";
   }
 
   // "hh:mm:ss:zzz" of virtual time `ms`; the rig's day starts at 10:00:00.000.
@@ -65,16 +65,15 @@ class AdapterLeaves : public ::testing::Test {
     EXPECT_EQ(lines[lines.size() - 2], stampAt(lostAtMs) + kRemovedLine);
     EXPECT_EQ(lines.back(), "Porta COM fechada!");
     expectGrid(f.sgMonitor, {});
-    EXPECT_FALSE(f.tmLocaliza.enabled());
-    EXPECT_FALSE(f.tmPrograma.enabled());
-    EXPECT_FALSE(f.tmConfig.enabled());
-    EXPECT_TRUE(f.tmLocalizaCOM.enabled());
+    EXPECT_FALSE(rig.ticking("tmLocaliza"));
+    EXPECT_FALSE(rig.ticking("tmPrograma"));
+    EXPECT_FALSE(rig.ticking("tmConfig"));
+    EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
     EXPECT_TRUE(f.btnIniciar.enabled());
     EXPECT_FALSE(f.btnParar.enabled());
     EXPECT_TRUE(f.btnIniciaModoTeste.enabled());
     EXPECT_FALSE(f.btnPararModoTeste.enabled());
-    EXPECT_FALSE(app->vars().SearchActive);
-    EXPECT_TRUE(rig.dialogs.errorReports.empty()) << rig.dialogs.errorReports.front();
+      EXPECT_TRUE(rig.dialogs.errorReports.empty()) << rig.dialogs.errorReports.front();
     EXPECT_TRUE(rig.dialogs.boxes.empty());
 
     std::size_t writes = rig.serial.writes().size();
@@ -128,18 +127,21 @@ const Situation kSituations[] = {
     {"communication page", MainForm::kPageComunicacao,
      [](AdapterLeaves& t) {
        t.form().PageControl1.userSelect(MainForm::kPageComunicacao);
-       t.app->terminal.mmComunicacaoKeyPress('v');
+       t.form().mmComunicacao.userKeyPress('v');
        return std::int64_t{400};
      },
      ""},
     {"configuration read-back waiting for a reply", MainForm::kPageConfiguracao,
      [](AdapterLeaves& t) {
        t.switcher->model.silent = true;
-       t.form().PageControl1.userSelect(MainForm::kPageConfiguracao);
-       t.app->port().Port = "COM3";
-       t.app->port().OpenPort();
-       t.form().tmConfig.setEnabled(true);
-       return std::int64_t{1000 + 1500};  // inside the first 3-second wait
+       // A write with nothing chosen, found again: the read-back of its values is due.
+       t.form().btnIniciar.userClick();
+       EXPECT_TRUE(t.rig.loop.runUntil([&] { return t.rig.ticking("tmConfig"); }, 10000));
+       t.form().btnGravar.userClick();
+       EXPECT_TRUE(t.rig.loop.runUntil([&] { return t.rig.ticking("tmConfig"); }, 10000));
+       t.switcher->model.silent = true;
+       // inside the first 3-second wait
+       return t.rig.loop.nextTickOf("tmConfig") - t.rig.loop.nowMs() + 1500;
      },
      ""},
 };
@@ -157,7 +159,7 @@ TEST_P(OnEveryPage, TheWorkStopsThePortClosesAndTheLogSaysWhichAdapterLeft) {
   expectGivenUp(lostAt);
 
   // Typing on the communication page sends nothing now.
-  app->terminal.mmComunicacaoKeyPress('t');
+  form().mmComunicacao.userKeyPress('t');
   EXPECT_FALSE(rig.serial.isOpen());
 }
 
@@ -168,12 +170,11 @@ TEST_F(AdapterLeaves, TheSearchTimerGoesOffWithTheLoss) {
   switcher->model.silent = true;
   form().btnIniciar.userClick();
   rig.loop.advance(2500);  // between the tick at 2150 and the next one, 1000 ms later
-  ASSERT_TRUE(form().tmLocaliza.enabled());
+  ASSERT_TRUE(rig.ticking("tmLocaliza"));
   pullOut();
   rig.loop.advance(1);
   ASSERT_FALSE(app->port().Connected());
-  EXPECT_FALSE(form().tmLocaliza.enabled());
-  EXPECT_FALSE(app->vars().SearchActive);
+  EXPECT_FALSE(rig.ticking("tmLocaliza"));
   EXPECT_NE(form().mmLog.text().find(kRemovedLine), Bytes::npos) << form().mmLog.text();
 }
 
@@ -192,14 +193,14 @@ TEST_F(AdapterLeaves, TestModeResumesByItselfWhenTheSamePortReturnsWithinAMinute
     rig.loop.advance(1000);
     EXPECT_EQ(app->port().Connected(), c.resumes);
     if (c.resumes) {
-      EXPECT_TRUE(form().tmPrograma.enabled());
+      EXPECT_TRUE(rig.ticking("tmPrograma"));
       EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM3 : 115.200]");
       EXPECT_NE(form().mmLog.text().find(" - Adaptador reconectado: COM3"), Bytes::npos) << form().mmLog.text();
       rig.loop.advance(1000);
       EXPECT_TRUE(testModeRuns()) << "the grid fills again";
     } else {
       // Too late to pick it up by itself: one click does it.
-      EXPECT_FALSE(form().tmPrograma.enabled());
+      EXPECT_FALSE(rig.ticking("tmPrograma"));
       rig.loop.advance(5000);
       EXPECT_FALSE(app->port().Connected());
       form().btnIniciaModoTeste.userClick();

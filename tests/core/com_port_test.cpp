@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/serial/link.h"
+#include "core/serial/switcher_line.h"
 #include "testing/test_rig.h"
 #include "testing/case_names.h"
 
@@ -21,14 +21,14 @@ TEST_F(ComPortTest, OpenShowsConnectedAndStopsThePortListRefreshCloseUndoesIt) {
   port.OpenPort();
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(form.StatusBar1.panel(1), "Conectado...");
-  EXPECT_FALSE(form.tmLocalizaCOM.enabled());
+  EXPECT_FALSE(rig.ticking("tmLocalizaCOM"));
   EXPECT_EQ(rig.serial.openedName(), "COM3");
   EXPECT_EQ(rig.serial.speed(), 9600);
 
   port.ClosePort();
   EXPECT_FALSE(port.Connected());
   EXPECT_EQ(form.StatusBar1.panel(1), "Deconectado");
-  EXPECT_TRUE(form.tmLocalizaCOM.enabled());
+  EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
 }
 
 TEST_F(ComPortTest, OpeningAnOpenPortOrClosingAClosedOneChangesNothing) {
@@ -36,7 +36,6 @@ TEST_F(ComPortTest, OpeningAnOpenPortOrClosingAClosedOneChangesNothing) {
   EXPECT_EQ(form.StatusBar1.panel(1), "Desconectado");
   port.OpenPort();
   form.StatusBar1.setPanel(1, "marker");
-  form.tmLocalizaCOM.setEnabled(false);
   port.OpenPort();
   EXPECT_EQ(form.StatusBar1.panel(1), "marker");
   EXPECT_EQ(rig.serial.openCount(), 1);
@@ -58,19 +57,17 @@ TEST_P(OpenFailureTest, AFailedOpenLeavesThePortClosedAndThePanelAndTimerAsTheyW
   const OpenFailureCase& c = GetParam();
   rig.serial.openError = c.openError;
   rig.serial.settingsError = c.settingsError;
-  for (bool timerOn : {true, false}) {
-    form.tmLocalizaCOM.setEnabled(timerOn);
-    try {
-      port.OpenPort();
-      ADD_FAILURE() << c.what << ": opened";
-    } catch (const EComPort& error) {
-      EXPECT_EQ(std::string(error.what()), c.message) << c.what;
-    }
-    EXPECT_FALSE(port.Connected()) << c.what;
-    EXPECT_FALSE(rig.serial.isOpen()) << c.what;
-    EXPECT_EQ(form.StatusBar1.panel(1), "Desconectado") << c.what;
-    EXPECT_EQ(form.tmLocalizaCOM.enabled(), timerOn) << c.what;
+  try {
+    port.OpenPort();
+    ADD_FAILURE() << c.what << ": opened";
+  } catch (const EComPort& error) {
+    EXPECT_EQ(std::string(error.what()), c.message) << c.what;
   }
+  EXPECT_FALSE(port.Connected()) << c.what;
+  EXPECT_FALSE(rig.serial.isOpen()) << c.what;
+  EXPECT_EQ(form.StatusBar1.panel(1), "Desconectado") << c.what;
+  // The port list's refresh goes on: no open announced itself.
+  EXPECT_TRUE(rig.ticking("tmLocalizaCOM")) << c.what;
   // Once the cause is gone the same port opens.
   rig.serial.openError = rig.serial.settingsError = 0;
   port.OpenPort();

@@ -18,15 +18,6 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, AFreshStartShowsTheIdleWindowAndInitialState) {
   Lumtor& app = rig.start();
-  const ProgramState& v = app.vars();
-  EXPECT_EQ(v.SearchStep, 0);
-  EXPECT_EQ(v.QueryKind, PendingQuery::None);
-  EXPECT_EQ(v.PollIndex, 0);
-  EXPECT_EQ(v.SearchInterval, 0);
-  EXPECT_FALSE(v.SearchActive || v.ConfigRefresh || v.PollDue || v.AutoWrite || v.AutoWriteDone ||
-               v.AutoTest || v.ClearComDb || v.FixedBaud);
-  EXPECT_TRUE(v.RxBuffer.empty() && v.TypedLine.empty());
-  EXPECT_EQ(v.FillChars, std::string(10, 'a'));
 
   const MainForm& f = app.form();
   EXPECT_EQ(f.PageControl1.activePage(), 0);
@@ -45,8 +36,8 @@ TEST_F(StartupTest, AFreshStartShowsTheIdleWindowAndInitialState) {
   EXPECT_EQ(f.sgMonitor.cell(2, 0), "Dados");
   EXPECT_EQ(f.sgMonitor.cell(0, 1), "00");
   EXPECT_EQ(f.sgMonitor.cell(0, 11), "10");
-  EXPECT_TRUE(f.tmLocalizaCOM.enabled());
-  EXPECT_FALSE(f.tmLocaliza.enabled() || f.tmPrograma.enabled() || f.tmConfig.enabled());
+  EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
+  EXPECT_FALSE(rig.ticking("tmLocaliza") || rig.ticking("tmPrograma") || rig.ticking("tmConfig"));
   EXPECT_FALSE(app.port().Connected());
   EXPECT_TRUE(rig.dialogs.boxes.empty() && rig.dialogs.errorReports.empty());
 }
@@ -112,7 +103,9 @@ TEST_F(StartupTest, SettingsThatCannotBeKeptAreReportedOnceAndTheDefaultsApply) 
   EXPECT_EQ(rig.dialogs.boxes[0].text, utf8ToCp1252(rig.platform.locations.settingsProblem));
   EXPECT_EQ(rig.dialogs.boxes[0].caption, "Aviso");
   EXPECT_EQ(rig.dialogs.boxes[0].icon, MessageIcon::Warning);
-  EXPECT_FALSE(app.vars().AutoWrite || app.vars().ClearComDb || app.vars().AutoTest);
+  const SettingsForm& settings = app.hiddenSettingsDialog()->form;
+  EXPECT_FALSE(settings.cbAutoGrava.checked() || settings.cbLimpaLista.checked() ||
+               settings.cbIniciarModoTeste.checked());
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
   EXPECT_TRUE(std::filesystem::is_directory(rig.folder / "exe/Lumtor.ini"));
 }
@@ -130,8 +123,7 @@ TEST_F(StartupTest, AnErrorEndsTheStartUpSilentlyWithWhatWasDone) {
   EXPECT_TRUE(rig.dialogs.boxes.empty());
   // The steps after the port list did not run.
   EXPECT_EQ(app.form().sgMonitor.cell(0, 0), "");
-  EXPECT_EQ(app.vars().FillChars, "");
-  EXPECT_FALSE(app.form().tmLocalizaCOM.enabled());
+  EXPECT_FALSE(rig.ticking("tmLocalizaCOM"));
 }
 
 struct CloseCase {

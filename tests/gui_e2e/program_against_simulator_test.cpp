@@ -112,7 +112,7 @@ TEST_F(ProgramAgainstSimulator, FindsASwitcherAt57600WritesTheDefaultsReadsThemB
   EXPECT_EQ(f.cbSTVEL485.text(), "345 kbps");
   EXPECT_EQ(f.cbESC.text(), "ESC - V3.0");
   EXPECT_EQ(f.PageControl1.activePage(), MainForm::kPageModoTeste);
-  EXPECT_TRUE(f.tmPrograma.enabled());
+  EXPECT_TRUE(f.btnPararModoTeste.enabled());
   EXPECT_EQ(f.StatusBar1.panel(1), "Conectado [COM7 : 115.200]");
   EXPECT_TRUE(dialogs.errorReports.empty()) << dialogs.errorReports.front();
 
@@ -183,7 +183,7 @@ TEST_F(ProgramAgainstSimulator, ARecordedSessionReplayedDrivesTheProgramThroughT
     f = &app->form();
     f->edPorta.setText("COM7");
     userClick(f->btnIniciar);
-    EXPECT_TRUE(runUntil([&] { return f->tmPrograma.enabled() && enough(); }, 30000)) << f->mmLog.text();
+    EXPECT_TRUE(runUntil([&] { return f->btnPararModoTeste.enabled() && enough(); }, 30000)) << f->mmLog.text();
     std::vector<Bytes> shown = shownBy(*f);
     userClick(f->btnPararModoTeste);  // with AutoModoTeste this closes the port too
     EXPECT_FALSE(app->port().Connected());
@@ -252,12 +252,12 @@ TEST_P(SimulatorQuits, TheProgramClosesThePortSaysWhichAdapterLeftAndGoesQuiet) 
   EXPECT_NE(f.mmLog.text().find(" - Adaptador removido: COM7 (" + device + ")"), Bytes::npos) << f.mmLog.text();
   EXPECT_EQ(f.mmLog.lines().back(), "Porta COM fechada!");
   EXPECT_EQ(f.sgMonitor.cell(1, 1), "");
-  EXPECT_FALSE(f.tmPrograma.enabled());
+  EXPECT_FALSE(f.btnPararModoTeste.enabled());
   EXPECT_FALSE(serial.isOpen());
   EXPECT_TRUE(dialogs.errorReports.empty()) << dialogs.errorReports.front();
   Bytes log = f.mmLog.text();
   runUntil([] { return false; }, 1500);
-  EXPECT_FALSE(f.tmLocaliza.enabled());  // a search's pending tick finds it ended
+  EXPECT_TRUE(f.btnIniciar.enabled());  // the search ended with the port
   EXPECT_EQ(f.mmLog.text(), log);
   EXPECT_TRUE(dialogs.errorReports.empty());
 }
@@ -279,7 +279,7 @@ const PageAtLoss kPagesAtLoss[] = {
      [](ProgramAgainstSimulator& t) {
        MainForm& f = t.app->form();
        t.app->dispatcher().run([&] { f.PageControl1.userSelect(MainForm::kPageComunicacao); });
-       t.app->dispatcher().run([&] { t.app->terminal.mmComunicacaoKeyPress('v'); });
+       t.app->dispatcher().run([&] { t.app->form().mmComunicacao.userKeyPress('v'); });
        t.runUntil([&] { return f.mmComunicacao.text().find("Comutadora") != Bytes::npos; }, 5000);
      }},
 };
@@ -312,7 +312,7 @@ TEST_F(ProgramAgainstSimulator, TestModeResumesWhenTheSimulatorComesBackUnderThe
         << f.mmLog.text();
     EXPECT_EQ(f.StatusBar1.panel(1), "Conectado [COM7 : 115.200]");
     EXPECT_NE(f.mmLog.text().find(" - Adaptador reconectado: COM7"), Bytes::npos) << f.mmLog.text();
-    EXPECT_TRUE(f.tmPrograma.enabled());
+    EXPECT_TRUE(f.btnPararModoTeste.enabled());
   }
   EXPECT_TRUE(dialogs.errorReports.empty()) << dialogs.errorReports.front();
 }

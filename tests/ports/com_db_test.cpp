@@ -32,13 +32,10 @@ std::array<std::uint8_t, 32> asArray(const std::string& bytes) {
 
 TEST(ResetComDbTest, WritesCom1ToCom4TakenAndEverythingElseFreeEveryTime) {
   TestRig rig;
-  Lumtor& app = rig.create();
-  app.vars().ComDbImage[0] = 0x00;
-  ResetComDb(app.context());
-  ResetComDb(app.context());
+  ResetComDb(rig.comDb);
+  ResetComDb(rig.comDb);
   ASSERT_EQ(rig.comDb.writesMade.size(), 2u);
   for (const auto& written : rig.comDb.writesMade) EXPECT_EQ(written, asArray(resetImage()));
-  EXPECT_EQ(app.vars().ComDbImage, asArray(resetImage()));
 }
 
 // A store that fails with a reason of its own.
@@ -48,16 +45,9 @@ class BrokenStore : public ComDatabase {
 };
 
 TEST(ResetComDbTest, AnyFailureOfTheStoreShowsTheOneMessage) {
-  TestRig rig;
   BrokenStore broken;
-  Platform platform{rig.loop, rig.serial, rig.dialogs, rig.launcher, rig.files,
-                    rig.ports, broken,    rig.windows, rig.platform.locations};
-  MainForm form(rig.loop);
-  ProgramState vars;
-  ComPort port(rig.serial);
-  Context ctx{form, vars, port, platform};
   try {
-    ResetComDb(ctx);
+    ResetComDb(broken);
     FAIL() << "the failure was swallowed";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), kFailed);

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/ports/port_list.h"
+#include "core/ports/port_watch.h"
 #include "testing/case_names.h"
 #include "testing/test_rig.h"
 
@@ -32,26 +32,25 @@ struct ListCase {
 void PrintTo(const ListCase& c, std::ostream* out) { *out << c.what; }
 
 
-class ListSerialPortsTest : public ::testing::TestWithParam<ListCase> {};
+class PortListTest : public ::testing::TestWithParam<ListCase> {};
 
-TEST_P(ListSerialPortsTest, EntriesKeepTheSourcesOrderAndTheFirstUsbEntryIsPreferred) {
+TEST_P(PortListTest, EntriesKeepTheSourcesOrderAndTheFirstUsbEntryIsPreferred) {
   const ListCase& c = GetParam();
   TestRig rig;
-  Lumtor& app = rig.create();
   rig.ports.entries = c.found;
 
-  int preferred = ListSerialPorts(app.context());
+  // The start lists the ports and selects the preferred entry.
+  Lumtor& app = rig.start();
 
   EXPECT_EQ(app.form().lbListaCOM.items(), c.expectItems);
-  EXPECT_EQ(preferred, c.expectPreferred);
+  if (!c.expectItems.empty()) EXPECT_EQ(app.form().lbListaCOM.itemIndex(), c.expectPreferred);
   std::vector<std::string> devices;
   for (const auto& entry : c.found) devices.push_back(entry.deviceName);
   EXPECT_EQ(app.form().lbListaCOM.itemHints(), devices);
-  EXPECT_EQ(app.form().lbListaCOM.itemIndex(), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ListSerialPortsTest,
+    Cases, PortListTest,
     ::testing::Values(
         ListCase{"plain then two usb", {plain("COM1"), usb("COM5", "/dev/ttyUSB0"), usb("COM6", "/dev/ttyACM0")},
                  {plainText("COM1"), usbText("COM5"), usbText("COM6")}, 1},
@@ -94,7 +93,7 @@ TEST_P(DescriptionTest, EntriesShowTheirDeviceAndTheListSaysWhyNothingCanBeUsed)
   TestRig rig;
   Lumtor& app = rig.create();
   rig.ports.entries = c.found;
-  ListSerialPorts(app.context());
+  app.form().Atualiza1.click();
   EXPECT_EQ(app.form().lbListaCOM.itemHints(), c.toolTips);
   EXPECT_EQ(app.form().lbListaCOM.placeholderText(), c.placeholder);
   // The line is never an item.
@@ -161,7 +160,7 @@ TEST_P(CountRuleTest, ItemsAreReplacedOnlyWhenTheNumberOfPortsChanges) {
   TestRig rig;
   Lumtor& app = rig.create();
   rig.ports.entries = c.shown;
-  ListSerialPorts(app.context());
+  app.form().Atualiza1.click();
   app.form().lbListaCOM.setItemIndex(c.selected);
   app.form().edPorta.setText("COM77");
 
@@ -192,16 +191,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefreshCase{"still none", {}, -1, {}, {}, -1}),
     NameFromWhat());
 
-TEST(ListSerialPortsErrorTest, AnUnreadableSourceLeavesTheListAndReachesTheCaller) {
+TEST(PortListErrorTest, AnUnreadableSourceLeavesTheListAndReachesTheCaller) {
   TestRig rig;
   Lumtor& app = rig.create();
   rig.ports.entries = {plain("COM1"), usb("COM5")};
-  ListSerialPorts(app.context());
+  app.form().Atualiza1.click();
   app.form().lbListaCOM.setItemIndex(1);
 
   rig.ports.entries = {};
   rig.ports.fail = true;
-  EXPECT_THROW(ListSerialPorts(app.context()), std::runtime_error);
   EXPECT_THROW(app.form().Atualiza1.click(), std::runtime_error);
   EXPECT_EQ(app.form().lbListaCOM.items(), (std::vector<Bytes>{plainText("COM1"), usbText("COM5")}));
   EXPECT_EQ(app.form().lbListaCOM.itemIndex(), 1);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/serial/link.h"
+#include "core/serial/switcher_line.h"
 #include "core/settings/settings_dialog.h"
 #include "testing/test_rig.h"
 #include "tests/settings/without_root.h"

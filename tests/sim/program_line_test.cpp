@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/serial/com_port.h"
-#include "core/serial/link.h"
+#include "core/serial/switcher_line.h"
 #include "linux/termios_serial_device.h"
 #include "sim/model/switcher_model.h"
 #include "testing/poll_event_loop.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/serial/link.h"
+#include "core/serial/switcher_line.h"
 #include "testing/test_rig.h"
 
 namespace lumtor::doubles {
