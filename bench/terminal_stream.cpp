@@ -120,7 +120,7 @@ void run(Traffic traffic, bool add, bool numbers, bool hexa) {
               hexa ? "x" : "-", cpuTotal * 1000 / kSeconds, handlerSeconds * 1000 / kSeconds,
               cpuFirstTen * 1000 / 10, cpuLastTen * 1000 / 10, longest * 1000, rssBefore / 1024,
               maxRssKb() / 1024, form.mmComunicacao.text().size(), form.mmComunicacao.lineCount(),
-              app.vars().RxBuffer.size());
+              app.untakenBytes().size());
 }
 
 }  // namespace

@@ -288,7 +288,6 @@ TEST_F(AdapterLeaves, WhileTheSettingsDialogIsOpenTheLossIsHandledAndTheSettings
   EXPECT_EQ(rig.windows.settingsShown, 1);
   EXPECT_TRUE(app->port().Connected());
   EXPECT_EQ(rig.serial.speed(), 57600);
-  EXPECT_TRUE(app->vars().AutoWrite);
   EXPECT_EQ(rig.folder.read("exe/Lumtor.ini"), "[Configuracao]\r\nAutoGravar=1\r\n");
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }

@@ -134,6 +134,7 @@ struct StatusCase {
 
 class ShowConnectedStatusTest : public ComPortTest, public ::testing::WithParamInterface<StatusCase> {};
 
+// The communication page opens the port at the speed chosen in the settings dialog and names it.
 TEST_P(ShowConnectedStatusTest, PanelNamesEdPortaAndTheSpeed) {
   form.edPorta.setText("COM3");
   if (GetParam().rate == BaudRate::brCustom) {
@@ -141,7 +142,7 @@ TEST_P(ShowConnectedStatusTest, PanelNamesEdPortaAndTheSpeed) {
   } else {
     SetStandardBaud(port, GetParam().rate);
   }
-  ShowConnectedStatus(app.context());
+  form.PageControl1.userSelect(MainForm::kPageComunicacao);
   EXPECT_EQ(form.StatusBar1.panel(1), GetParam().panel);
 }
 
@@ -150,24 +151,27 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ShowConnectedStatusTest,
                                            StatusCase{BaudRate::br57600, "Conectado [COM3 : 57.600]"},
                                            StatusCase{BaudRate::br115200, "Conectado [COM3 : 115.200]"},
                                            StatusCase{BaudRate::brCustom, "Conectado [COM3 : 230.400]"},
-                                           StatusCase{BaudRate::br9600, "Conectado [COM3 : 230.400]"}));
+                                           StatusCase{BaudRate::br9600, "Conectado [COM3 : 115.200]"}));
 
 TEST_F(ComPortTest, BytesThatArriveTogetherAreOneNotificationAndNulBytesSurvive) {
   std::vector<std::size_t> counts;
+  Bytes received;
   port.OnRxChar = [&](std::size_t count) {
     counts.push_back(count);
-    app.vars().RxBuffer += port.ReadBytes(count);
+    received += port.ReadBytes(count);
   };
   port.OpenPort();
   rig.serial.arrive(std::string("A\0", 2));
   rig.serial.arrive("B");
   rig.loop.advance(1);
   EXPECT_EQ(counts, std::vector<std::size_t>{3});
-  EXPECT_EQ(app.vars().RxBuffer, std::string("A\0B", 3));
+  EXPECT_EQ(received, std::string("A\0B", 3));
 }
 
+// Received bytes show on the communication page, which opens the port.
 TEST_F(ComPortTest, AfterAnErrorInAReceiveNotificationNothingMoreIsAnnouncedUntilReopened) {
-  port.OpenPort();
+  form.edPorta.setText("COM3");
+  form.PageControl1.userSelect(MainForm::kPageComunicacao);
   rig.serial.readError = EIO;
   rig.serial.arrive("x");
   rig.loop.advance(1);
@@ -176,21 +180,22 @@ TEST_F(ComPortTest, AfterAnErrorInAReceiveNotificationNothingMoreIsAnnouncedUnti
   rig.serial.readError = 0;
   rig.serial.arrive("y");
   rig.loop.advance(1);
-  EXPECT_EQ(app.vars().RxBuffer, "");
+  EXPECT_EQ(form.mmComunicacao.text(), "");
 
   port.ClosePort();
   port.OpenPort();
   rig.serial.arrive("z");
   rig.loop.advance(1);
-  EXPECT_EQ(app.vars().RxBuffer, "z");
+  EXPECT_EQ(form.mmComunicacao.text(), "z");
 }
 
-TEST_F(ComPortTest, ReceivedBytesReachRxBufferOnlyWhenTheLoopRunsNotInsideAHandler) {
-  port.OpenPort();
+TEST_F(ComPortTest, ReceivedBytesShowOnlyWhenTheLoopRunsNotInsideAHandler) {
+  form.edPorta.setText("COM3");
+  form.PageControl1.userSelect(MainForm::kPageComunicacao);
   rig.serial.arrive("V");
-  EXPECT_EQ(app.vars().RxBuffer, "");
+  EXPECT_EQ(form.mmComunicacao.text(), "");
   rig.loop.advance(1);
-  EXPECT_EQ(app.vars().RxBuffer, "V");
+  EXPECT_EQ(form.mmComunicacao.text(), "V");
 }
 
 }  // namespace

@@ -168,8 +168,8 @@ TEST_P(ExitRuleTest, TheDatabaseIsResetOnlyWithoutAnInstalledFileAndWithTheSetti
   TestRig rig;
   if (c.installed == Installed::File) rig.folder.write("prefix/drive_c/Ostrane/CSerial.ini", "[Portas]\r\n");
   if (c.installed == Installed::Folder) std::filesystem::create_directories(rig.folder / "prefix/drive_c/Ostrane/CSerial.ini");
+  if (c.clearComDb) rig.folder.write("exe/Lumtor.ini", "[Configuracao]\r\nLimpaLista=1\r\n");
   Lumtor& app = rig.start();
-  app.vars().ClearComDb = c.clearComDb;
   app.port().Port = "COM1";
   app.port().OpenPort();
 
@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExitRuleTest,
 // window closes all the same.
 TEST(FailedResetOnCloseTest, IsReportedOnceAndTheWindowAndThePortClose) {
   TestRig rig;
+  rig.folder.write("exe/Lumtor.ini", "[Configuracao]\r\nLimpaLista=1\r\n");
   Lumtor& app = rig.start();
-  app.vars().ClearComDb = true;
   app.port().Port = "COM1";
   app.port().OpenPort();
   rig.comDb.fail = true;
@@ -225,9 +225,9 @@ TEST(FailedResetOnCloseTest, AReadOnlyDatabaseFileIsNamedAndLeftAsItWas) {
   ComDbFile store(rig.prefix());
   Platform platform{rig.loop, rig.serial, rig.dialogs, rig.launcher, rig.files,
                     rig.ports, store,     rig.windows, rig.platform.locations};
+  rig.folder.write("exe/Lumtor.ini", "[Configuracao]\r\nLimpaLista=1\r\n");
   Lumtor app(platform);
   app.start();
-  app.vars().ClearComDb = true;
   EXPECT_TRUE(app.requestClose());
   ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
   EXPECT_EQ(rig.dialogs.errorReports[0].rfind(std::string(kFailed) + "\n\nPasta: " + rig.prefix() +

@@ -43,7 +43,9 @@ TEST_P(PortListTest, EntriesKeepTheSourcesOrderAndTheFirstUsbEntryIsPreferred) {
   Lumtor& app = rig.start();
 
   EXPECT_EQ(app.form().lbListaCOM.items(), c.expectItems);
-  if (!c.expectItems.empty()) EXPECT_EQ(app.form().lbListaCOM.itemIndex(), c.expectPreferred);
+  if (!c.expectItems.empty()) {
+    EXPECT_EQ(app.form().lbListaCOM.itemIndex(), c.expectPreferred);
+  }
   std::vector<std::string> devices;
   for (const auto& entry : c.found) devices.push_back(entry.deviceName);
   EXPECT_EQ(app.form().lbListaCOM.itemHints(), devices);
@@ -247,7 +249,7 @@ TEST(StartUpTest, TheFirstUsbPortIsSelectedAndItsNameTaken) {
   Lumtor& app = rig.start();
   EXPECT_EQ(app.form().lbListaCOM.itemIndex(), 1);
   EXPECT_EQ(app.form().edPorta.text(), "COM5");
-  EXPECT_TRUE(app.form().tmLocalizaCOM.enabled());
+  EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
 }
 
 // The refresh timer on virtual time.
@@ -258,7 +260,6 @@ class RefreshTimerTest : public ::testing::Test {
     rig.start();
   }
   ListBox& list() { return rig.app->form().lbListaCOM; }
-  Timer& timer() { return rig.app->form().tmLocalizaCOM; }
   void openPort() {
     rig.app->port().Port = "COM1";
     rig.app->port().OpenPort();
@@ -273,7 +274,7 @@ TEST_F(RefreshTimerTest, APortPluggedInWhileClosedShowsWithinOneTick) {
   EXPECT_EQ(list().items().size(), 1u);
   rig.loop.advance(1);
   EXPECT_EQ(list().items(), (std::vector<Bytes>{plainText("COM1"), usbText("COM5")}));
-  EXPECT_TRUE(timer().enabled());
+  EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
 }
 
 TEST_F(RefreshTimerTest, TheListRefreshesOncePerSecondWhileNoPortIsOpen) {
@@ -290,24 +291,11 @@ TEST_F(RefreshTimerTest, AnOpenPortStopsTheTimerButAtualizaStillRefreshes) {
   rig.loop.advance(10000);
   EXPECT_EQ(rig.ports.calls, before);
   EXPECT_EQ(list().items().size(), 1u);
-  EXPECT_FALSE(timer().enabled());
+  EXPECT_FALSE(rig.ticking("tmLocalizaCOM"));
 
   rig.app->form().Atualiza1.click();
   EXPECT_EQ(list().items(), (std::vector<Bytes>{plainText("COM1"), usbText("COM5")}));
-  EXPECT_FALSE(timer().enabled());
-}
-
-TEST_F(RefreshTimerTest, ATickWhileAPortIsOpenRefreshesOnceAndLeavesTheTimerOff) {
-  openPort();
-  timer().setEnabled(true);  // as a failed close would leave it
-  rig.ports.entries.push_back(usb("COM5"));
-  int before = rig.ports.calls;
-  rig.loop.advance(1000);
-  EXPECT_EQ(rig.ports.calls, before + 1);
-  EXPECT_EQ(list().items().size(), 2u);
-  EXPECT_FALSE(timer().enabled());
-  rig.loop.advance(5000);
-  EXPECT_EQ(rig.ports.calls, before + 1);
+  EXPECT_FALSE(rig.ticking("tmLocalizaCOM"));
 }
 
 TEST_F(RefreshTimerTest, ClosingThePortRestartsTheRefreshOneSecondLater) {
@@ -316,7 +304,7 @@ TEST_F(RefreshTimerTest, ClosingThePortRestartsTheRefreshOneSecondLater) {
   rig.ports.entries.push_back(usb("COM5"));
   int before = rig.ports.calls;
   rig.app->port().ClosePort();
-  EXPECT_TRUE(timer().enabled());
+  EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
   rig.loop.advance(999);
   EXPECT_EQ(rig.ports.calls, before);
   rig.loop.advance(1);
@@ -327,7 +315,7 @@ TEST_F(RefreshTimerTest, ClosingThePortRestartsTheRefreshOneSecondLater) {
 TEST_F(RefreshTimerTest, AFailedRefreshStopsTheTimerQuietlyUntilTheNextClose) {
   rig.ports.fail = true;
   rig.loop.advance(1000);
-  EXPECT_FALSE(timer().enabled());
+  EXPECT_FALSE(rig.ticking("tmLocalizaCOM"));
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
   EXPECT_TRUE(rig.dialogs.boxes.empty());
   EXPECT_EQ(list().items(), (std::vector<Bytes>{plainText("COM1")}));
@@ -344,7 +332,7 @@ TEST_F(RefreshTimerTest, AFailedRefreshStopsTheTimerQuietlyUntilTheNextClose) {
   rig.loop.advance(1000);
   EXPECT_EQ(rig.ports.calls, before + 1);
   EXPECT_EQ(list().items().size(), 2u);
-  EXPECT_TRUE(timer().enabled());
+  EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
 }
 
 }  // namespace

@@ -36,10 +36,6 @@ TEST_P(SettingsStartTest, FlagsFromTheFileAndTrueValuesWrittenBack) {
   TestRig rig;
   if (c.file) rig.folder.write(kSettings, *c.file);
   Lumtor& app = rig.start();
-  EXPECT_EQ(app.vars().AutoWrite, c.autoWrite);
-  EXPECT_EQ(app.vars().ClearComDb, c.clearComDb);
-  EXPECT_EQ(app.vars().AutoTest, c.autoTest);
-  EXPECT_FALSE(app.vars().FixedBaud);
   ASSERT_NE(app.hiddenSettingsDialog(), nullptr);
   const SettingsForm& form = app.hiddenSettingsDialog()->form;
   EXPECT_EQ(form.cbAutoGrava.checked(), c.autoWrite);
@@ -84,13 +80,11 @@ TEST(SettingsStartFailureTest, ReadOnlyFolderReportsTheWriteAndLeavesLaterBoxesC
                 for (const auto& report : rig.dialogs.errorReports) outcome += report + ";";
                 outcome += std::string(" boxes=") + "01"[form.cbAutoGrava.checked()] +
                            "01"[form.cbLimpaLista.checked()] + "01"[form.cbIniciarModoTeste.checked()];
-                outcome += std::string(" flags=") + "01"[app.vars().AutoWrite] + "01"[app.vars().ClearComDb] +
-                           "01"[app.vars().AutoTest];
                 outcome += rig.folder.read(kSettings) == original ? " file=kept" : " file=changed";
                 return outcome;
               }),
               ::testing::ExitedWithCode(0),
-              "Unable to write to /[^ ;]*/exe/Lumtor\\.ini\\.; boxes=100 flags=110 file=kept \\|end");
+              "Unable to write to /[^ ;]*/exe/Lumtor\\.ini\\.; boxes=100 file=kept \\|end");
 }
 
 // ---- the dialog ---------------------------------------------------------------------------
@@ -102,6 +96,12 @@ class SettingsDialogTest : public ::testing::Test {
     dialog = app->hiddenSettingsDialog();
     ASSERT_NE(dialog, nullptr);
   }
+  // Whether the next opening of the dialog shows the speed fixed by hand.
+  bool speedShownFixed() {
+    bool fixed = false;
+    rig.inSettingsDialog([&](SettingsForm& form) { fixed = form.cbBaudRate.checked(); });
+    return fixed;
+  }
   TestRig rig;
   Lumtor* app = nullptr;
   SettingsDialog* dialog = nullptr;
@@ -111,25 +111,22 @@ struct BoxCase {
   const char* what;
   CheckBox SettingsForm::*box;
   const char* key;
-  bool ProgramState::*flag;
 };
 
 void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.what; }
 
 class StoredSettingTest : public SettingsDialogTest, public ::testing::WithParamInterface<BoxCase> {};
 
-TEST_P(StoredSettingTest, ClickStoresAtOnceThenSetsTheFlag) {
+TEST_P(StoredSettingTest, ClickStoresAtOnce) {
   const BoxCase& c = GetParam();
   CheckBox& box = dialog->form.*c.box;
   box.userClick();
   EXPECT_EQ(rig.folder.read(kSettings), "[Configuracao]\r\n" + std::string(c.key) + "=1\r\n");
-  EXPECT_TRUE(app->vars().*c.flag);
   box.userClick();
   EXPECT_EQ(rig.folder.read(kSettings), "[Configuracao]\r\n" + std::string(c.key) + "=0\r\n");
-  EXPECT_FALSE(app->vars().*c.flag);
 }
 
-TEST_P(StoredSettingTest, FailedWriteKeepsTheFlagWhileTheBoxShowsTheNewState) {
+TEST_P(StoredSettingTest, FailedWriteIsReportedWhileTheBoxShowsTheNewState) {
   const BoxCase& c = GetParam();
   rig.folder.write("exe/Lumtor.ini/in-the-way", "");
   CheckBox& box = dialog->form.*c.box;
@@ -140,15 +137,13 @@ TEST_P(StoredSettingTest, FailedWriteKeepsTheFlagWhileTheBoxShowsTheNewState) {
     EXPECT_EQ(std::string(error.what()), "Unable to write to " + rig.exeFolder() + "Lumtor.ini");
   }
   EXPECT_TRUE(box.checked());
-  EXPECT_FALSE(app->vars().*c.flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, StoredSettingTest,
-    ::testing::Values(BoxCase{"AutoGrava", &SettingsForm::cbAutoGrava, "AutoGravar", &ProgramState::AutoWrite},
-                      BoxCase{"LimpaLista", &SettingsForm::cbLimpaLista, "LimpaLista", &ProgramState::ClearComDb},
-                      BoxCase{"IniciarModoTeste", &SettingsForm::cbIniciarModoTeste, "AutoModoTeste",
-                              &ProgramState::AutoTest}),
+    ::testing::Values(BoxCase{"AutoGrava", &SettingsForm::cbAutoGrava, "AutoGravar"},
+                      BoxCase{"LimpaLista", &SettingsForm::cbLimpaLista, "LimpaLista"},
+                      BoxCase{"IniciarModoTeste", &SettingsForm::cbIniciarModoTeste, "AutoModoTeste"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SettingsDialogTest, KeysStandInTheOrderFirstTicked) {
@@ -161,25 +156,23 @@ TEST_F(SettingsDialogTest, KeysStandInTheOrderFirstTicked) {
 TEST_F(SettingsDialogTest, NewDialogShowsTheFilesValuesAndTheFixedSpeed) {
   rig.folder.write(kSettings, "[Configuracao]\r\nAutoModoTeste=1\r\n");
   SetStandardBaud(app->port(), BaudRate::br57600);
-  app->vars().FixedBaud = true;
+  dialog->form.cbBaudRate.userClick();
 
-  SettingsDialog opened(app->context());
-  opened.FormCreate();
-  EXPECT_FALSE(opened.form.cbAutoGrava.checked());
-  EXPECT_FALSE(opened.form.cbLimpaLista.checked());
-  EXPECT_TRUE(opened.form.cbIniciarModoTeste.checked());
-  EXPECT_TRUE(opened.form.cbBaudRate.checked());
-  EXPECT_TRUE(opened.form.cmbBaud.visible());
-  EXPECT_EQ(opened.form.cmbBaud.itemIndex(), 1);
+  rig.inSettingsDialog([&](SettingsForm& opened) {
+    EXPECT_FALSE(opened.cbAutoGrava.checked());
+    EXPECT_FALSE(opened.cbLimpaLista.checked());
+    EXPECT_TRUE(opened.cbIniciarModoTeste.checked());
+    EXPECT_TRUE(opened.cbBaudRate.checked());
+    EXPECT_TRUE(opened.cmbBaud.visible());
+    EXPECT_EQ(opened.cmbBaud.itemIndex(), 1);
+  });
   EXPECT_EQ(app->port().baudRate(), BaudRate::br57600);
-  opened.FormClose();
 
-  app->vars().FixedBaud = false;
-  SettingsDialog reopened(app->context());
-  reopened.FormCreate();
-  EXPECT_FALSE(reopened.form.cbBaudRate.checked());
-  EXPECT_FALSE(reopened.form.cmbBaud.visible());
-  reopened.FormClose();
+  dialog->form.cbBaudRate.userClick();
+  rig.inSettingsDialog([&](SettingsForm& reopened) {
+    EXPECT_FALSE(reopened.cbBaudRate.checked());
+    EXPECT_FALSE(reopened.cmbBaud.visible());
+  });
   EXPECT_EQ(rig.folder.read(kSettings), "[Configuracao]\r\nAutoModoTeste=1\r\n");
 }
 
@@ -226,11 +219,11 @@ TEST_P(FixedSpeedTest, TickingShowsThePortsSpeedWithoutChangingIt) {
   dialog->form.cbBaudRate.userClick();
   EXPECT_TRUE(dialog->form.cmbBaud.visible());
   EXPECT_EQ(dialog->form.cmbBaud.itemIndex(), c.item);
-  EXPECT_TRUE(app->vars().FixedBaud);
+  EXPECT_TRUE(speedShownFixed());
 
   dialog->form.cbBaudRate.userClick();
   EXPECT_FALSE(dialog->form.cmbBaud.visible());
-  EXPECT_FALSE(app->vars().FixedBaud);
+  EXPECT_FALSE(speedShownFixed());
 
   EXPECT_EQ(rig.serial.speed(), speed);
   EXPECT_EQ(rig.serial.speedHistory().size(), applied);
@@ -267,7 +260,7 @@ TEST_P(SpeedChoiceTest, AppliedAtOnceToTheOpenPort) {
   }
   EXPECT_EQ(app->port().baudRate(), c.rate);
   EXPECT_EQ(rig.serial.speed(), c.bitsPerSecond);
-  EXPECT_FALSE(app->vars().FixedBaud) << "choosing a speed does not tick the box";
+  EXPECT_FALSE(speedShownFixed()) << "choosing a speed does not tick the box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, SpeedChoiceTest,
@@ -285,7 +278,7 @@ TEST_F(SettingsDialogTest, SpeedPickedAfterTickingStaysWhenTheBoxIsCleared) {
   dialog->form.cmbBaud.userSelect(3);
   EXPECT_EQ(app->port().lineSpeed(), 230400);
   dialog->form.cbBaudRate.userClick();
-  EXPECT_FALSE(app->vars().FixedBaud);
+  EXPECT_FALSE(speedShownFixed());
   EXPECT_EQ(app->port().lineSpeed(), 230400);
   EXPECT_EQ(dialog->form.cmbBaud.itemIndex(), 3);
 }

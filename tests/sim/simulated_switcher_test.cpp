@@ -18,7 +18,7 @@ class SimulatedSwitcherTest : public ::testing::Test {
     ASSERT_TRUE(port().Connected());
   }
   ComPort& port() { return rig.app->port(); }
-  const Bytes& rx() { return rig.app->vars().RxBuffer; }
+  const Bytes& rx() { return rig.app->untakenBytes(); }
   void setSpeed(int bitsPerSecond) {
     switch (bitsPerSecond) {
       case 38400: SetStandardBaud(port(), BaudRate::br38400); break;

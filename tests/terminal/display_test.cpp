@@ -29,7 +29,7 @@ TEST_P(DisplayTest, EachChunkIsShownByTheBoxesRules) {
   }
   EXPECT_EQ(form().mmComunicacao.text(), c.expected);
   // The page only shows what arrives; the bytes stay for the other pages' readers.
-  EXPECT_EQ(vars().RxBuffer, all);
+  EXPECT_EQ(untaken(), all);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +126,7 @@ TEST_F(TerminalPage, EveryByteValueIsShownWithItsDecimalValue) {
     values += number;
   }
   EXPECT_EQ(form().mmComunicacao.text(), text + "\t\t" + values);
-  EXPECT_EQ(vars().RxBuffer, chunk);
+  EXPECT_EQ(untaken(), chunk);
 }
 
 TEST_F(TerminalPage, ChunksArrivingTogetherAreShownAsOneReception) {

@@ -14,27 +14,40 @@ struct KeyCase {
   std::vector<Bytes> writes;
   Bytes log;
   Bytes typedLine;
-  PendingQuery queryKind;
+  bool queryStillWaits;  // a typed "V" takes the next reply away from the query
 };
 
-// A configuration query still waits when the keys are typed.
-constexpr PendingQuery kWaiting = PendingQuery::Rs485Speed;
-constexpr PendingQuery kTypedV = PendingQuery::TypedIdentify;
+constexpr bool kWaiting = true;
+constexpr bool kTypedV = false;
+
+// A configuration query sent before the keys are typed, and the log emptied after it.
+void askForTheRs485Speed(TerminalPage& page) {
+  page.form().btSTVEL485.click();
+  page.form().sbClear.click();
+}
+
+// Whether a reply taken off the terminal page still fills the box of that query.
+bool replyFillsTheRs485Box(TerminalPage& page) {
+  page.form().PageControl1.userSelect(MainForm::kPageConfiguracao);
+  page.rig.serial.arrive("1");
+  page.rig.loop.advance(10);
+  return page.form().cbSTVEL485.text() == "345 kbps";
+}
 
 class KeyTest : public TerminalPage, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyTest, TypedKeysGoOutOneByteEachAndAreLoggedByCommand) {
   const KeyCase& c = GetParam();
   openPage();
-  vars().QueryKind = kWaiting;
+  askForTheRs485Speed(*this);
   rig.serial.clearWrites();
   type(c.typed);
   EXPECT_EQ(rig.serial.writes(), c.writes);
   EXPECT_EQ(form().mmLog.text(), c.log);
-  EXPECT_EQ(vars().TypedLine, c.typedLine);
-  EXPECT_EQ(vars().QueryKind, c.queryKind);
+  EXPECT_EQ(typedLine(), c.typedLine);
   EXPECT_EQ(form().mmComunicacao.text(), "") << "typed keys never show in the terminal";
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  EXPECT_EQ(replyFillsTheRs485Box(*this), c.queryStillWaits);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,22 +90,22 @@ TEST_F(TerminalPage, EscapeEmptiesBothMemos) {
   type("\x1b");
   EXPECT_EQ(form().mmComunicacao.text(), "");
   EXPECT_EQ(form().mmLog.text(), "");
-  EXPECT_EQ(vars().TypedLine, "");
+  EXPECT_EQ(typedLine(), "");
   EXPECT_TRUE(rig.serial.writes().empty());
 }
 
 TEST_F(TerminalPage, KeysAreSwallowedWhileThePortIsClosed) {
   openPage();
+  askForTheRs485Speed(*this);
   type("t0");
   port().ClosePort();
-  vars().QueryKind = PendingQuery::SerialSpeed;
   rig.serial.clearWrites();
   type("v1\x1b");
   EXPECT_TRUE(rig.serial.writes().empty());
   EXPECT_EQ(form().mmLog.text(), "T0");
-  EXPECT_EQ(vars().TypedLine, "T0");
-  EXPECT_EQ(vars().QueryKind, PendingQuery::SerialSpeed);
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  port().OpenPort();
+  EXPECT_TRUE(replyFillsTheRs485Box(*this)) << "the swallowed V left the query waiting";
 }
 
 TEST_F(TerminalPage, AFailedWriteIsReportedAndLeavesLineAndLogAlone) {
@@ -102,7 +115,7 @@ TEST_F(TerminalPage, AFailedWriteIsReportedAndLeavesLineAndLogAlone) {
   type("1");
   ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
   EXPECT_NE(rig.dialogs.errorReports[0].find("(win error code: 1167)"), std::string::npos);
-  EXPECT_EQ(vars().TypedLine, "D0");
+  EXPECT_EQ(typedLine(), "D0");
   EXPECT_EQ(form().mmLog.text(), "D0");
   rig.serial.writeError = 0;
   type("1x");
@@ -111,12 +124,13 @@ TEST_F(TerminalPage, AFailedWriteIsReportedAndLeavesLineAndLogAlone) {
 
 TEST_F(TerminalPage, ATypedVMarksTheQueryEvenWhenItsWriteFails) {
   openPage();
-  vars().QueryKind = PendingQuery::EscVersion;
+  askForTheRs485Speed(*this);
   rig.serial.writeError = EIO;
   type("v");
-  EXPECT_EQ(vars().QueryKind, PendingQuery::TypedIdentify);
   EXPECT_EQ(rig.dialogs.errorReports.size(), 1u);
   EXPECT_EQ(form().mmLog.text(), "");
+  rig.serial.writeError = 0;
+  EXPECT_FALSE(replyFillsTheRs485Box(*this));
 }
 
 TEST_F(TerminalPage, BytesInFlightWhenThePortClosesAreNeverShown) {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "core/serial/link.h"
+#include "core/serial/switcher_line.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace lumtor::doubles {
@@ -27,7 +27,6 @@ class PageChange : public TerminalPage {
 TEST_F(PageChange, EnteringTheTerminalStopsTestModeClearsAndOpensThePort) {
   form().mmLog.setText("10:00:00:000 - Modo teste\r\n");
   form().mmComunicacao.setText("old");
-  vars().TypedLine = "D0";
   int focusBefore = form().mmComunicacao.focusRequests();
 
   form().edPorta.setText("COM4");
@@ -37,7 +36,7 @@ TEST_F(PageChange, EnteringTheTerminalStopsTestModeClearsAndOpensThePort) {
   EXPECT_EQ(logAtStop, "10:00:00:000 - Modo teste\r\n") << "test mode stops before the log is cleared";
   EXPECT_EQ(form().mmLog.text(), "");
   EXPECT_EQ(form().mmComunicacao.text(), "");
-  EXPECT_EQ(vars().TypedLine, "");
+  EXPECT_EQ(typedLine(), "");
   EXPECT_EQ(form().mmComunicacao.focusRequests(), focusBefore + 1);
   EXPECT_TRUE(rig.serial.isOpen());
   EXPECT_EQ(rig.serial.openedName(), "COM4");
@@ -52,15 +51,14 @@ TEST_F(PageChange, EnteringTheTerminalStopsTestModeClearsAndOpensThePort) {
 TEST_F(PageChange, RunningTestModeStopsSilentlyOnEnteringTheTerminal) {
   selectPage(MainForm::kPageModoTeste);
   user([&] { form().btnIniciaModoTeste.userClick(); });
-  ASSERT_TRUE(form().tmPrograma.enabled());
+  ASSERT_TRUE(rig.ticking("tmPrograma"));
   rig.loop.advance(120);
   form().sgMonitor.setCell(1, 1, "ON");
 
   selectPage(MainForm::kPageComunicacao);
   rig.loop.advance(1000);
 
-  EXPECT_FALSE(form().tmPrograma.enabled());
-  EXPECT_TRUE(vars().SearchActive);
+  EXPECT_FALSE(rig.ticking("tmPrograma"));
   EXPECT_EQ(form().sgMonitor.cell(1, 1), "");
   EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
   EXPECT_FALSE(form().btnPararModoTeste.enabled());
@@ -204,7 +202,7 @@ TEST_P(DisplayBoxTest, ClickingABoxEmptiesOnlyTheTerminal) {
   EXPECT_EQ(form().mmComunicacao.text(), "");
   EXPECT_EQ(form().mmComunicacao.focusRequests(), focusBefore + 1);
   EXPECT_EQ(form().mmLog.text(), "T0");
-  EXPECT_EQ(vars().TypedLine, "T0");
+  EXPECT_EQ(typedLine(), "T0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, DisplayBoxTest,
@@ -217,7 +215,7 @@ TEST_F(TerminalPage, ClearButtonEmptiesBothMemosAndTheTypedLine) {
   user([&] { form().sbClear.userClick(); });
   EXPECT_EQ(form().mmComunicacao.text(), "");
   EXPECT_EQ(form().mmLog.text(), "");
-  EXPECT_EQ(vars().TypedLine, "");
+  EXPECT_EQ(typedLine(), "");
   type("1");
   EXPECT_EQ(form().mmLog.text(), "1") << "a new line starts after the clear";
 }

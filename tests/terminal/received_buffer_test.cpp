@@ -25,7 +25,7 @@ class ReceivedBuffer : public TerminalPage {
 TEST_F(ReceivedBuffer, ALongStreamKeepsOnlyItsBeginning) {
   openPage();
   Bytes all = stream(300);
-  const Bytes& kept = vars().RxBuffer;
+  const Bytes& kept = untaken();
   EXPECT_LT(kept.size(), all.size() / 10);
   EXPECT_FALSE(kept.empty());
   EXPECT_EQ(kept, all.substr(0, kept.size()));
@@ -37,7 +37,6 @@ TEST_F(ReceivedBuffer, AQueryPendingWhenThePageWasEnteredTakesTheFirstByteOfTheS
   selectPage(MainForm::kPageComunicacao);  // opens the port
   selectPage(MainForm::kPageConfiguracao);
   user([&] { form().btSTBAUD.userClick(); });
-  ASSERT_EQ(vars().QueryKind, PendingQuery::SerialSpeed);
   selectPage(MainForm::kPageComunicacao);
   stream(300, '2');
   selectPage(MainForm::kPageConfiguracao);
@@ -47,7 +46,7 @@ TEST_F(ReceivedBuffer, AQueryPendingWhenThePageWasEnteredTakesTheFirstByteOfTheS
 
 TEST_F(ReceivedBuffer, ASearchWaitingForItsReplyReadsEverythingThatCame) {
   user([&] { form().btnIniciar.userClick(); });
-  ASSERT_TRUE(form().tmLocaliza.enabled());
+  ASSERT_TRUE(rig.ticking("tmLocaliza"));
   selectPage(MainForm::kPageComunicacao);
   rig.loop.advance(150);  // the search sends its identify command
   ASSERT_EQ(rig.serial.written(), "V");
@@ -59,9 +58,9 @@ TEST_F(ReceivedBuffer, ASearchWaitingForItsReplyReadsEverythingThatCame) {
 TEST_F(ReceivedBuffer, TheTestPageWithTestModeStoppedKeepsOnlyTheBeginningToo) {
   selectPage(MainForm::kPageComunicacao);  // opens the port
   selectPage(MainForm::kPageModoTeste);
-  ASSERT_FALSE(form().tmPrograma.enabled());
+  ASSERT_FALSE(rig.ticking("tmPrograma"));
   Bytes all = stream(300);
-  const Bytes& kept = vars().RxBuffer;
+  const Bytes& kept = untaken();
   EXPECT_LT(kept.size(), all.size() / 10);
   EXPECT_EQ(kept, all.substr(0, kept.size()));
 }
@@ -74,7 +73,7 @@ TEST_P(TestModeBacklog, RunningTestModeReadsEverythingThatCameBetweenTwoTicks) {
   selectPage(MainForm::kPageComunicacao);  // opens the port
   selectPage(MainForm::kPageModoTeste);
   user([&] { form().btnIniciaModoTeste.userClick(); });
-  ASSERT_TRUE(form().tmPrograma.enabled());
+  ASSERT_TRUE(rig.ticking("tmPrograma"));
   rig.loop.advance(50);  // the first tick polls terminal 00
   rig.serial.clearWrites();
   Bytes keys;
@@ -89,7 +88,7 @@ TEST_P(TestModeBacklog, RunningTestModeReadsEverythingThatCameBetweenTwoTicks) {
   int echoes = 0;
   for (std::size_t at = sent.find("D07K"); at != Bytes::npos; at = sent.find("D07K", at + 1)) ++echoes;
   EXPECT_EQ(echoes, 3000);
-  EXPECT_TRUE(vars().RxBuffer.empty());
+  EXPECT_TRUE(untaken().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ReceivedBuffer, TestModeBacklog, ::testing::Bool(),

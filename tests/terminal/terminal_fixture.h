@@ -10,14 +10,20 @@
 namespace lumtor::doubles {
 
 class TerminalPage : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     rig.start();
     form().edPorta.setText("COM3");
   }
 
   MainForm& form() { return rig.app->form(); }
-  ProgramState& vars() { return rig.app->vars(); }
+  const Bytes& untaken() { return rig.app->untakenBytes(); }
+  // What was typed since the last finished command: the log's unfinished last line.
+  Bytes typedLine() {
+    const Bytes log = form().mmLog.text();
+    const std::size_t end = log.rfind("\r\n");
+    return end == Bytes::npos ? log : log.substr(end + 2);
+  }
   ComPort& port() { return rig.app->port(); }
 
   // What the view does with a user's action: run it through the dispatcher.

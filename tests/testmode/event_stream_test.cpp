@@ -80,7 +80,7 @@ TEST_P(EventStream, WithoutTheLogMirror) {
   receiveAndTick(c.arriving);
   EXPECT_EQ(rig.serial.writes(), c.writes);
   expectGrid(form().sgMonitor, c.grid);
-  EXPECT_EQ(vars().RxBuffer, c.left);
+  EXPECT_EQ(untaken(), c.left);
   EXPECT_EQ(form().mmLog.text(), "xyz");
   EXPECT_TRUE(rig.ticking("tmPrograma"));
 }

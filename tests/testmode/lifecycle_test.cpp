@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/serial/link.h"
+#include "core/serial/switcher_line.h"
 #include "tests/testmode/test_mode_fixture.h"
 
 namespace lumtor {
@@ -240,7 +240,7 @@ const Bytes kEsc20Message = "Versão ESC 2.0\r\nConfigure para Versão ESC 3.0"_
 TEST_F(Stop, Esc20AnswerStopsWithItsMessageAndLeavesTheBytes) {
   receiveAndTick(kEscape + "0");
   EXPECT_EQ(form().mmLog.text(), kEsc20Message);
-  EXPECT_EQ(vars().RxBuffer, kEscape + "0");
+  EXPECT_EQ(untaken(), kEscape + "0");
   EXPECT_EQ(portStops, 0);
   EXPECT_TRUE(rig.serial.isOpen());
   expectIdle();
@@ -281,7 +281,7 @@ TEST_P(NotEsc20, KeepsRunning) {
   receiveAndTick(GetParam().arriving);
   EXPECT_TRUE(rig.ticking("tmPrograma"));
   EXPECT_EQ(form().mmLog.text(), "log");
-  EXPECT_EQ(vars().RxBuffer, GetParam().left);
+  EXPECT_EQ(untaken(), GetParam().left);
 }
 
 INSTANTIATE_TEST_SUITE_P(TestMode, NotEsc20, ::testing::ValuesIn(kNotEsc20),

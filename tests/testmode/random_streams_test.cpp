@@ -64,11 +64,11 @@ class RandomStreams : public TestModeRunning {
     ASSERT_EQ(selected.size(), 2u);
     ASSERT_TRUE(integerOr(selected, -1) >= 0 && integerOr(selected, -1) <= 10) << selected;
     if (rig.ticking("tmPrograma")) {
-      ASSERT_LT(vars().RxBuffer.size(), 3u) << printable(stream);
+      ASSERT_LT(untaken().size(), 3u) << printable(stream);
     } else {
       // Only the ESC 2.0 answer stops test mode here; start it again.
-      ASSERT_EQ(vars().RxBuffer.size(), 2u) << printable(stream);
-      ASSERT_EQ(vars().RxBuffer[0], '\x1b');
+      ASSERT_EQ(untaken().size(), 2u) << printable(stream);
+      ASSERT_EQ(untaken()[0], '\x1b');
       ++esc20Stops;
       form().btnIniciaModoTeste.click();
       ASSERT_TRUE(rig.ticking("tmPrograma"));

@@ -70,7 +70,7 @@ class TestModeRunning : public ::testing::Test {
   }
 
   MainForm& form() { return app->form(); }
-  ProgramState& vars() { return app->vars(); }
+  const Bytes& untaken() { return app->untakenBytes(); }
 
   doubles::TestRig rig;
   Lumtor* app = nullptr;
