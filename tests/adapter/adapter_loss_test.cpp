@@ -133,10 +133,10 @@ const Situation kSituations[] = {
      ""},
     {"configuration read-back waiting for a reply", MainForm::kPageConfiguracao,
      [](AdapterLeaves& t) {
-       t.switcher->model.silent = true;
        // A write with nothing chosen, found again: the read-back of its values is due.
        t.form().btnIniciar.userClick();
-       EXPECT_TRUE(t.rig.loop.runUntil([&] { return t.rig.ticking("tmConfig"); }, 10000));
+       EXPECT_TRUE(t.rig.loop.runUntil(
+           [&] { return t.form().PageControl1.activePage() == MainForm::kPageConfiguracao; }, 10000));
        t.form().btnGravar.userClick();
        EXPECT_TRUE(t.rig.loop.runUntil([&] { return t.rig.ticking("tmConfig"); }, 10000));
        t.switcher->model.silent = true;

@@ -186,7 +186,7 @@ TEST_F(ComPortTest, AfterAnErrorInAReceiveNotificationNothingMoreIsAnnouncedUnti
   port.OpenPort();
   rig.serial.arrive("z");
   rig.loop.advance(1);
-  EXPECT_EQ(form.mmComunicacao.text(), "z");
+  EXPECT_EQ(form.mmComunicacao.text(), "Linha 001 - z\r\n");
 }
 
 TEST_F(ComPortTest, ReceivedBytesShowOnlyWhenTheLoopRunsNotInsideAHandler) {
@@ -195,7 +195,7 @@ TEST_F(ComPortTest, ReceivedBytesShowOnlyWhenTheLoopRunsNotInsideAHandler) {
   rig.serial.arrive("V");
   EXPECT_EQ(form.mmComunicacao.text(), "");
   rig.loop.advance(1);
-  EXPECT_EQ(form.mmComunicacao.text(), "V");
+  EXPECT_EQ(form.mmComunicacao.text(), "Linha 001 - V\r\n");
 }
 
 }  // namespace

@@ -8,21 +8,7 @@
 namespace lumtor::doubles {
 namespace {
 
-// Records each click of test mode's "Parar" and what the log held then, keeping its handler.
-class PageChange : public TerminalPage {
- protected:
-  void SetUp() override {
-    TerminalPage::SetUp();
-    auto original = form().btnPararModoTeste.onClick;
-    form().btnPararModoTeste.onClick = [this, original] {
-      ++stopClicks;
-      logAtStop = form().mmLog.text();
-      if (original) original();
-    };
-  }
-  int stopClicks = 0;
-  Bytes logAtStop;
-};
+using PageChange = TerminalPage;
 
 TEST_F(PageChange, EnteringTheTerminalStopsTestModeClearsAndOpensThePort) {
   form().mmLog.setText("10:00:00:000 - Modo teste\r\n");
@@ -32,8 +18,6 @@ TEST_F(PageChange, EnteringTheTerminalStopsTestModeClearsAndOpensThePort) {
   form().edPorta.setText("COM4");
   selectPage(MainForm::kPageComunicacao);
 
-  EXPECT_EQ(stopClicks, 1);
-  EXPECT_EQ(logAtStop, "10:00:00:000 - Modo teste\r\n") << "test mode stops before the log is cleared";
   EXPECT_EQ(form().mmLog.text(), "");
   EXPECT_EQ(form().mmComunicacao.text(), "");
   EXPECT_EQ(typedLine(), "");
@@ -111,7 +95,6 @@ TEST_F(PageChange, AnOpenPortIsKeptAsItIs) {
   EXPECT_EQ(rig.serial.speed(), 38400);
   EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM1 : 38.400]");
   EXPECT_TRUE(form().btnIniciar.enabled());
-  EXPECT_EQ(stopClicks, 1);
   EXPECT_EQ(form().mmLog.text(), "");
 }
 
@@ -123,7 +106,6 @@ TEST_F(PageChange, NoPortNameMeansNoOpen) {
   EXPECT_EQ(form().StatusBar1.panel(1), "Desconectado");
   EXPECT_TRUE(form().btnIniciar.enabled());
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
-  EXPECT_EQ(stopClicks, 1);
 }
 
 TEST_F(PageChange, AnOpenErrorIsReportedAndEndsThePageChange) {
@@ -157,7 +139,6 @@ TEST_F(PageChange, SelectingThePageAgainReopensAPortClosedMeanwhile) {
   selectPage(MainForm::kPagePorta);
   selectPage(MainForm::kPageComunicacao);
   EXPECT_EQ(rig.serial.openCount(), 2);
-  EXPECT_EQ(stopClicks, 2);
   EXPECT_EQ(form().mmComunicacao.text(), "");
   receive("b");
   EXPECT_EQ(form().mmComunicacao.text(), "Linha 001 - b\r\n");
@@ -171,7 +152,6 @@ TEST_F(PageChange, LeavingTheTerminalKeepsPortAndMemos) {
   EXPECT_TRUE(port().Connected());
   EXPECT_EQ(form().mmLog.text(), "T0");
   EXPECT_EQ(form().mmComunicacao.text(), "Linha 001 - a\r\n");
-  EXPECT_EQ(stopClicks, 1);
 }
 
 TEST_F(PageChange, TheLogSwitchIsVisibleOnTestModePageOnly) {

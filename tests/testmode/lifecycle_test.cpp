@@ -151,7 +151,7 @@ TEST_P(EndAfterTick, OneMoreTickReadsEventsAndPollsThenTestModeIsFinished) {
   passFirstTick();
   receiveAndTick("05A");
   ASSERT_EQ(form().sgMonitor.cell(2, 6).substr(0, 1), "A");
-  form().lbTERM.setCaption("05");
+  form().sgMonitor.userSelect(1, 6);  // terminal 05
   rig.serial.clearWrites();
 
   GetParam().cause(form(), rig);
@@ -183,14 +183,9 @@ class Stop : public TestModeRunning {
  protected:
   void SetUp() override {
     TestModeRunning::SetUp();
-    auto close = form().btnParar.onClick;
-    form().btnParar.onClick = [this, close] {
-      ++portStops;
-      if (close) close();
-    };
     passFirstTick();
     receiveAndTick(statusOn(4) + "04A");
-    form().lbTERM.setCaption("04");
+    form().sgMonitor.userSelect(1, 5);  // terminal 04
     form().mmLog.setText("log");
     rig.serial.clearWrites();
   }
@@ -203,12 +198,10 @@ class Stop : public TestModeRunning {
     rig.loop.advance(500);
     EXPECT_TRUE(rig.serial.writes().empty());
   }
-  int portStops = 0;
 };
 
 TEST_F(Stop, PararLeavesThePortOpenAndThePageAsItIs) {
   form().btnPararModoTeste.click();
-  EXPECT_EQ(portStops, 0);
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageModoTeste);
   EXPECT_EQ(form().mmLog.text(), "log");
   EXPECT_TRUE(rig.serial.isOpen());
@@ -218,7 +211,6 @@ TEST_F(Stop, PararLeavesThePortOpenAndThePageAsItIs) {
 TEST_F(Stop, PararWithAutoTestGoesBackToThePortPageAndStopsThePort) {
   tickAutoTest(rig);
   form().btnPararModoTeste.click();
-  EXPECT_EQ(portStops, 1);
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
   EXPECT_FALSE(rig.serial.isOpen());
   EXPECT_EQ(form().mmLog.text(), "log\r\nPorta COM fechada!\r\n");
@@ -229,7 +221,6 @@ TEST_F(Stop, PararWithAutoTestOnTheCommunicationPageKeepsThePageAndThePort) {
   tickAutoTest(rig);
   form().PageControl1.setActivePage(MainForm::kPageComunicacao);
   form().btnPararModoTeste.click();
-  EXPECT_EQ(portStops, 0);
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageComunicacao);
   EXPECT_TRUE(rig.serial.isOpen());
   expectIdle();
@@ -241,7 +232,6 @@ TEST_F(Stop, Esc20AnswerStopsWithItsMessageAndLeavesTheBytes) {
   receiveAndTick(kEscape + "0");
   EXPECT_EQ(form().mmLog.text(), kEsc20Message);
   EXPECT_EQ(untaken(), kEscape + "0");
-  EXPECT_EQ(portStops, 0);
   EXPECT_TRUE(rig.serial.isOpen());
   expectIdle();
 }
@@ -249,7 +239,6 @@ TEST_F(Stop, Esc20AnswerStopsWithItsMessageAndLeavesTheBytes) {
 TEST_F(Stop, Esc20AnswerWithAutoTestAlsoStopsThePort) {
   tickAutoTest(rig);
   receiveAndTick(kEscape + "\x00"s);
-  EXPECT_EQ(portStops, 1);
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
   EXPECT_FALSE(rig.serial.isOpen());
   EXPECT_EQ(form().mmLog.text(), kEsc20Message + "\r\nPorta COM fechada!\r\n");

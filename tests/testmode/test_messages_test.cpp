@@ -21,19 +21,21 @@ class TestMessagesTest : public ::testing::Test {
   // The fill bytes behind a displayed character, as a one-letter message to terminal 03 carries them.
   Bytes fillOfAMessage() {
     const Bytes typed = form().edMsg.text();
-    const Bytes terminal = form().lbTERM.caption();
-    form().lbTERM.setCaption("03");
+    const int row = form().sgMonitor.row();
+    pick(3);
     form().edMsg.setText("X");
     rig.serial.clearWrites();
     form().btnMsg.click();
     form().edMsg.setText(typed);
-    form().lbTERM.setCaption(terminal);
+    form().sgMonitor.userSelect(1, row);
     if (rig.serial.writes().size() != 1u || rig.serial.writes()[0].compare(0, 4, "D03X") != 0) return "(no message)";
     Bytes fill = rig.serial.writes()[0].substr(4);
     rig.serial.clearWrites();
     return fill;
   }
   MainForm& form() { return app->form(); }
+  // The user clicks the terminal's row of the monitor.
+  void pick(int terminal) { form().sgMonitor.userSelect(1, terminal + 1); }
   doubles::TestRig rig;
   Lumtor* app = nullptr;
 };
@@ -75,7 +77,7 @@ class FillLength : public TestMessagesTest, public ::testing::WithParamInterface
 TEST_P(FillLength, SetsFillAndClearRun) {
   const FillCase& c = GetParam();
   openPort();
-  form().lbTERM.setCaption("03");
+  pick(3);
   form().edTM.userSetText(c.tm);
   EXPECT_EQ(fillOfAMessage(), Bytes(c.fill, 'a'));
 
@@ -114,7 +116,7 @@ TEST_F(TestMessagesTest, CountFollowsTypingAndChoosing) {
 
 TEST_F(TestMessagesTest, EmptyMessageSendsTheFirstItemCharacterByCharacter) {
   openPort();
-  form().lbTERM.setCaption("03");
+  pick(3);
   int changes = 0;
   auto count = form().edMsg.onChange;
   form().edMsg.onChange = [&] { ++changes; count(); };
@@ -131,7 +133,7 @@ TEST_F(TestMessagesTest, EmptyMessageSendsTheFirstItemCharacterByCharacter) {
 
 TEST_F(TestMessagesTest, TypedMessageGoesWithTheCurrentFill) {
   openPort();
-  form().lbTERM.setCaption("10");
+  pick(10);
   form().edTM.userSetText("0");
   form().edMsg.userSetText("O\xe1!");  // "Oá!" in the window's code page
   form().btnMsg.click();
@@ -150,9 +152,8 @@ TEST_F(TestMessagesTest, ThirdItemSendsThirtyNineCommandsInOrder) {
   }
 }
 
-TEST_F(TestMessagesTest, UnreadableTerminalCountsAsZero) {
+TEST_F(TestMessagesTest, WithoutAPickTheTerminalIsZero) {
   openPort();
-  form().lbTERM.setCaption("");
   form().edMsg.userSetText("x");
   form().btnMsg.click();
   form().btnLimpa.click();
