@@ -1,6 +1,5 @@
 #include "qt/qt_event_loop.h"
 
-#include <QCoreApplication>
 #include <QTime>
 
 #include "core/events/busy_line.h"
@@ -48,17 +47,6 @@ void QtEventLoop::stopTimer(Timer& timer) {
 bool QtEventLoop::isCounting(const Timer& timer) const {
   auto found = timers_.find(&timer);
   return found != timers_.end() && found->second->isActive();
-}
-
-void QtEventLoop::processPendingEvents() {
-  // Handlers that wait for a reply call this in a loop: waiting up to a millisecond for the next
-  // event, instead of returning at once, keeps such a wait from spinning the processor.
-  // The limit is this call's own: a handler run from here may pump in turn.
-  QTimer limit;
-  limit.setSingleShot(true);
-  limit.setTimerType(Qt::PreciseTimer);
-  limit.start(1);
-  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 std::int64_t QtEventLoop::nowMs() { return clock_.elapsed(); }

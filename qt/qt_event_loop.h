@@ -1,6 +1,6 @@
 #pragma once
-// The program's event loop on Qt's: one single-shot QTimer per core timer, socket notifiers for
-// watched descriptors, and QCoreApplication::processEvents as the pending-event pump.
+// The program's event loop on Qt's: one single-shot QTimer per core timer, and socket notifiers
+// for watched descriptors.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -21,7 +21,6 @@ class QtEventLoop : public EventLoop {
 
   void startTimer(Timer& timer, int intervalMs) override;
   void stopTimer(Timer& timer) override;
-  void processPendingEvents() override;
   std::int64_t nowMs() override;
   TimeOfDay timeOfDay() override;
   void watchReadable(int fd, std::function<void()> onReadable) override;

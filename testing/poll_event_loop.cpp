@@ -120,8 +120,6 @@ void PollEventLoop::runOnce(std::int64_t waitMs) {
   runDueEvents();
 }
 
-void PollEventLoop::processPendingEvents() { runOnce(0); }
-
 void PollEventLoop::runFor(std::int64_t ms) {
   std::int64_t end = nowMs() + ms;
   do {

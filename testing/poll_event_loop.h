@@ -15,7 +15,6 @@ class PollEventLoop : public EventLoop {
   void startTimer(Timer& timer, int intervalMs) override;
   void stopTimer(Timer& timer) override;
   // One pass without waiting: due timers, due posted events, descriptors that are ready.
-  void processPendingEvents() override;
   std::int64_t nowMs() override;
   TimeOfDay timeOfDay() override;
   void watchReadable(int fd, std::function<void()> onReadable) override;

@@ -41,11 +41,7 @@ bool VirtualEventLoop::runNextDueBy(std::int64_t limit) {
   return false;
 }
 
-void VirtualEventLoop::processPendingEvents() {
-  ++now_;
-  while (runNextDueBy(now_)) {
-  }
-}
+
 
 void VirtualEventLoop::advance(std::int64_t ms) { advanceTo(now_ + ms); }
 

@@ -18,8 +18,6 @@ class VirtualEventLoop : public EventLoop {
 
   void startTimer(Timer& timer, int intervalMs) override;
   void stopTimer(Timer& timer) override;
-  // Moves time on by one millisecond and runs what has become due, as a busy handler's wait would.
-  void processPendingEvents() override;
   std::int64_t nowMs() override { return now_; }
   TimeOfDay timeOfDay() override;
   void watchReadable(int fd, std::function<void()> onReadable) override;

@@ -1,6 +1,6 @@
 #pragma once
-// The message loop as the program needs it: timers, the clock, the pending-event pump and the
-// watch of a file descriptor whose events must be handled on the user-interface thread.
+// The message loop as the program needs it: timers, the clock and the watch of a file descriptor
+// whose events must be handled on the user-interface thread.
 #include <cstdint>
 #include <functional>
 
@@ -23,8 +23,6 @@ class EventLoop {
   // through the dispatcher by its wiring, not through the loop.
   virtual void startTimer(Timer& timer, int intervalMs) = 0;
   virtual void stopTimer(Timer& timer) = 0;
-  // Runs every handler whose event is due, then returns.
-  virtual void processPendingEvents() = 0;
   // Monotonic milliseconds, for waits.
   virtual std::int64_t nowMs() = 0;
   // Wall-clock time of day, for the log's time stamps.

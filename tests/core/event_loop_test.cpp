@@ -94,16 +94,6 @@ TEST(VirtualEventLoopTest, SameIntervalOrEnabledStateDoesNotRestartTheCount) {
   EXPECT_EQ(ticks, 1);
 }
 
-TEST(VirtualEventLoopTest, PendingEventPumpMovesTimeOnAndRunsWhatBecameDue) {
-  VirtualEventLoop loop;
-  int ran = 0;
-  loop.post(5, [&] { ++ran; });
-  std::int64_t start = loop.nowMs();
-  while (ran == 0 && loop.nowMs() - start < 3000) loop.processPendingEvents();
-  EXPECT_EQ(ran, 1);
-  EXPECT_EQ(loop.nowMs(), 5);
-}
-
 TEST(DispatcherTest, AnEscapedErrorBecomesTheErrorReportAndLaterEventsStillRun) {
   VirtualEventLoop loop;
   RecordingDialogs dialogs;

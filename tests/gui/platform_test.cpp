@@ -95,28 +95,6 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
-TEST_F(QtEventLoopTest, PumpRunsWhatIsDue) {
-  bool ran = false;
-  QTimer::singleShot(0, [&] { ran = true; });
-  loop.processPendingEvents();
-  EXPECT_TRUE(ran);
-}
-
-TEST_F(QtEventLoopTest, ReplyWaitLoopSeesBytesArriveOnAWatchedDescriptor) {
-  // The shape of a handler waiting for a reply: pump until the reply came or the time is up.
-  Pipe pipe;
-  bool reply = false;
-  loop.watchReadable(pipe.reader(), [&] {
-    pipe.take();
-    reply = true;
-  });
-  QTimer::singleShot(5, [&] { pipe.put('R'); });
-  std::int64_t start = loop.nowMs();
-  while (!reply && loop.nowMs() - start < kPatienceMs) loop.processPendingEvents();
-  EXPECT_TRUE(reply);
-  loop.unwatch(pipe.reader());
-}
-
 TEST_F(QtEventLoopTest, ClockMovesForwardAndTimeOfDayIsValid) {
   std::int64_t start = loop.nowMs();
   QTest::qWait(20);
@@ -151,21 +129,6 @@ TEST_F(QtEventLoopTest, WatchedDescriptorCallsBackUntilUnwatchedFromInsideTheCal
   ASSERT_TRUE(QTest::qWaitFor([&] { return witnessTicked; }, kPatienceMs));
   EXPECT_EQ(seen, "ab");
   EXPECT_EQ(pipe.take(), 'c');
-}
-
-TEST_F(QtEventLoopTest, ACallbackThatPumpsEventsWhileUnwatchedIsSafe) {
-  Pipe pipe;
-  int calls = 0;
-  loop.watchReadable(pipe.reader(), [&] {
-    ++calls;
-    loop.unwatch(pipe.reader());
-    loop.processPendingEvents();  // as a handler that waits for a reply would
-    pipe.take();
-  });
-  pipe.put('x');
-  ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, kPatienceMs));
-  QTest::qWait(1);
-  EXPECT_EQ(calls, 1);
 }
 
 // Message boxes: found while modal, read and closed by a timer of the test.

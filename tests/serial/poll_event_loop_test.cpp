@@ -72,25 +72,6 @@ TEST(PollEventLoop, AWatchDroppedInsideItsCallbackIsNotCalledAgain) {
   EXPECT_EQ(loop.watchedCount(), 0u);
 }
 
-TEST(PollEventLoop, APumpInsideACallbackRunsOtherEventsButNotThatCallbackAgain) {
-  PollEventLoop loop;
-  Pipe pipe;
-  int calls = 0;
-  bool postedRan = false;
-  loop.watchReadable(pipe.readEnd(), [&] {
-    ++calls;
-    if (calls > 1) return;
-    loop.post(0, [&] { postedRan = true; });
-    for (int i = 0; i < 5; ++i) loop.processPendingEvents();
-    char byte;
-    EXPECT_EQ(::read(pipe.readEnd(), &byte, 1), 1);
-  });
-  pipe.put();
-  EXPECT_TRUE(loop.runUntil([&] { return calls > 0; }, 500));
-  EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(postedRan);
-}
-
 TEST(PollEventLoop, ADescriptorClosedWhileWatchedIsDropped) {
   PollEventLoop loop;
   Pipe pipe;
