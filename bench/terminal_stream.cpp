@@ -115,12 +115,11 @@ void run(Traffic traffic, bool add, bool numbers, bool hexa) {
   double cpuTotal = cpuSeconds() - cpuStart;
   double cpuLastTen = cpuSeconds() - cpuLastTenStart;
 
-  std::printf("%-5s  %-3s %-3s %-3s | %8.3f %8.3f %8.3f %8.3f | %8.3f | %7ld %7ld | %9zu %6d %8zu\n",
+  std::printf("%-5s  %-3s %-3s %-3s | %8.3f %8.3f %8.3f %8.3f | %8.3f | %7ld %7ld | %9zu %6d\n",
               traffic == Traffic::Lines ? "lines" : "bytes", add ? "x" : "-", numbers ? "x" : "-",
               hexa ? "x" : "-", cpuTotal * 1000 / kSeconds, handlerSeconds * 1000 / kSeconds,
               cpuFirstTen * 1000 / 10, cpuLastTen * 1000 / 10, longest * 1000, rssBefore / 1024,
-              maxRssKb() / 1024, form.mmComunicacao.text().size(), form.mmComunicacao.lineCount(),
-              app.untakenBytes().size());
+              maxRssKb() / 1024, form.mmComunicacao.text().size(), form.mmComunicacao.lineCount());
 }
 
 }  // namespace
@@ -131,8 +130,8 @@ int main() {
   std::printf("cpu: whole program (fake line and loop included) and handler: receive handlers alone, in ms\n"
               "of CPU per second of traffic; first/last: cpu over the first and last 10 s; stall: CPU ms of\n"
               "the longest single receive handler; rss: peak MB before streaming and at the end\n\n");
-  std::printf("%-5s  %-3s %-3s %-3s | %8s %8s %8s %8s | %8s | %7s %7s | %9s %6s %8s\n", "data", "add", "num",
-              "hex", "cpu", "handler", "first", "last", "stall", "rss0", "rss", "memo B", "lines", "RxBuffer");
+  std::printf("%-5s  %-3s %-3s %-3s | %8s %8s %8s %8s | %8s | %7s %7s | %9s %6s\n", "data", "add", "num",
+              "hex", "cpu", "handler", "first", "last", "stall", "rss0", "rss", "memo B", "lines");
   for (Traffic traffic : {Traffic::Lines, Traffic::Bytes}) {
     for (int boxes = 7; boxes >= 0; --boxes) {
       std::fflush(stdout);

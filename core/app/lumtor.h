@@ -50,8 +50,6 @@ class Lumtor : SearchListener,
   SessionRecorder& recorder() { return recorder_; }
   Platform& platform() { return platform_; }
   SettingsDialog* hiddenSettingsDialog() { return hiddenSettings_.get(); }
-  // What arrived and no reader took yet, for the tests of the readers' rules.
-  const Bytes& untakenBytes() { return line_.received(); }
 
  private:
   void wire();

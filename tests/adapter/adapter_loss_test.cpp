@@ -45,7 +45,7 @@ class AdapterLeaves : public ::testing::Test {
     ASSERT_TRUE(testModeRuns());
   }
   bool testModeRuns() {
-    return app->port().Connected() && rig.ticking("tmPrograma") && form().sgMonitor.cell(1, 1) == "ON";
+    return rig.serial.isOpen() && rig.ticking("tmPrograma") && form().sgMonitor.cell(1, 1) == "ON";
   }
 
   // "hh:mm:ss:zzz" of virtual time `ms`; the rig's day starts at 10:00:00.000.
@@ -57,7 +57,7 @@ class AdapterLeaves : public ::testing::Test {
   // nothing stale, nothing sent after, no error box.
   void expectGivenUp(std::int64_t lostAtMs) {
     MainForm& f = form();
-    EXPECT_FALSE(app->port().Connected());
+    EXPECT_FALSE(rig.serial.isOpen());
     EXPECT_FALSE(rig.serial.isOpen());
     EXPECT_EQ(f.StatusBar1.panel(1), "Deconectado");
     std::vector<Bytes> lines = f.mmLog.lines();
@@ -173,7 +173,7 @@ TEST_F(AdapterLeaves, TheSearchTimerGoesOffWithTheLoss) {
   ASSERT_TRUE(rig.ticking("tmLocaliza"));
   pullOut();
   rig.loop.advance(1);
-  ASSERT_FALSE(app->port().Connected());
+  ASSERT_FALSE(rig.serial.isOpen());
   EXPECT_FALSE(rig.ticking("tmLocaliza"));
   EXPECT_NE(form().mmLog.text().find(kRemovedLine), Bytes::npos) << form().mmLog.text();
 }
@@ -188,10 +188,10 @@ TEST_F(AdapterLeaves, TestModeResumesByItselfWhenTheSamePortReturnsWithinAMinute
     startTestMode();
     pullOut();
     rig.loop.advance(c.awayMs);
-    ASSERT_FALSE(app->port().Connected());
+    ASSERT_FALSE(rig.serial.isOpen());
     plugBackIn();
     rig.loop.advance(1000);
-    EXPECT_EQ(app->port().Connected(), c.resumes);
+    EXPECT_EQ(rig.serial.isOpen(), c.resumes);
     if (c.resumes) {
       EXPECT_TRUE(rig.ticking("tmPrograma"));
       EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM3 : 115.200]");
@@ -202,7 +202,7 @@ TEST_F(AdapterLeaves, TestModeResumesByItselfWhenTheSamePortReturnsWithinAMinute
       // Too late to pick it up by itself: one click does it.
       EXPECT_FALSE(rig.ticking("tmPrograma"));
       rig.loop.advance(5000);
-      EXPECT_FALSE(app->port().Connected());
+      EXPECT_FALSE(rig.serial.isOpen());
       form().btnIniciaModoTeste.userClick();
       rig.loop.advance(1000);
       EXPECT_TRUE(testModeRuns());
@@ -247,7 +247,7 @@ TEST_F(AdapterLeaves, PulledTwiceInARowItIsToldTwiceAndComesBackTwice) {
     pullOut();
     rig.loop.advance(1);
     EXPECT_EQ(form().mmLog.lines()[1], stampAt(lostAt) + kRemovedLine);
-    EXPECT_FALSE(app->port().Connected());
+    EXPECT_FALSE(rig.serial.isOpen());
     rig.loop.advance(2000);
     plugBackIn();
     rig.loop.advance(2000);
@@ -277,7 +277,7 @@ TEST_F(AdapterLeaves, WhileTheSettingsDialogIsOpenTheLossIsHandledAndTheSettings
   rig.windows.whileSettingsOpen = [&](SettingsForm& dialog) {
     pullOut();
     rig.loop.advance(1500);
-    EXPECT_FALSE(app->port().Connected());
+    EXPECT_FALSE(rig.serial.isOpen());
     dialog.cbAutoGrava.userClick();
     dialog.cbBaudRate.userClick();
     dialog.cmbBaud.userSelect(1);  // 57600, stored for the next opening
@@ -286,7 +286,7 @@ TEST_F(AdapterLeaves, WhileTheSettingsDialogIsOpenTheLossIsHandledAndTheSettings
   };
   form().ToolButton6.userClick();
   EXPECT_EQ(rig.windows.settingsShown, 1);
-  EXPECT_TRUE(app->port().Connected());
+  EXPECT_TRUE(rig.serial.isOpen());
   EXPECT_EQ(rig.serial.speed(), 57600);
   EXPECT_EQ(rig.folder.read("exe/Lumtor.ini"), "[Configuracao]\r\nAutoGravar=1\r\n");
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
@@ -299,7 +299,7 @@ TEST_F(AdapterLeaves, AWriteErrorOfAPresentAdapterKeepsItsErrorBoxAndThePortOpen
   rig.loop.advance(2000);
   ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
   EXPECT_EQ(rig.dialogs.errorReports[0].rfind("Unable to write to com port", 0), 0u) << rig.dialogs.errorReports[0];
-  EXPECT_TRUE(app->port().Connected());
+  EXPECT_TRUE(rig.serial.isOpen());
   EXPECT_EQ(form().mmLog.text().find("Adaptador removido"), Bytes::npos);
 }
 

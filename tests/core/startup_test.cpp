@@ -38,7 +38,7 @@ TEST_F(StartupTest, AFreshStartShowsTheIdleWindowAndInitialState) {
   EXPECT_EQ(f.sgMonitor.cell(0, 11), "10");
   EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
   EXPECT_FALSE(rig.ticking("tmLocaliza") || rig.ticking("tmPrograma") || rig.ticking("tmConfig"));
-  EXPECT_FALSE(app.port().Connected());
+  EXPECT_FALSE(rig.serial.isOpen());
   EXPECT_TRUE(rig.dialogs.boxes.empty() && rig.dialogs.errorReports.empty());
 }
 
@@ -151,7 +151,7 @@ TEST_P(CloseTest, TheExitRuleResetsTheDatabaseOnlyWhenAskedAndNoInstalledFile) {
 
   EXPECT_EQ(closed, c.expectClosed) << c.what;
   EXPECT_EQ(rig.comDb.writesMade.size(), c.expectReset ? 1u : 0u) << c.what;
-  EXPECT_EQ(app.port().Connected(), !c.expectClosed) << c.what;
+  EXPECT_EQ(rig.serial.isOpen(), !c.expectClosed) << c.what;
   if (c.databaseFails && c.clearComDb && !c.installedFile) {
     ASSERT_EQ(rig.dialogs.errorReports.size(), 1u) << c.what;
     EXPECT_EQ(rig.dialogs.errorReports[0].rfind("Failed to set data for 'ComDB'\n\nPasta: ", 0), 0u);

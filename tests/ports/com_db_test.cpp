@@ -179,7 +179,6 @@ TEST_P(ExitRuleTest, TheDatabaseIsResetOnlyWithoutAnInstalledFileAndWithTheSetti
   if (c.expectReset) {
     EXPECT_EQ(rig.comDb.writesMade[0], asArray(resetImage()));
   }
-  EXPECT_FALSE(app.port().Connected());
   EXPECT_FALSE(rig.serial.isOpen());
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }
@@ -209,7 +208,6 @@ TEST(FailedResetOnCloseTest, IsReportedOnceAndTheWindowAndThePortClose) {
                 "\n\nPasta: /home/tecnico/.wine\n"
                 "Motivo: este usuário não tem permissão de escrita na pasta (Linux: EACCES, erro 13).\n"
                 "Solução: corrija a pasta ou desmarque \"Limpa lista de COM em uso\" nas configurações do programa.");
-  EXPECT_FALSE(app.port().Connected());
   EXPECT_FALSE(rig.serial.isOpen());
 
   // Another close in the same run does not meet the same error again.

@@ -212,7 +212,7 @@ TEST_P(FixedSpeedTest, TickingShowsThePortsSpeedWithoutChangingIt) {
     }
   }
   app->port().OpenPort();
-  ASSERT_TRUE(app->port().Connected());
+  ASSERT_TRUE(rig.serial.isOpen());
   const int speed = rig.serial.speed();
   const std::size_t applied = rig.serial.speedHistory().size();
 

@@ -16,9 +16,12 @@ class SimulatedSwitcherTest : public ::testing::Test {
     port().Port = "COM5";
     port().OpenPort();
     ASSERT_TRUE(port().Connected());
+    // The switcher is on trial here: what it answers is collected as it arrives.
+    port().OnRxChar = [this](std::size_t count) { received_ += port().ReadBytes(count); };
   }
   ComPort& port() { return rig.app->port(); }
-  const Bytes& rx() { return rig.app->untakenBytes(); }
+  const Bytes& rx() { return received_; }
+  Bytes received_;
   void setSpeed(int bitsPerSecond) {
     switch (bitsPerSecond) {
       case 38400: SetStandardBaud(port(), BaudRate::br38400); break;

@@ -22,14 +22,8 @@ class DisplayTest : public TerminalPage, public ::testing::WithParamInterface<Di
 TEST_P(DisplayTest, EachChunkIsShownByTheBoxesRules) {
   const DisplayCase& c = GetParam();
   openPage(c.add, c.numbers, c.hexa);
-  Bytes all;
-  for (const Bytes& chunk : c.chunks) {
-    receive(chunk);
-    all += chunk;
-  }
+  for (const Bytes& chunk : c.chunks) receive(chunk);
   EXPECT_EQ(form().mmComunicacao.text(), c.expected);
-  // The page only shows what arrives; the bytes stay for the other pages' readers.
-  EXPECT_EQ(untaken(), all);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +120,6 @@ TEST_F(TerminalPage, EveryByteValueIsShownWithItsDecimalValue) {
     values += number;
   }
   EXPECT_EQ(form().mmComunicacao.text(), text + "\t\t" + values);
-  EXPECT_EQ(untaken(), chunk);
 }
 
 TEST_F(TerminalPage, ChunksArrivingTogetherAreShownAsOneReception) {

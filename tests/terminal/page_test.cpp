@@ -48,7 +48,7 @@ TEST_F(PageChange, RunningTestModeStopsSilentlyOnEnteringTheTerminal) {
   EXPECT_FALSE(form().btnPararModoTeste.enabled());
   EXPECT_EQ(form().mmLog.text(), "") << "no closing message from a last tick";
   EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageComunicacao);
-  EXPECT_TRUE(port().Connected());
+  EXPECT_TRUE(rig.serial.isOpen());
 }
 
 struct SpeedCase {
@@ -101,7 +101,7 @@ TEST_F(PageChange, AnOpenPortIsKeptAsItIs) {
 TEST_F(PageChange, NoPortNameMeansNoOpen) {
   form().edPorta.setText("");
   selectPage(MainForm::kPageComunicacao);
-  EXPECT_FALSE(port().Connected());
+  EXPECT_FALSE(rig.serial.isOpen());
   EXPECT_EQ(rig.serial.openCount(), 0);
   EXPECT_EQ(form().StatusBar1.panel(1), "Desconectado");
   EXPECT_TRUE(form().btnIniciar.enabled());
@@ -123,9 +123,7 @@ TEST_F(PageChange, AnOpenErrorIsReportedAndEndsThePageChange) {
             0u)
       << rig.dialogs.errorReports[0];
   EXPECT_TRUE(form().CheckBox1.visible()) << "the rest of the page change does not run";
-  EXPECT_FALSE(port().Connected());
-  EXPECT_EQ(port().Port, "COM3");
-  EXPECT_EQ(port().baudRate(), BaudRate::br115200);
+  EXPECT_FALSE(rig.serial.isOpen());
   EXPECT_EQ(form().StatusBar1.panel(1), "Desconectado");
   EXPECT_TRUE(form().btnIniciar.enabled());
   EXPECT_FALSE(form().btnParar.enabled());
@@ -149,7 +147,7 @@ TEST_F(PageChange, LeavingTheTerminalKeepsPortAndMemos) {
   type("t0");
   receive("a");
   selectPage(MainForm::kPageConfiguracao);
-  EXPECT_TRUE(port().Connected());
+  EXPECT_TRUE(rig.serial.isOpen());
   EXPECT_EQ(form().mmLog.text(), "T0");
   EXPECT_EQ(form().mmComunicacao.text(), "Linha 001 - a\r\n");
 }

@@ -17,7 +17,6 @@ class TerminalPage : public ::testing::Test {
   }
 
   MainForm& form() { return rig.app->form(); }
-  const Bytes& untaken() { return rig.app->untakenBytes(); }
   // What was typed since the last finished command: the log's unfinished last line.
   Bytes typedLine() {
     const Bytes log = form().mmLog.text();
@@ -42,7 +41,7 @@ class TerminalPage : public ::testing::Test {
   // Selects the communication page, which opens the port, with the three boxes set as given.
   void openPage(bool add = true, bool numbers = true, bool hexa = false) {
     selectPage(MainForm::kPageComunicacao);
-    ASSERT_TRUE(port().Connected());
+    ASSERT_TRUE(rig.serial.isOpen());
     form().cbAdd.setChecked(add);
     form().cbNLinhas.setChecked(numbers);
     form().cbHexa.setChecked(hexa);

@@ -20,7 +20,8 @@ struct StreamCase {
   Bytes arriving;
   std::vector<Bytes> writes;   // in order: the tick's echoes in one write, then the poll (if any)
   std::vector<GridRow> grid;   // rows that differ from a reset grid
-  Bytes left;                  // what stays in RxBuffer for a later tick
+  Bytes probeEcho;             // the echo when "5K" arrives for the next tick: bytes left behind
+                               // for later make an event with it
   Bytes logAfter;              // the log, starting from "xyz", with "Log de entrada" ticked
 };
 void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
@@ -53,10 +54,10 @@ const StreamCase kStreams[] = {
      {"D01a" + kFill + "D02b" + kFill + "D01c" + kFill},
      {{1, "", "c" + spaces(30) + "[63]"}, {2, "", "b01c" + spaces(15) + "[62][30][31][63]"}}, "",
      "xyzabc"},
-    {"EscWithOnlyTwoBytesBehindItIsDroppedAlone", kEscape + "03", {}, {}, "03", "xyz"},
-    {"ThreeDigitsAreAKeyOfTheirOwn", "1234", {"D123" + kFill}, {}, "4", "xyz3"},
-    {"KeyWithUnreadableAddressCostsOnlyItsFirstByte", "5xAB", {}, {}, "AB", "xyz"},
-    {"NoiseIsDroppedDownToItsLastTwoBytes", "xyz!?", {}, {}, "!?", "xyz"},
+    {"EscWithOnlyTwoBytesBehindItIsDroppedAlone", kEscape + "03", {}, {}, "D035" + kFill, "xyz"},
+    {"ThreeDigitsAreAKeyOfTheirOwn", "1234", {"D123" + kFill}, {}, "D45K" + kFill, "xyz3"},
+    {"KeyWithUnreadableAddressCostsOnlyItsFirstByte", "5x0", {}, {}, "D0" "5K" + kFill, "xyz"},
+    {"NoiseIsDroppedDownToItsLastTwoBytes", "xyz!1", {}, {}, "D15K" + kFill, "xyz"},
     {"StatusWithBlankInItsAddressIsLostWithoutPoll", kEscape + " 5\x01" + "05A",
      {"D05A" + kFill}, {{5, "", "A" + spaces(30) + "[41]"}}, "", "xyzA"},
     {"StatusWithSignedAddressIsLostWithoutPoll", kEscape + "-5\x01", {}, {}, "", "xyz"},
@@ -80,9 +81,13 @@ TEST_P(EventStream, WithoutTheLogMirror) {
   receiveAndTick(c.arriving);
   EXPECT_EQ(rig.serial.writes(), c.writes);
   expectGrid(form().sgMonitor, c.grid);
-  EXPECT_EQ(untaken(), c.left);
   EXPECT_EQ(form().mmLog.text(), "xyz");
   EXPECT_TRUE(rig.ticking("tmPrograma"));
+
+  rig.serial.clearWrites();
+  receiveAndTick("5K");
+  const std::vector<Bytes>& later = rig.serial.writes();
+  EXPECT_EQ(!later.empty() && later[0][0] == 'D' ? later[0] : Bytes(), c.probeEcho);
 }
 
 TEST_P(EventStream, WithTheLogMirror) {

@@ -63,12 +63,9 @@ class RandomStreams : public TestModeRunning {
     const Bytes& selected = form().lbTERM.caption();
     ASSERT_EQ(selected.size(), 2u);
     ASSERT_TRUE(integerOr(selected, -1) >= 0 && integerOr(selected, -1) <= 10) << selected;
-    if (rig.ticking("tmPrograma")) {
-      ASSERT_LT(untaken().size(), 3u) << printable(stream);
-    } else {
+    if (!rig.ticking("tmPrograma")) {
       // Only the ESC 2.0 answer stops test mode here; start it again.
-      ASSERT_EQ(untaken().size(), 2u) << printable(stream);
-      ASSERT_EQ(untaken()[0], '\x1b');
+      ASSERT_EQ(form().mmLog.text(), "Versão ESC 2.0\r\nConfigure para Versão ESC 3.0"_cp) << printable(stream);
       ++esc20Stops;
       form().btnIniciaModoTeste.click();
       ASSERT_TRUE(rig.ticking("tmPrograma"));

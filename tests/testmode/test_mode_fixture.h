@@ -70,7 +70,6 @@ class TestModeRunning : public ::testing::Test {
   }
 
   MainForm& form() { return app->form(); }
-  const Bytes& untaken() { return app->untakenBytes(); }
 
   doubles::TestRig rig;
   Lumtor* app = nullptr;
