@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   measure("no port open", 3000);
 
   f.edPorta.setText("COM7");
-  f.PageControl1.setActivePage(MainForm::kPageModoTeste);
+  f.pcPaginas.setActivePage(MainForm::kPageModoTeste);
   app.dispatcher().run([&] { f.btnIniciaModoTeste.userClick(); });
   if (!app.port().Connected()) {
     std::fprintf(stderr, "test mode did not open COM7\n");

@@ -54,7 +54,7 @@ int main() {
     } else {
       rig.ports.entries.push_back(last);
     }
-    app.form().Atualiza1.click();
+    app.form().miAtualiza.click();
     return app.form().lbListaCOM.items().size();
   });
   return 0;

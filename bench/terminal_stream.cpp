@@ -80,7 +80,7 @@ void run(Traffic traffic, bool add, bool numbers, bool hexa) {
   auto& app = rig.start();
   MainForm& form = app.form();
   form.edPorta.setText("COM3");
-  app.dispatcher().run([&] { form.PageControl1.userSelect(MainForm::kPageComunicacao); });
+  app.dispatcher().run([&] { form.pcPaginas.userSelect(MainForm::kPageComunicacao); });
   if (!app.port().Connected()) {
     std::printf("port did not open\n");
     return;

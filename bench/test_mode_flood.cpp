@@ -47,8 +47,8 @@ Result run(bool mirror, int seconds) {
   lumtor::doubles::TestRig rig;
   lumtor::Lumtor& app = rig.start();
   app.form().edPorta.setText("COM3");
-  app.form().PageControl1.setActivePage(lumtor::MainForm::kPageModoTeste);
-  if (mirror) app.form().CheckBox1.setChecked(true);
+  app.form().pcPaginas.setActivePage(lumtor::MainForm::kPageModoTeste);
+  if (mirror) app.form().cbLogEntrada.setChecked(true);
   app.form().btnIniciaModoTeste.click();
 
   const int ticks = seconds * 1000 / kTickMs;

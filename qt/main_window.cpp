@@ -94,17 +94,17 @@ void MainWindow::buildToolBar() {
     bar->addWidget(button);
     binder_.bind(button, model);
   };
-  add(f.ToolButton1, Picture::Explore);
-  add(f.ToolButton2, Picture::DeviceManager);
-  add(f.ToolButton3, Picture::NetworkFile);
-  add(f.ToolButton4, Picture::GenerateFile);
+  add(f.tbExplorar, Picture::Explore);
+  add(f.tbGerenciador, Picture::DeviceManager);
+  add(f.tbArquivoConfiguracao, Picture::NetworkFile);
+  add(f.tbGerarArquivo, Picture::GenerateFile);
   auto* gap = new QWidget(bar);
   gap->setObjectName(QStringLiteral("ToolButton5"));
   gap->setFixedWidth(85);
   bar->addWidget(gap);
-  add(f.ToolButton6, Picture::Settings);
-  add(f.Manual, Picture::Help);
-  add(f.ToolButton7, Picture::SwitcherPhoto);
+  add(f.tbConfiguracaoPrograma, Picture::Settings);
+  add(f.tbAjuda, Picture::Help);
+  add(f.tbImagemComutadora, Picture::SwitcherPhoto);
 }
 
 QWidget* MainWindow::buildUpperPanel() {
@@ -123,7 +123,7 @@ QWidget* MainWindow::buildUpperPanel() {
   pages_->addTab(buildConfigurationPage(), QString());
   pages_->addTab(buildTestPage(), QString());
   pages_->addTab(buildCommunicationPage(), QString());
-  binder_.bind(pages_, f.PageControl1);
+  binder_.bind(pages_, f.pcPaginas);
   row->addWidget(pages_, 0, Qt::AlignTop);
 
   // The column right of the pages takes what is left of the window's width and never widens it,
@@ -139,7 +139,7 @@ QWidget* MainWindow::buildUpperPanel() {
     label->setFont(boldFont(10));
     paintRed(label, QPalette::WindowText);
   }
-  binder_.bind(label6, f.Label6);
+  binder_.bind(label6, f.lbTermTitulo);
   binder_.bind(lbTERM, f.lbTERM);
   term->addWidget(label6);
   term->addWidget(lbTERM);
@@ -149,7 +149,7 @@ QWidget* MainWindow::buildUpperPanel() {
   QFont bold = checkBox1->font();
   bold.setBold(true);
   checkBox1->setFont(bold);
-  binder_.bind(checkBox1, f.CheckBox1);
+  binder_.bind(checkBox1, f.cbLogEntrada);
   side->addWidget(checkBox1);
   side->addStretch(1);
   row->addWidget(sideColumn, 1);
@@ -171,7 +171,7 @@ QWidget* MainWindow::buildPortPage() {
   listMenu_ = new QMenu(list);
   listMenu_->setObjectName(QStringLiteral("PopupMenu1"));
   auto* refresh = listMenu_->addAction(QString());
-  binder_.bind(refresh, f.Atualiza1);
+  binder_.bind(refresh, f.miAtualiza);
   connect(list, &QWidget::customContextMenuRequested, listMenu_,
           [this, list](const QPoint& at) { listMenu_->popup(list->viewport()->mapToGlobal(at)); });
 
@@ -331,8 +331,8 @@ QWidget* MainWindow::buildLowerArea() {
   mmLog->setContextMenuPolicy(Qt::CustomContextMenu);
   logMenu_ = new QMenu(mmLog);
   logMenu_->setObjectName(QStringLiteral("PopupMenuLog"));
-  binder_.bind(logMenu_->addAction(QString()), f.AbrirRegistros1);
-  binder_.bind(logMenu_->addAction(QString()), f.SalvarComo1);
+  binder_.bind(logMenu_->addAction(QString()), f.miAbrirRegistros);
+  binder_.bind(logMenu_->addAction(QString()), f.miSalvarComo);
   connect(mmLog, &QWidget::customContextMenuRequested, logMenu_,
           [this, mmLog](const QPoint& at) { logMenu_->popup(mmLog->viewport()->mapToGlobal(at)); });
   left->addWidget(mmLog);
@@ -362,7 +362,7 @@ QWidget* MainWindow::buildLowerArea() {
 
 void MainWindow::buildStatusBar() {
   auto* bar = new QStatusBar(this);
-  bar->setObjectName(QStringLiteral("StatusBar1"));
+  bar->setObjectName(QStringLiteral("stbStatus"));
   bar->setSizeGripEnabled(false);
   auto* status = new QLabel(bar);
   status->setFixedWidth(60);
@@ -371,7 +371,7 @@ void MainWindow::buildStatusBar() {
   bar->addWidget(status);
   bar->addWidget(connection);
   setStatusBar(bar);
-  binder_.bind({status, connection}, app_.form().StatusBar1);
+  binder_.bind({status, connection}, app_.form().stbStatus);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

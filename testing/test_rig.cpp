@@ -31,7 +31,7 @@ Lumtor& TestRig::restartWithSettings(const std::string& lines) {
 
 void TestRig::inSettingsDialog(const std::function<void(SettingsForm&)>& action) {
   windows.whileSettingsOpen = action;
-  app->form().ToolButton6.userClick();
+  app->form().tbConfiguracaoPrograma.userClick();
   windows.whileSettingsOpen = nullptr;
 }
 

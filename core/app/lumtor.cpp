@@ -35,14 +35,14 @@ Lumtor::~Lumtor() {
 void Lumtor::wire() {
   MainForm& f = form_;
 
-  f.ToolButton1.onClick = [this] { tools_.openProgramFolder(); };
-  f.ToolButton2.onClick = [this] { tools_.openDeviceView(); };
-  f.ToolButton3.onClick = [this] { networkFile_.openInEditor(); };
+  f.tbExplorar.onClick = [this] { tools_.openProgramFolder(); };
+  f.tbGerenciador.onClick = [this] { tools_.openDeviceView(); };
+  f.tbArquivoConfiguracao.onClick = [this] { networkFile_.openInEditor(); };
   // The baud box is read again after the file dialog closes: a reply may fill it meanwhile.
-  f.ToolButton4.onClick = [this] { networkFile_.generate(form_.edPorta.text(), form_.cbSTBAUD.text()); };
-  f.ToolButton6.onClick = [this] { showSettings(); };
-  f.Manual.onClick = [this] { tools_.openManual(); };
-  f.ToolButton7.onClick = [this] { tools_.showSwitcherPicture(); };
+  f.tbGerarArquivo.onClick = [this] { networkFile_.generate(form_.edPorta.text(), form_.cbSTBAUD.text()); };
+  f.tbConfiguracaoPrograma.onClick = [this] { showSettings(); };
+  f.tbAjuda.onClick = [this] { tools_.openManual(); };
+  f.tbImagemComutadora.onClick = [this] { tools_.showSwitcherPicture(); };
 
   f.btnIniciar.onClick = [this] { findSwitcher(); };
   f.btnCancelar.onClick = [this] { search_.cancel(); };
@@ -62,31 +62,31 @@ void Lumtor::wire() {
   f.edTM.onChange = [this] { messages_.setFillLength(form_.edTM.text()); };
   f.edMsg.onChange = [this] { form_.lbBytes.setCaption(messageLengthText(form_.edMsg.text())); };
 
-  f.PageControl1.onChange = [this] { pageChosen(); };
-  f.PageControl1.changed.subscribe(
-      [this] { testMode_.setPageShown(form_.PageControl1.activePage() == MainForm::kPageModoTeste); });
+  f.pcPaginas.onChange = [this] { pageChosen(); };
+  f.pcPaginas.changed.subscribe(
+      [this] { testMode_.setPageShown(form_.pcPaginas.activePage() == MainForm::kPageModoTeste); });
   f.cbAdd.onClick = [this] { terminal_.relayout(); };
   f.cbHexa.onClick = [this] { terminal_.relayout(); };
   f.cbNLinhas.onClick = [this] { terminal_.relayout(); };
   f.sbClear.onClick = [this] { terminal_.clear(); };
-  f.CheckBox1.onClick = [this] { form_.mmLog.clear(); };
+  f.cbLogEntrada.onClick = [this] { form_.mmLog.clear(); };
   f.mmComunicacao.onKeyPress = [this](char key) { terminal_.type(key); };
 
   f.lbListaCOM.onClick = [this] { portPicked(); };
-  f.Atualiza1.onClick = [this] { portWatch_.refresh(); };
+  f.miAtualiza.onClick = [this] { portWatch_.refresh(); };
 
-  f.AbrirRegistros1.onClick = [this] { logMenu_.openRecords(); };
-  f.SalvarComo1.onClick = [this] { logMenu_.saveLog(form_.mmLog.text()); };
+  f.miAbrirRegistros.onClick = [this] { logMenu_.openRecords(); };
+  f.miSalvarComo.onClick = [this] { logMenu_.saveLog(form_.mmLog.text()); };
   recorder_.watch(f.mmLog, f.sgMonitor);
   port_.setLineEvents(&recorder_);
 
   line_.everyByteWanted = [this] { return search_.waiting() || testMode_.polling(); };
   port_.OnAfterOpen = [this] {
-    form_.StatusBar1.setPanel(1, "Conectado...");
+    form_.stbStatus.setPanel(1, "Conectado...");
     portWatch_.pause();
   };
   port_.OnBeforeClose = [this] {
-    form_.StatusBar1.setPanel(1, "Deconectado");
+    form_.stbStatus.setPanel(1, "Deconectado");
     portWatch_.resume();
   };
   port_.OnRxChar = [this](std::size_t count) { received(count); };
@@ -187,7 +187,7 @@ void Lumtor::portPicked() {
 void Lumtor::received(std::size_t count) {
   Bytes chunk = port_.ReadBytes(count);
   line_.keep(chunk);
-  if (form_.PageControl1.activePage() == MainForm::kPageComunicacao) {
+  if (form_.pcPaginas.activePage() == MainForm::kPageComunicacao) {
     terminal_.show(chunk, terminalLayout());
   } else {
     exchange_.takeReply();

@@ -81,14 +81,14 @@ void Lumtor::startTestMode() {
 
 void Lumtor::stopTestMode() {
   testMode_.stop();
-  if (settings_.autoTest && form_.PageControl1.activePage() != MainForm::kPageComunicacao) {
-    form_.PageControl1.setActivePage(MainForm::kPagePorta);
+  if (settings_.autoTest && form_.pcPaginas.activePage() != MainForm::kPageComunicacao) {
+    form_.pcPaginas.setActivePage(MainForm::kPagePorta);
     stopPort();
   }
 }
 
 void Lumtor::pageChosen() {
-  const int page = form_.PageControl1.activePage();
+  const int page = form_.pcPaginas.activePage();
   if (page == MainForm::kPageComunicacao) {
     stopTestMode();
     form_.mmLog.clear();
@@ -96,7 +96,7 @@ void Lumtor::pageChosen() {
     // An open error goes to the error report and ends the page change here.
     openFromPortField();
   }
-  form_.CheckBox1.setVisible(page == MainForm::kPageModoTeste);
+  form_.cbLogEntrada.setVisible(page == MainForm::kPageModoTeste);
 }
 
 void Lumtor::openFromPortField() {
@@ -111,7 +111,7 @@ void Lumtor::openFromPortField() {
 
 void Lumtor::showConnected() {
   const char* suffix = kSwitcherSpeeds[speedIndexOf(port_.baudRate())].statusText;
-  form_.StatusBar1.setPanel(1, "Conectado [" + form_.edPorta.text() + suffix);
+  form_.stbStatus.setPanel(1, "Conectado [" + form_.edPorta.text() + suffix);
 }
 
 void Lumtor::sendMessage() {

@@ -32,7 +32,7 @@ void Lumtor::replied(const Bytes& reply) {
 }
 
 void Lumtor::found() {
-  form_.PageControl1.setActivePage(MainForm::kPageConfiguracao);
+  form_.pcPaginas.setActivePage(MainForm::kPageConfiguracao);
   exchange_.switcherFound();
 }
 
@@ -41,7 +41,7 @@ void Lumtor::cancelled() { form_.mmLog.addLine("Busca Cancelada!"); }
 void Lumtor::noAnswer() {
   form_.mmLog.setText("Sem Resposta!");
   stopPort();
-  form_.PageControl1.setActivePage(MainForm::kPagePorta);
+  form_.pcPaginas.setActivePage(MainForm::kPagePorta);
 }
 
 void Lumtor::writeDue() { exchange_.write(); }
@@ -51,12 +51,12 @@ void Lumtor::failed(const std::string& failure) {
   // showing "Conectado...".
   form_.mmLog.addLine("Busca interrompida: falha na porta " + port_.Port + " - " + failure);
   stopPort();
-  form_.PageControl1.setActivePage(MainForm::kPagePorta);
+  form_.pcPaginas.setActivePage(MainForm::kPagePorta);
 }
 
 void Lumtor::portClosed() {
   form_.mmLog.setText("Porta COM fechada!");
-  form_.PageControl1.setActivePage(MainForm::kPagePorta);
+  form_.pcPaginas.setActivePage(MainForm::kPagePorta);
 }
 
 void Lumtor::asking(const char* logText) { form_.mmLog.addLine(timeStamp() + logText); }
@@ -71,7 +71,7 @@ void Lumtor::written() {
 
 void Lumtor::readBackComplete() {
   if (!settings_.autoTest) return;
-  form_.PageControl1.setActivePage(MainForm::kPageModoTeste);
+  form_.pcPaginas.setActivePage(MainForm::kPageModoTeste);
   startTestMode();
 }
 
@@ -102,7 +102,7 @@ void Lumtor::statusRead(int terminal, bool onLine) {
 void Lumtor::keyRead(int terminal, char key, const Bytes& data) {
   Bytes shown = FormatMonitorData(form_.mmLog, data);
   if (hasMonitorRow(terminal)) form_.sgMonitor.setCell(2, monitorRowOf(terminal), std::move(shown));
-  if (form_.CheckBox1.checked()) mirrorKey(form_.mmLog, key);
+  if (form_.cbLogEntrada.checked()) mirrorKey(form_.mmLog, key);
 }
 
 void Lumtor::selected(const Bytes& terminal) { form_.lbTERM.setCaption(terminal); }
@@ -130,7 +130,7 @@ void Lumtor::listNote(Bytes note) { form_.lbListaCOM.setPlaceholderText(std::mov
 
 bool Lumtor::stillWaitingFor(const Bytes& port) {
   // Test mode resumes only where the technician left it: same page, same port, nothing started.
-  return !line_.open() && form_.PageControl1.activePage() == MainForm::kPageModoTeste &&
+  return !line_.open() && form_.pcPaginas.activePage() == MainForm::kPageModoTeste &&
          form_.edPorta.text() == port && !testMode_.shownRunning();
 }
 

@@ -7,23 +7,23 @@ namespace lumtor {
 
 MainForm::MainForm()
     : caption("Morvane Tecnologia - Lumtor V 3.1.0.0"),
-      ToolButton1("ToolButton1", {}, "Explorar"),
-      ToolButton2("ToolButton2", {}, "Gerenciador de Dispositivos"),
-      ToolButton3("ToolButton3", {}, "Arquivo de configuração"_cp),
-      ToolButton4("ToolButton4", {}, "Gerar arquivo de configuração"_cp),
-      ToolButton6("ToolButton6", {}, "Configuração do programa."_cp),
-      Manual("Manual", {}, "Ajuda"),
-      ToolButton7("ToolButton7", {}, "Ver imagem da Comutadora USB"),
-      PageControl1("PageControl1", {"Porta", "Configuração"_cp, "Modo Teste", "Comunicação"_cp}),
-      Label6("Label6", "TERM:"),
+      tbExplorar("tbExplorar", {}, "Explorar"),
+      tbGerenciador("tbGerenciador", {}, "Gerenciador de Dispositivos"),
+      tbArquivoConfiguracao("tbArquivoConfiguracao", {}, "Arquivo de configuração"_cp),
+      tbGerarArquivo("tbGerarArquivo", {}, "Gerar arquivo de configuração"_cp),
+      tbConfiguracaoPrograma("tbConfiguracaoPrograma", {}, "Configuração do programa."_cp),
+      tbAjuda("tbAjuda", {}, "Ajuda"),
+      tbImagemComutadora("tbImagemComutadora", {}, "Ver imagem da Comutadora USB"),
+      pcPaginas("pcPaginas", {"Porta", "Configuração"_cp, "Modo Teste", "Comunicação"_cp}),
+      lbTermTitulo("lbTermTitulo", "TERM:"),
       lbTERM("lbTERM", "00"),
-      CheckBox1("CheckBox1", "Log de entrada"),
+      cbLogEntrada("cbLogEntrada", "Log de entrada"),
       edPorta("edPorta"),
       btnIniciar("btnIniciar", "Iniciar", "Inicia a comunicação"_cp),
       btnParar("btnParar", "Parar", "Finaliza a comunicação"_cp),
       btnCancelar("btnCancelar", "Cancela Busca", "Cancela busca automática"_cp),
       lbListaCOM("lbListaCOM"),
-      Atualiza1("Atualiza1", "Atualiza"),
+      miAtualiza("miAtualiza", "Atualiza"),
       lbBaud("Label1", "Baud"),
       lbVelocidade("Label2", "Velocidade"),
       lbRetornoEsc("Label3", "Retorno ESC"),
@@ -50,11 +50,11 @@ MainForm::MainForm()
       sbClear("sbClear", {}, "Limpa"),
       mmComunicacao("mmComunicacao"),
       mmLog("mmLog"),
-      AbrirRegistros1("AbrirRegistros1", "Abrir registros da sessão"_cp),
-      SalvarComo1("SalvarComo1", "Salvar como..."),
+      miAbrirRegistros("miAbrirRegistros", "Abrir registros da sessão"_cp),
+      miSalvarComo("miSalvarComo", "Salvar como..."),
       sgMonitor("sgMonitor", kMonitorGridColumns, kMonitorGridRows),
-      StatusBar1("StatusBar1", {"STATUS", "Desconectado"}) {
-  CheckBox1.setVisible(false);
+      stbStatus("stbStatus", {"STATUS", "Desconectado"}) {
+  cbLogEntrada.setVisible(false);
   btnParar.setEnabled(false);
   btnPararModoTeste.setEnabled(false);
   lbListaCOM.setHint("Portas COM");
@@ -75,7 +75,7 @@ MainForm::MainForm()
   mmLog.describeAs("Registro", "Mensagens do programa");
   sgMonitor.describeAs("Monitor",
                        "Terminais 00 a 10: endereço, ON ou OFF e últimos dados recebidos; a linha escolhida é o terminal TERM"_cp);
-  PageControl1.describeAs("Páginas"_cp);
+  pcPaginas.describeAs("Páginas"_cp);
 
   // The main action of each page is one Alt key away; F1 opens the manual.
   btnIniciar.setKeys('I');
@@ -85,7 +85,7 @@ MainForm::MainForm()
   btnPararModoTeste.setKeys('P');
   btnMsg.setKeys('E');
   btnLimpa.setKeys('L');
-  Manual.setKeys(0, "F1");
+  tbAjuda.setKeys(0, "F1");
 }
 
 }  // namespace lumtor

@@ -16,25 +16,25 @@ struct MainForm {
   Bytes caption;
 
   // Tool bar.
-  Button ToolButton1;  // "Explorar"
-  Button ToolButton2;  // "Gerenciador de Dispositivos"
-  Button ToolButton3;  // "Arquivo de configuração"
-  Button ToolButton4;  // "Gerar arquivo de configuração"
-  Button ToolButton6;  // "Configuração do programa."
-  Button Manual;       // "Ajuda"
-  Button ToolButton7;  // "Ver imagem da Comutadora USB"
+  Button tbExplorar;
+  Button tbGerenciador;  // "Gerenciador de Dispositivos"
+  Button tbArquivoConfiguracao;
+  Button tbGerarArquivo;
+  Button tbConfiguracaoPrograma;
+  Button tbAjuda;
+  Button tbImagemComutadora;
 
   // Upper panel.
-  PageControl PageControl1;  // the four pages
-  Label Label6;              // "TERM:"
+  PageControl pcPaginas;  // the four pages
+  Label lbTermTitulo;     // "TERM:"
   Label lbTERM;
-  CheckBox CheckBox1;        // "Log de entrada"
+  CheckBox cbLogEntrada;
 
   // Page 0 "Porta".
   Edit edPorta;
   Button btnIniciar, btnParar, btnCancelar;
   ListBox lbListaCOM;
-  MenuItem Atualiza1;  // "Atualiza", the port list's pop-up menu
+  MenuItem miAtualiza;  // "Atualiza", the port list's pop-up menu
 
   // Page 1 "Configuração".
   Label lbBaud, lbVelocidade, lbRetornoEsc;  // Label1 "Baud", Label2 "Velocidade", Label3 "Retorno ESC"
@@ -55,9 +55,9 @@ struct MainForm {
 
   // Lower panels and status bar.
   Memo mmLog;
-  MenuItem AbrirRegistros1, SalvarComo1;  // the log memo's pop-up menu
+  MenuItem miAbrirRegistros, miSalvarComo;  // the log memo's pop-up menu
   Grid sgMonitor;
-  StatusBar StatusBar1;  // "STATUS" and the connection
+  StatusBar stbStatus;  // "STATUS" and the connection
 };
 
 }  // namespace lumtor

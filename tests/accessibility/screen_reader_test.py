@@ -227,7 +227,7 @@ def run(program, simulator_path):
 
         # No control is announced by its internal name.
         internal = {"edPorta", "edTM", "edMsg", "cbSTBAUD", "cbSTVEL485", "cbESC", "mmComunicacao", "mmLog",
-                    "sgMonitor", "lbBytes", "lbListaCOM", "PageControl1"}
+                    "sgMonitor", "lbBytes", "lbListaCOM", "pcPaginas"}
         spoken = set(screen.names())
         check(not (spoken & internal), "announced by internal names: %s" % sorted(spoken & internal))
 

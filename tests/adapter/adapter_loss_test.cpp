@@ -39,7 +39,7 @@ class AdapterLeaves : public ::testing::Test {
   }
 
   void startTestMode() {
-    form().PageControl1.userSelect(MainForm::kPageModoTeste);
+    form().pcPaginas.userSelect(MainForm::kPageModoTeste);
     form().btnIniciaModoTeste.userClick();
     rig.loop.advance(1000);
     ASSERT_TRUE(testModeRuns());
@@ -59,7 +59,7 @@ class AdapterLeaves : public ::testing::Test {
     MainForm& f = form();
     EXPECT_FALSE(rig.serial.isOpen());
     EXPECT_FALSE(rig.serial.isOpen());
-    EXPECT_EQ(f.StatusBar1.panel(1), "Deconectado");
+    EXPECT_EQ(f.stbStatus.panel(1), "Deconectado");
     std::vector<Bytes> lines = f.mmLog.lines();
     ASSERT_GE(lines.size(), 2u) << f.mmLog.text();
     EXPECT_EQ(lines[lines.size() - 2], stampAt(lostAtMs) + kRemovedLine);
@@ -81,7 +81,7 @@ class AdapterLeaves : public ::testing::Test {
     rig.loop.advance(10000);
     EXPECT_EQ(rig.serial.writes().size(), writes) << "sent after the loss";
     EXPECT_EQ(f.mmLog.text(), log);
-    EXPECT_EQ(f.StatusBar1.panel(1), "Deconectado");
+    EXPECT_EQ(f.stbStatus.panel(1), "Deconectado");
   }
 
   MainForm& form() { return app->form(); }
@@ -126,7 +126,7 @@ const Situation kSituations[] = {
      "Modo teste finalizado!"},
     {"communication page", MainForm::kPageComunicacao,
      [](AdapterLeaves& t) {
-       t.form().PageControl1.userSelect(MainForm::kPageComunicacao);
+       t.form().pcPaginas.userSelect(MainForm::kPageComunicacao);
        t.form().mmComunicacao.userKeyPress('v');
        return std::int64_t{400};
      },
@@ -136,7 +136,7 @@ const Situation kSituations[] = {
        // A write with nothing chosen, found again: the read-back of its values is due.
        t.form().btnIniciar.userClick();
        EXPECT_TRUE(t.rig.loop.runUntil(
-           [&] { return t.form().PageControl1.activePage() == MainForm::kPageConfiguracao; }, 10000));
+           [&] { return t.form().pcPaginas.activePage() == MainForm::kPageConfiguracao; }, 10000));
        t.form().btnGravar.userClick();
        EXPECT_TRUE(t.rig.loop.runUntil([&] { return t.rig.ticking("tmConfig"); }, 10000));
        t.switcher->model.silent = true;
@@ -152,7 +152,7 @@ TEST_P(OnEveryPage, TheWorkStopsThePortClosesAndTheLogSaysWhichAdapterLeft) {
   std::int64_t lostAt = rig.loop.nowMs() + delay;
   pullOut(delay);
   rig.loop.advanceTo(lostAt + 1000);
-  EXPECT_EQ(form().PageControl1.activePage(), situation.page);
+  EXPECT_EQ(form().pcPaginas.activePage(), situation.page);
   if (!situation.firstLogLine.empty()) {
     EXPECT_EQ(form().mmLog.lines().front(), situation.firstLogLine);
   }
@@ -194,7 +194,7 @@ TEST_F(AdapterLeaves, TestModeResumesByItselfWhenTheSamePortReturnsWithinAMinute
     EXPECT_EQ(rig.serial.isOpen(), c.resumes);
     if (c.resumes) {
       EXPECT_TRUE(rig.ticking("tmPrograma"));
-      EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM3 : 115.200]");
+      EXPECT_EQ(form().stbStatus.panel(1), "Conectado [COM3 : 115.200]");
       EXPECT_NE(form().mmLog.text().find(" - Adaptador reconectado: COM3"), Bytes::npos) << form().mmLog.text();
       rig.loop.advance(1000);
       EXPECT_TRUE(testModeRuns()) << "the grid fills again";
@@ -219,7 +219,7 @@ TEST_F(AdapterLeaves, TestModeDoesNotResumeWhereTheTechnicianMovedOn) {
     const char* name;
     std::function<void(AdapterLeaves&)> moveOn;
   } cases[] = {
-      {"left the test page", [](AdapterLeaves& t) { t.form().PageControl1.userSelect(MainForm::kPagePorta); }},
+      {"left the test page", [](AdapterLeaves& t) { t.form().pcPaginas.userSelect(MainForm::kPagePorta); }},
       {"chose another port", [](AdapterLeaves& t) { t.form().edPorta.userSetText("COM4"); }},
   };
   for (const auto& c : cases) {
@@ -284,7 +284,7 @@ TEST_F(AdapterLeaves, WhileTheSettingsDialogIsOpenTheLossIsHandledAndTheSettings
     plugBackIn();
     rig.loop.advance(1500);
   };
-  form().ToolButton6.userClick();
+  form().tbConfiguracaoPrograma.userClick();
   EXPECT_EQ(rig.windows.settingsShown, 1);
   EXPECT_TRUE(rig.serial.isOpen());
   EXPECT_EQ(rig.serial.speed(), 57600);

@@ -16,28 +16,28 @@ class ComPortTest : public ::testing::Test {
 };
 
 TEST_F(ComPortTest, OpenShowsConnectedAndStopsThePortListRefreshCloseUndoesIt) {
-  EXPECT_EQ(form.StatusBar1.panel(1), "Desconectado");
+  EXPECT_EQ(form.stbStatus.panel(1), "Desconectado");
   port.Port = "COM3";
   port.OpenPort();
   EXPECT_TRUE(port.Connected());
-  EXPECT_EQ(form.StatusBar1.panel(1), "Conectado...");
+  EXPECT_EQ(form.stbStatus.panel(1), "Conectado...");
   EXPECT_FALSE(rig.ticking("tmLocalizaCOM"));
   EXPECT_EQ(rig.serial.openedName(), "COM3");
   EXPECT_EQ(rig.serial.speed(), 9600);
 
   port.ClosePort();
   EXPECT_FALSE(port.Connected());
-  EXPECT_EQ(form.StatusBar1.panel(1), "Deconectado");
+  EXPECT_EQ(form.stbStatus.panel(1), "Deconectado");
   EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
 }
 
 TEST_F(ComPortTest, OpeningAnOpenPortOrClosingAClosedOneChangesNothing) {
   port.ClosePort();
-  EXPECT_EQ(form.StatusBar1.panel(1), "Desconectado");
+  EXPECT_EQ(form.stbStatus.panel(1), "Desconectado");
   port.OpenPort();
-  form.StatusBar1.setPanel(1, "marker");
+  form.stbStatus.setPanel(1, "marker");
   port.OpenPort();
-  EXPECT_EQ(form.StatusBar1.panel(1), "marker");
+  EXPECT_EQ(form.stbStatus.panel(1), "marker");
   EXPECT_EQ(rig.serial.openCount(), 1);
 }
 
@@ -65,14 +65,14 @@ TEST_P(OpenFailureTest, AFailedOpenLeavesThePortClosedAndThePanelAndTimerAsTheyW
   }
   EXPECT_FALSE(port.Connected()) << c.what;
   EXPECT_FALSE(rig.serial.isOpen()) << c.what;
-  EXPECT_EQ(form.StatusBar1.panel(1), "Desconectado") << c.what;
+  EXPECT_EQ(form.stbStatus.panel(1), "Desconectado") << c.what;
   // The port list's refresh goes on: no open announced itself.
   EXPECT_TRUE(rig.ticking("tmLocalizaCOM")) << c.what;
   // Once the cause is gone the same port opens.
   rig.serial.openError = rig.serial.settingsError = 0;
   port.OpenPort();
   EXPECT_TRUE(port.Connected());
-  EXPECT_EQ(form.StatusBar1.panel(1), "Conectado...");
+  EXPECT_EQ(form.stbStatus.panel(1), "Conectado...");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,8 +142,8 @@ TEST_P(ShowConnectedStatusTest, PanelNamesEdPortaAndTheSpeed) {
   } else {
     SetStandardBaud(port, GetParam().rate);
   }
-  form.PageControl1.userSelect(MainForm::kPageComunicacao);
-  EXPECT_EQ(form.StatusBar1.panel(1), GetParam().panel);
+  form.pcPaginas.userSelect(MainForm::kPageComunicacao);
+  EXPECT_EQ(form.stbStatus.panel(1), GetParam().panel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ShowConnectedStatusTest,
@@ -171,7 +171,7 @@ TEST_F(ComPortTest, BytesThatArriveTogetherAreOneNotificationAndNulBytesSurvive)
 // Received bytes show on the communication page, which opens the port.
 TEST_F(ComPortTest, AfterAnErrorInAReceiveNotificationNothingMoreIsAnnouncedUntilReopened) {
   form.edPorta.setText("COM3");
-  form.PageControl1.userSelect(MainForm::kPageComunicacao);
+  form.pcPaginas.userSelect(MainForm::kPageComunicacao);
   rig.serial.readError = EIO;
   rig.serial.arrive("x");
   rig.loop.advance(1);
@@ -191,7 +191,7 @@ TEST_F(ComPortTest, AfterAnErrorInAReceiveNotificationNothingMoreIsAnnouncedUnti
 
 TEST_F(ComPortTest, ReceivedBytesShowOnlyWhenTheLoopRunsNotInsideAHandler) {
   form.edPorta.setText("COM3");
-  form.PageControl1.userSelect(MainForm::kPageComunicacao);
+  form.pcPaginas.userSelect(MainForm::kPageComunicacao);
   rig.serial.arrive("V");
   EXPECT_EQ(form.mmComunicacao.text(), "");
   rig.loop.advance(1);

@@ -20,14 +20,14 @@ TEST_F(StartupTest, AFreshStartShowsTheIdleWindowAndInitialState) {
   Lumtor& app = rig.start();
 
   const MainForm& f = app.form();
-  EXPECT_EQ(f.PageControl1.activePage(), 0);
+  EXPECT_EQ(f.pcPaginas.activePage(), 0);
   EXPECT_TRUE(f.btnIniciar.enabled());
   EXPECT_FALSE(f.btnParar.enabled());
   EXPECT_TRUE(f.btnIniciaModoTeste.enabled());
   EXPECT_FALSE(f.btnPararModoTeste.enabled());
-  EXPECT_FALSE(f.CheckBox1.visible());
-  EXPECT_EQ(f.StatusBar1.panel(0), "STATUS");
-  EXPECT_EQ(f.StatusBar1.panel(1), "Desconectado");
+  EXPECT_FALSE(f.cbLogEntrada.visible());
+  EXPECT_EQ(f.stbStatus.panel(0), "STATUS");
+  EXPECT_EQ(f.stbStatus.panel(1), "Desconectado");
   EXPECT_EQ(f.mmLog.text(), "");
   EXPECT_EQ(f.lbTERM.caption(), "00");
   EXPECT_EQ(f.edTM.text(), "10");

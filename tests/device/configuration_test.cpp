@@ -107,14 +107,14 @@ TEST_F(ConfigurationTest, TheLastQuerySentTakesTheReply) {
 TEST_F(ConfigurationTest, ReplyOnTheCommunicationPageWaitsForTheFirstChunkAfterLeavingIt) {
   openPort();
   device.answersQueries = false;
-  form().PageControl1.setActivePage(MainForm::kPageComunicacao);
+  form().pcPaginas.setActivePage(MainForm::kPageComunicacao);
   form().btSTBAUD.click();
   rig.serial.arrive("2", 10);
   rig.loop.advance(100);
   EXPECT_TRUE(form().cbSTBAUD.text().empty());
 
   // The byte kept from the communication page is the reply.
-  form().PageControl1.setActivePage(MainForm::kPageConfiguracao);
+  form().pcPaginas.setActivePage(MainForm::kPageConfiguracao);
   rig.serial.arrive("x", 10);
   rig.loop.advance(100);
   EXPECT_EQ(form().cbSTBAUD.text(), "38400");
@@ -128,9 +128,9 @@ TEST_F(ConfigurationTest, TypedVInTheTerminalCancelsAWaitingQuery) {
   device.answersQueries = false;
   device.answersIdentify = false;
   form().btESC.userClick();
-  form().PageControl1.userSelect(MainForm::kPageComunicacao);
+  form().pcPaginas.userSelect(MainForm::kPageComunicacao);
   form().mmComunicacao.userKeyPress('v');
-  form().PageControl1.userSelect(MainForm::kPageConfiguracao);
+  form().pcPaginas.userSelect(MainForm::kPageConfiguracao);
   rig.serial.arrive("1", 10);
   rig.loop.advance(100);
   EXPECT_TRUE(form().cbESC.text().empty());
@@ -144,13 +144,13 @@ struct ClosedCase {
 class PortClosedTest : public DeviceTest, public ::testing::WithParamInterface<ClosedCase> {};
 
 TEST_P(PortClosedTest, SaysThePortIsClosedAndGoesBackToPageZero) {
-  form().PageControl1.setActivePage(MainForm::kPageConfiguracao);
+  form().pcPaginas.setActivePage(MainForm::kPageConfiguracao);
   form().mmLog.addLine("um");
   form().mmLog.addLine("dois");
   form().cbSTBAUD.setItemIndex(3);
   (form().*GetParam().button).userClick();
   EXPECT_EQ(form().mmLog.text(), "Porta COM fechada!") << GetParam().what;
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta) << GetParam().what;
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta) << GetParam().what;
   EXPECT_EQ(form().cbSTBAUD.itemIndex(), 3) << GetParam().what;
   EXPECT_FALSE(ticking("tmLocaliza")) << GetParam().what;
   EXPECT_TRUE(rig.serial.writes().empty()) << GetParam().what;
@@ -299,7 +299,7 @@ TEST_F(ReadBackTest, SwitcherAnsweringAtOnceIsReadInOneTick) {
   EXPECT_EQ(form().cbSTVEL485.text(), "345 kbps");
   EXPECT_EQ(form().cbESC.text(), "ESC - V3.0");
   EXPECT_FALSE(ticking("tmConfig"));
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageConfiguracao);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPageConfiguracao);
 }
 
 TEST_F(ReadBackTest, SilentSwitcherCostsThreeSecondsPerValueAndIsAskedAgain) {
@@ -321,7 +321,7 @@ TEST_F(ReadBackTest, ClosedPortComesBackEveryTenSecondsUntilThePortOpens) {
   startReadBack(false);
   rig.loop.advance(1000);
   EXPECT_EQ(form().mmLog.text(), "Porta COM fechada!");
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta);
   at(30000);
   EXPECT_EQ(ticksOf("tmConfig"), (std::vector<std::int64_t>{1000, 11000, 21000}));
   EXPECT_TRUE(rig.serial.writes().empty());
@@ -373,7 +373,7 @@ TEST_F(ReadBackTest, WithAutoTestItTurnsToTestModeAndStartsIt) {
   rig.restartWithSettings("AutoModoTeste=1\r\n");
   startReadBack();
   rig.loop.advance(5000);
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageModoTeste);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPageModoTeste);
   EXPECT_FALSE(form().btnIniciaModoTeste.enabled());
   EXPECT_TRUE(form().btnPararModoTeste.enabled());
   EXPECT_FALSE(ticksOf("tmPrograma").empty());
@@ -463,7 +463,7 @@ TEST_P(AutomaticSequenceTest, WritesDefaultsFindsTheSwitcherAgainAndReadsTheSett
 
   at(c.firstHitMs);
   EXPECT_TRUE(ticking("tmLocaliza")) << c.what;
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageConfiguracao);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPageConfiguracao);
   EXPECT_FALSE(ticking("tmConfig"));
 
   at(c.writeMs);
@@ -494,7 +494,7 @@ TEST_P(AutomaticSequenceTest, WritesDefaultsFindsTheSwitcherAgainAndReadsTheSett
             (std::vector<Bytes>{"115200", "345 kbps", "ESC - V3.0"}))
       << c.what;
   // Test mode, when it follows, starts once the settings are read back, and polls.
-  EXPECT_EQ(form().PageControl1.activePage(), c.autoTest ? MainForm::kPageModoTeste : MainForm::kPageConfiguracao);
+  EXPECT_EQ(form().pcPaginas.activePage(), c.autoTest ? MainForm::kPageModoTeste : MainForm::kPageConfiguracao);
   EXPECT_EQ(form().btnPararModoTeste.enabled(), c.autoTest) << c.what;
   std::vector<std::int64_t> polls = ticksOf("tmPrograma");
   EXPECT_EQ(!polls.empty(), c.autoTest) << c.what;

@@ -38,8 +38,8 @@ class DeviceTest : public ::testing::Test {
   void openPort() {
     rig.inSettingsDialog([](SettingsForm& settings) { settings.cmbBaud.userSelect(0); });
     form().edPorta.setText("COM3");
-    form().PageControl1.userSelect(MainForm::kPageComunicacao);
-    form().PageControl1.userSelect(MainForm::kPageConfiguracao);
+    form().pcPaginas.userSelect(MainForm::kPageComunicacao);
+    form().pcPaginas.userSelect(MainForm::kPageConfiguracao);
     ASSERT_EQ(rig.serial.speed(), 115200);
   }
   // A default write on the switcher just found: the search that follows finds it again at 3150

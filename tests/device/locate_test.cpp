@@ -15,7 +15,7 @@ TEST_F(LocateTest, SilentSwitcherRunsThreePassesThenGivesUp) {
   device.answersIdentify = false;
   clickIniciar();
   EXPECT_TRUE(lineOpen());
-  EXPECT_EQ(form().StatusBar1.panel(1), "Conectado...");
+  EXPECT_EQ(form().stbStatus.panel(1), "Conectado...");
   EXPECT_FALSE(form().btnIniciar.enabled());
   EXPECT_TRUE(form().btnParar.enabled());
 
@@ -32,7 +32,7 @@ TEST_F(LocateTest, SilentSwitcherRunsThreePassesThenGivesUp) {
   EXPECT_TRUE(lineOpen());
   EXPECT_EQ(logLines().size(), 4u);
   // The user has looked at another page meanwhile; giving up brings the window back to the port.
-  form().PageControl1.setActivePage(MainForm::kPageConfiguracao);
+  form().pcPaginas.setActivePage(MainForm::kPageConfiguracao);
   at(60000);
 
   std::vector<std::int64_t> expectedTicks;
@@ -51,8 +51,8 @@ TEST_F(LocateTest, SilentSwitcherRunsThreePassesThenGivesUp) {
 
   EXPECT_EQ(logLines(), (std::vector<Bytes>{"Sem Resposta!", "Porta COM fechada!"}));
   EXPECT_FALSE(lineOpen());
-  EXPECT_EQ(form().StatusBar1.panel(1), "Deconectado");
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+  EXPECT_EQ(form().stbStatus.panel(1), "Deconectado");
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta);
   EXPECT_TRUE(form().btnIniciar.enabled());
   EXPECT_FALSE(form().btnParar.enabled());
   EXPECT_FALSE(ticking("tmLocaliza"));
@@ -78,13 +78,13 @@ TEST_P(LocateFoundTest, FindsTheSwitcherAtTheCheckTickOfItsSpeed) {
   clickIniciar();
   at(c.foundAtMs - 1);
   EXPECT_TRUE(ticking("tmLocaliza")) << c.what;
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta);
   at(c.foundAtMs);
   EXPECT_FALSE(ticking("tmLocaliza")) << c.what;
   EXPECT_EQ(ticksOf("tmLocaliza").back(), c.foundAtMs) << c.what;
   EXPECT_EQ(form().mmLog.text(), "xx T.Vorn Comut 2.1\r\n") << c.what;
-  EXPECT_EQ(form().StatusBar1.panel(1), c.status) << c.what;
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageConfiguracao);
+  EXPECT_EQ(form().stbStatus.panel(1), c.status) << c.what;
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPageConfiguracao);
   EXPECT_EQ(rig.serial.speed(), c.lineSpeed) << c.what;
 
   // Without AutoWrite the search is over: the port stays open and nothing else is sent.
@@ -122,7 +122,7 @@ TEST_F(LocateTest, LateReplyOfThePreviousSpeedIsThrownAwayBeforeTheNextSend) {
   // The banner lands at 1650, too late for the check at 1150; had it stayed, the check at 3150
   // would have taken it as the answer at 57600.
   at(4150);
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta);
   EXPECT_EQ(logLines(), (std::vector<Bytes>{stampAt(150) + " - Localizando a 115200",
                                             stampAt(2150) + " - Localizando a 57600",
                                             stampAt(4150) + " - Localizando a 38400"}));
@@ -145,9 +145,9 @@ TEST_P(LocateReplyTest, OnlyABannerInWhatArrivedBeforeTheCheckIsAHit) {
   at(1150);
   EXPECT_EQ(form().mmLog.text(), c.logText) << c.what;
   EXPECT_FALSE(ticking("tmLocaliza")) << c.what;
-  EXPECT_EQ(form().PageControl1.activePage(), c.found ? MainForm::kPageConfiguracao : MainForm::kPagePorta)
+  EXPECT_EQ(form().pcPaginas.activePage(), c.found ? MainForm::kPageConfiguracao : MainForm::kPagePorta)
       << c.what;
-  EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM3 : 115.200]") << c.what;
+  EXPECT_EQ(form().stbStatus.panel(1), "Conectado [COM3 : 115.200]") << c.what;
   // Either way the port stays open at the speed just tried and the search is over.
   EXPECT_TRUE(lineOpen());
   EXPECT_EQ(rig.serial.speed(), 115200);
@@ -178,7 +178,7 @@ TEST_F(LocateTest, NonBannerReplyAtTheSecondSpeedLeavesThePortAtThatSpeed) {
   clickIniciar();
   at(3150);
   EXPECT_EQ(logLines(), (std::vector<Bytes>{"?", "Busca Cancelada!"}));
-  EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM3 : 57.600]");
+  EXPECT_EQ(form().stbStatus.panel(1), "Conectado [COM3 : 57.600]");
   EXPECT_EQ(rig.serial.speed(), 57600);
   EXPECT_FALSE(ticking("tmLocaliza"));
 }
@@ -260,7 +260,7 @@ TEST_P(StartFailureTest, ListCheckAndOpenFailures) {
   bool openFailed = c.boxCaption == "Erro";
   EXPECT_EQ(rig.dialogs.boxes[0].icon, openFailed ? MessageIcon::Error : MessageIcon::Warning) << c.what;
   EXPECT_EQ(logLines(), openFailed ? std::vector<Bytes>{"Falha!"} : std::vector<Bytes>{}) << c.what;
-  EXPECT_EQ(form().StatusBar1.panel(1), "Desconectado") << c.what;
+  EXPECT_EQ(form().stbStatus.panel(1), "Desconectado") << c.what;
   EXPECT_TRUE(rig.dialogs.errorReports.empty()) << c.what;
 }
 
@@ -352,7 +352,7 @@ TEST_F(LocateTest, PararDuringSearchClosesThePortAndResetsTheButtons) {
   form().btnParar.userClick();
   EXPECT_FALSE(lineOpen());
   EXPECT_EQ(logLines().back(), "Porta COM fechada!");
-  EXPECT_EQ(form().StatusBar1.panel(1), "Deconectado");
+  EXPECT_EQ(form().stbStatus.panel(1), "Deconectado");
   EXPECT_TRUE(ticking("tmLocalizaCOM"));
   EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
   EXPECT_FALSE(form().btnPararModoTeste.enabled());
@@ -455,8 +455,8 @@ TEST_P(VanishTest, TheSearchEndsWithAVerdictAndNeverStaysConnected) {
         << rig.dialogs.errorReports[0];
     EXPECT_FALSE(ticking("tmLocaliza")) << c.what;
     EXPECT_FALSE(lineOpen());
-    EXPECT_EQ(form().StatusBar1.panel(1), "Deconectado");
-    EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+    EXPECT_EQ(form().stbStatus.panel(1), "Deconectado");
+    EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta);
     EXPECT_TRUE(form().btnIniciar.enabled());
     EXPECT_FALSE(form().btnParar.enabled());
   } else {

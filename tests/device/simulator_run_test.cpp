@@ -49,7 +49,7 @@ TEST_F(SimulatorRunTest, AutomaticRunFromIniciarToPollingTerminals) {
   EXPECT_EQ(form().cbSTBAUD.text(), "115200");
   EXPECT_EQ(form().cbSTVEL485.text(), "345 kbps");
   EXPECT_EQ(form().cbESC.text(), "ESC - V3.0");
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageModoTeste);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPageModoTeste);
   EXPECT_FALSE(rig.ticking("tmConfig"));
   EXPECT_EQ(rig.serial.speed(), 115200);
 

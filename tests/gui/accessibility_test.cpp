@@ -88,7 +88,7 @@ class AccessibilityTest : public ::testing::Test {
 
 TEST_F(AccessibilityTest, NoControlIsAnnouncedByItsInternalName) {
   for (int page = 0; page < window->pages()->count(); ++page) {
-    form().PageControl1.setActivePage(page);
+    form().pcPaginas.setActivePage(page);
     QApplication::processEvents();
     EXPECT_EQ(internalNamesSpoken(window.get()), QStringList()) << "page " << page;
   }
@@ -138,14 +138,14 @@ TEST_F(AccessibilityTest, ButtonsWithACaptionAreDescribedByTheirHint) {
   EXPECT_EQ(spoken("btnGravar"), QStringLiteral("Gravar"));
   EXPECT_EQ(spoken("btnGravar", QAccessible::Description), QStringLiteral("Grava configuração"));
   // A picture button is called by its hint.
-  EXPECT_EQ(spoken("ToolButton7"), QStringLiteral("Ver imagem da Comutadora USB"));
+  EXPECT_EQ(spoken("tbImagemComutadora"), QStringLiteral("Ver imagem da Comutadora USB"));
 }
 
 TEST_F(AccessibilityTest, StatusPanelsAreCalledByTheirText) {
-  EXPECT_EQ(spoken("StatusBar1.Panels[1]"), QStringLiteral("Desconectado"));
-  form().StatusBar1.setPanel(1, "Conectado [COM3 : 115.200]");
+  EXPECT_EQ(spoken("stbStatus.Panels[1]"), QStringLiteral("Desconectado"));
+  form().stbStatus.setPanel(1, "Conectado [COM3 : 115.200]");
   window->showPendingChanges();
-  EXPECT_EQ(spoken("StatusBar1.Panels[1]"), QStringLiteral("Conectado [COM3 : 115.200]"));
+  EXPECT_EQ(spoken("stbStatus.Panels[1]"), QStringLiteral("Conectado [COM3 : 115.200]"));
 }
 
 TEST(SettingsDialogAccessibility, NoControlIsAnnouncedByItsInternalName) {
@@ -172,7 +172,7 @@ class TabOrder : public AccessibilityTest, public ::testing::WithParamInterface<
 
 TEST_P(TabOrder, FollowsTheReadingOrderOfThePage) {
   const TabOrderCase& c = GetParam();
-  form().PageControl1.setActivePage(c.page);
+  form().pcPaginas.setActivePage(c.page);
   QApplication::processEvents();
   find(QString::fromLatin1(c.order.front()))->setFocus(Qt::TabFocusReason);
   std::vector<std::string> visited;
@@ -219,7 +219,7 @@ TEST_P(AccessKeys, ClickThePagesButtonOnly) {
     button->setEnabled(true);
     button->onClick = [&clicks, button] { ++clicks[button]; };
   }
-  f.PageControl1.setActivePage(c.page);
+  f.pcPaginas.setActivePage(c.page);
   QApplication::processEvents();
 
   QTest::keyClick(window.get(), c.key, Qt::AltModifier);
@@ -243,9 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AccessibilityTest, F1OpensTheManualFromAnyPage) {
   int manuals = 0;
-  form().Manual.onClick = [&] { ++manuals; };
+  form().tbAjuda.onClick = [&] { ++manuals; };
   for (int page = 0; page < window->pages()->count(); ++page) {
-    form().PageControl1.setActivePage(page);
+    form().pcPaginas.setActivePage(page);
     QApplication::processEvents();
     QTest::keyClick(window.get(), Qt::Key_F1);
     EXPECT_EQ(manuals, page + 1) << "page " << page;
@@ -254,10 +254,10 @@ TEST_F(AccessibilityTest, F1OpensTheManualFromAnyPage) {
 
 TEST_F(AccessibilityTest, APictureButtonShowsItsHintWhenTheKeyboardLandsOnIt) {
   QToolTip::hideText();
-  find("ToolButton4")->setFocus(Qt::TabFocusReason);
+  find("tbGerarArquivo")->setFocus(Qt::TabFocusReason);
   // The press moves the focus; the release goes where the focus now is.
   QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), find("ToolButton6"));
+  ASSERT_EQ(QApplication::focusWidget(), find("tbConfiguracaoPrograma"));
   QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text(), QStringLiteral("Configuração do programa."));
@@ -288,7 +288,7 @@ TEST(FocusMarkAtStart, NoRingUntilAControlHasTheFocus) {
 TEST_F(AccessibilityTest, TheFocusMarkRingsTheFocusedControlAndFollowsIt) {
   auto* mark = window->findChild<FocusMark*>();
   ASSERT_NE(mark, nullptr);
-  for (const char* name : {"edPorta", "btnIniciar", "lbListaCOM", "ToolButton1", "sgMonitor"}) {
+  for (const char* name : {"edPorta", "btnIniciar", "lbListaCOM", "tbExplorar", "sgMonitor"}) {
     QWidget* target = find(QString::fromLatin1(name));
     target->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();

@@ -149,7 +149,7 @@ TEST_F(FieldTextTest, UndoAndRedoReachTheModel) {
 }
 
 TEST_F(FieldTextTest, APickFromTheListRunsTheChangeOnceWithTheItemSelected) {
-  form().PageControl1.setActivePage(MainForm::kPageConfiguracao);
+  form().pcPaginas.setActivePage(MainForm::kPageConfiguracao);
   auto* box = window->findChild<QComboBox*>(QStringLiteral("cbSTBAUD"));
   box->setFocus();
   QTest::keyClick(box, Qt::Key_Down);  // a pick made with the keyboard on the closed box

@@ -44,7 +44,7 @@ class MainWindowTest : public ::testing::Test {
     return widget;
   }
   // Shows a page in the view and in the model without running the page-change handler.
-  void showPage(int page) { form().PageControl1.setActivePage(page); }
+  void showPage(int page) { form().pcPaginas.setActivePage(page); }
 
   TestRig rig;
   std::unique_ptr<MainWindow> window;
@@ -53,7 +53,7 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, WindowHasTheProgramsTitleAndStartsOnThePortPage) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Morvane Tecnologia - Lumtor V 3.1.0.0"));
   EXPECT_EQ(window->size() + QSize(8, 31), QSize(677, 533));
-  auto* pages = find<QTabWidget>("PageControl1");
+  auto* pages = find<QTabWidget>("pcPaginas");
   ASSERT_EQ(pages->count(), 4);
   EXPECT_EQ(pages->tabText(0), QStringLiteral("Porta"));
   EXPECT_EQ(pages->tabText(1), QStringLiteral("Configuração"));
@@ -93,16 +93,16 @@ TEST_P(MainWindowControls, ControlHasItsKindNameAndStartState) {
 INSTANTIATE_TEST_SUITE_P(
     Composition, MainWindowControls,
     ::testing::Values(
-        ControlCase{"ToolButton1", "QToolButton", -1, "Explorar", "Explorar", true, true},
-        ControlCase{"ToolButton2", "QToolButton", -1, "Gerenciador de Dispositivos", "Gerenciador de Dispositivos", true, true},
-        ControlCase{"ToolButton3", "QToolButton", -1, "Arquivo de configuração", "Arquivo de configuração", true, true},
-        ControlCase{"ToolButton4", "QToolButton", -1, "Gerar arquivo de configuração", "Gerar arquivo de configuração", true, true},
-        ControlCase{"ToolButton6", "QToolButton", -1, "Configuração do programa.", "Configuração do programa.", true, true},
-        ControlCase{"Manual", "QToolButton", -1, "Ajuda", "Ajuda", true, true},
-        ControlCase{"ToolButton7", "QToolButton", -1, "Ver imagem da Comutadora USB", "Ver imagem da Comutadora USB", true, true},
-        ControlCase{"Label6", "QLabel", -1, "TERM:", "", true, true},
+        ControlCase{"tbExplorar", "QToolButton", -1, "Explorar", "Explorar", true, true},
+        ControlCase{"tbGerenciador", "QToolButton", -1, "Gerenciador de Dispositivos", "Gerenciador de Dispositivos", true, true},
+        ControlCase{"tbArquivoConfiguracao", "QToolButton", -1, "Arquivo de configuração", "Arquivo de configuração", true, true},
+        ControlCase{"tbGerarArquivo", "QToolButton", -1, "Gerar arquivo de configuração", "Gerar arquivo de configuração", true, true},
+        ControlCase{"tbConfiguracaoPrograma", "QToolButton", -1, "Configuração do programa.", "Configuração do programa.", true, true},
+        ControlCase{"tbAjuda", "QToolButton", -1, "Ajuda", "Ajuda", true, true},
+        ControlCase{"tbImagemComutadora", "QToolButton", -1, "Ver imagem da Comutadora USB", "Ver imagem da Comutadora USB", true, true},
+        ControlCase{"lbTermTitulo", "QLabel", -1, "TERM:", "", true, true},
         ControlCase{"lbTERM", "QLabel", -1, "00", "", true, true},
-        ControlCase{"CheckBox1", "QCheckBox", -1, "Log de entrada", "", true, false},
+        ControlCase{"cbLogEntrada", "QCheckBox", -1, "Log de entrada", "", true, false},
         ControlCase{"edPorta", "QLineEdit", 0, "Porta", "", true, true},
         ControlCase{"btnIniciar", "QPushButton", 0, "Iniciar", "Inicia a comunicação", true, true},
         ControlCase{"btnParar", "QPushButton", 0, "Parar", "Finaliza a comunicação", false, true},
@@ -139,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, ShowingTheLogCheckBoxNeitherMovesNorWidensAnything) {
   const QSize before = window->size();
   const QRect pages = window->pages()->geometry();
-  form().CheckBox1.setVisible(true);
+  form().cbLogEntrada.setVisible(true);
   QApplication::processEvents();
-  auto* box = find<QCheckBox>("CheckBox1");
+  auto* box = find<QCheckBox>("cbLogEntrada");
   EXPECT_TRUE(box->isVisible());
   EXPECT_EQ(window->size(), before);
   EXPECT_EQ(window->pages()->geometry(), pages);
@@ -175,7 +175,7 @@ TEST_F(MainWindowTest, EveryToolButtonShowsAPictureAndTheSeparatorIs85Wide) {
   ASSERT_NE(bar, nullptr);
   const auto buttons = bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
   int pictures = 0;
-  const QStringList names = {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "ToolButton6", "Manual", "ToolButton7"};
+  const QStringList names = {"tbExplorar", "tbGerenciador", "tbArquivoConfiguracao", "tbGerarArquivo", "tbConfiguracaoPrograma", "tbAjuda", "tbImagemComutadora"};
   for (QToolButton* button : buttons) {
     if (!names.contains(button->objectName())) continue;  // the bar's own extension button
     EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
@@ -188,8 +188,8 @@ TEST_F(MainWindowTest, EveryToolButtonShowsAPictureAndTheSeparatorIs85Wide) {
   ASSERT_NE(gap, nullptr);
   EXPECT_EQ(gap->width(), 85);
   // The separator stands between the file buttons and the settings button.
-  EXPECT_LT(find<QWidget>("ToolButton4")->x(), gap->x());
-  EXPECT_LT(gap->x(), find<QWidget>("ToolButton6")->x());
+  EXPECT_LT(find<QWidget>("tbGerarArquivo")->x(), gap->x());
+  EXPECT_LT(gap->x(), find<QWidget>("tbConfiguracaoPrograma")->x());
 }
 
 TEST_F(MainWindowTest, LowerPanelsHoldTheRedLogAndTheMonitorGrid) {
@@ -213,8 +213,8 @@ TEST_F(MainWindowTest, LowerPanelsHoldTheRedLogAndTheMonitorGrid) {
   EXPECT_TRUE(grid->item(3, 1)->flags() & Qt::ItemIsSelectable);
   EXPECT_FALSE(grid->item(3, 1)->flags() & Qt::ItemIsEditable);
 
-  auto* status = find<QLabel>("StatusBar1.Panels[0]");
-  auto* connection = find<QLabel>("StatusBar1.Panels[1]");
+  auto* status = find<QLabel>("stbStatus.Panels[0]");
+  auto* connection = find<QLabel>("stbStatus.Panels[1]");
   EXPECT_EQ(status->text(), QStringLiteral("STATUS"));
   EXPECT_EQ(connection->text(), QStringLiteral("Desconectado"));
   EXPECT_EQ(status->width(), 60);
@@ -227,7 +227,7 @@ TEST_F(MainWindowTest, PortListHasTheRefreshPopUpMenu) {
   ASSERT_EQ(menu->actions().size(), 1);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Atualiza"));
   int refreshes = 0;
-  form().Atualiza1.onClick = [&] { ++refreshes; };
+  form().miAtualiza.onClick = [&] { ++refreshes; };
   menu->actions()[0]->trigger();
   EXPECT_EQ(refreshes, 1);
 }
@@ -239,13 +239,13 @@ TEST_F(MainWindowTest, ToolButtonsClickedInTheWindowReachThePlatform) {
     std::function<std::size_t(TestRig&)> effects;
   };
   const Case cases[] = {
-      {"ToolButton1", [](TestRig& r) { return r.launcher.starts.size() + r.launcher.opens.size(); }},
-      {"ToolButton2", [](TestRig& r) { return r.launcher.starts.size() + r.launcher.opens.size(); }},
-      {"ToolButton3", [](TestRig& r) { return r.dialogs.openRuns.size(); }},
-      {"ToolButton4", [](TestRig& r) { return r.dialogs.boxes.size(); }},  // no port or speed yet: a warning
-      {"ToolButton6", [](TestRig& r) { return static_cast<std::size_t>(r.windows.settingsShown); }},
-      {"Manual", [](TestRig& r) { return r.launcher.starts.size() + r.launcher.opens.size(); }},
-      {"ToolButton7", [](TestRig& r) { return static_cast<std::size_t>(r.windows.picturesShown); }},
+      {"tbExplorar", [](TestRig& r) { return r.launcher.starts.size() + r.launcher.opens.size(); }},
+      {"tbGerenciador", [](TestRig& r) { return r.launcher.starts.size() + r.launcher.opens.size(); }},
+      {"tbArquivoConfiguracao", [](TestRig& r) { return r.dialogs.openRuns.size(); }},
+      {"tbGerarArquivo", [](TestRig& r) { return r.dialogs.boxes.size(); }},  // no port or speed yet: a warning
+      {"tbConfiguracaoPrograma", [](TestRig& r) { return static_cast<std::size_t>(r.windows.settingsShown); }},
+      {"tbAjuda", [](TestRig& r) { return r.launcher.starts.size() + r.launcher.opens.size(); }},
+      {"tbImagemComutadora", [](TestRig& r) { return static_cast<std::size_t>(r.windows.picturesShown); }},
   };
   for (const Case& c : cases) {
     std::size_t before = c.effects(rig);
@@ -274,11 +274,11 @@ TEST_P(ModelChanges, ShowInTheWidgetWithoutRunningChangeHandlers) {
   f.edTM.onChange = count;
   f.edMsg.onChange = count;
   f.cbSTBAUD.onChange = count;
-  f.PageControl1.onChange = count;
+  f.pcPaginas.onChange = count;
   f.lbListaCOM.onClick = count;
   f.sgMonitor.onClick = count;
   f.cbAdd.onClick = nullptr;
-  f.CheckBox1.onClick = nullptr;
+  f.cbLogEntrada.onClick = nullptr;
 
   GetParam().change(f);
   QApplication::processEvents();
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](MainWindow& w) { return child<QComboBox>(w, "cbSTBAUD")->currentText().isEmpty(); }},
         ModelChangeCase{"drop-down free text", [](MainForm& f) { f.edMsg.setText("Ol\xE1"); },
                         [](MainWindow& w) { return child<QComboBox>(w, "edMsg")->currentText() == QStringLiteral("Olá"); }},
-        ModelChangeCase{"page", [](MainForm& f) { f.PageControl1.setActivePage(2); },
+        ModelChangeCase{"page", [](MainForm& f) { f.pcPaginas.setActivePage(2); },
                         [](MainWindow& w) { return w.pages()->currentIndex() == 2; }},
         ModelChangeCase{"list items and selection",
                         [](MainForm& f) {
@@ -333,12 +333,12 @@ INSTANTIATE_TEST_SUITE_P(
                         }},
         ModelChangeCase{"check box", [](MainForm& f) { f.cbAdd.setChecked(false); },
                         [](MainWindow& w) { return !child<QCheckBox>(w, "cbAdd")->isChecked(); }},
-        ModelChangeCase{"shown", [](MainForm& f) { f.CheckBox1.setVisible(true); },
-                        [](MainWindow& w) { return child<QCheckBox>(w, "CheckBox1")->isVisible(); }},
+        ModelChangeCase{"shown", [](MainForm& f) { f.cbLogEntrada.setVisible(true); },
+                        [](MainWindow& w) { return child<QCheckBox>(w, "cbLogEntrada")->isVisible(); }},
         ModelChangeCase{"enabled", [](MainForm& f) { f.btnParar.setEnabled(true); },
                         [](MainWindow& w) { return child<QPushButton>(w, "btnParar")->isEnabled(); }},
-        ModelChangeCase{"status panel", [](MainForm& f) { f.StatusBar1.setPanel(1, "Conectado..."); },
-                        [](MainWindow& w) { return child<QLabel>(w, "StatusBar1.Panels[1]")->text() == "Conectado..."; }},
+        ModelChangeCase{"status panel", [](MainForm& f) { f.stbStatus.setPanel(1, "Conectado..."); },
+                        [](MainWindow& w) { return child<QLabel>(w, "stbStatus.Panels[1]")->text() == "Conectado..."; }},
         ModelChangeCase{"log line", [](MainForm& f) { f.mmLog.addLine("Porta COM fechada!"); },
                         [](MainWindow& w) {
                           return child<QPlainTextEdit>(w, "mmLog")->toPlainText() == "Porta COM fechada!\n";
@@ -350,9 +350,9 @@ TEST_F(MainWindowTest, UserTypingAndClicksReachTheirHandlersOnce) {
   int edits = 0, clicks = 0, pages = 0, boxes = 0, selections = 0;
   f.edTM.onChange = [&] { ++edits; };
   f.btnMsg.onClick = [&] { ++clicks; };
-  f.PageControl1.onChange = [&] { ++pages; };
+  f.pcPaginas.onChange = [&] { ++pages; };
   f.cbSTBAUD.onChange = [&] { ++selections; };
-  f.CheckBox1.onClick = [&] { ++boxes; };
+  f.cbLogEntrada.onClick = [&] { ++boxes; };
 
   showPage(2);
   auto* edTM = find<QLineEdit>("edTM");
@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, UserTypingAndClicksReachTheirHandlersOnce) {
   EXPECT_EQ(clicks, 1);
 
   window->pages()->setCurrentIndex(1);  // as a click on the tab
-  EXPECT_EQ(f.PageControl1.activePage(), 1);
+  EXPECT_EQ(f.pcPaginas.activePage(), 1);
   EXPECT_EQ(pages, 1);
 
   auto* baud = find<QComboBox>("cbSTBAUD");
@@ -385,10 +385,10 @@ TEST_F(MainWindowTest, UserTypingAndClicksReachTheirHandlersOnce) {
   EXPECT_EQ(f.cbSTBAUD.text(), "57600");
   EXPECT_EQ(selections, 7);  // one change per typed character
 
-  f.CheckBox1.setVisible(true);
+  f.cbLogEntrada.setVisible(true);
   QApplication::processEvents();
-  QTest::mouseClick(find<QCheckBox>("CheckBox1"), Qt::LeftButton);
-  EXPECT_TRUE(f.CheckBox1.checked());
+  QTest::mouseClick(find<QCheckBox>("cbLogEntrada"), Qt::LeftButton);
+  EXPECT_TRUE(f.cbLogEntrada.checked());
   EXPECT_EQ(boxes, 1);
 }
 

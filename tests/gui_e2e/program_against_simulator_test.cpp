@@ -111,9 +111,9 @@ TEST_F(ProgramAgainstSimulator, FindsASwitcherAt57600WritesTheDefaultsReadsThemB
   EXPECT_EQ(f.cbSTBAUD.text(), "115200");
   EXPECT_EQ(f.cbSTVEL485.text(), "345 kbps");
   EXPECT_EQ(f.cbESC.text(), "ESC - V3.0");
-  EXPECT_EQ(f.PageControl1.activePage(), MainForm::kPageModoTeste);
+  EXPECT_EQ(f.pcPaginas.activePage(), MainForm::kPageModoTeste);
   EXPECT_TRUE(f.btnPararModoTeste.enabled());
-  EXPECT_EQ(f.StatusBar1.panel(1), "Conectado [COM7 : 115.200]");
+  EXPECT_EQ(f.stbStatus.panel(1), "Conectado [COM7 : 115.200]");
   EXPECT_TRUE(dialogs.errorReports.empty()) << dialogs.errorReports.front();
 
   // Terminal 03 types "Ok"; test mode echoes each key to its display.
@@ -126,7 +126,7 @@ TEST_F(ProgramAgainstSimulator, TheCommunicationPageShowsTheBannerAndAStatusEven
   startWith({"--baud", "115200", "--online", "1"});
   MainForm& f = app->form();
   f.edPorta.setText("COM7");
-  app->dispatcher().run([&] { f.PageControl1.userSelect(MainForm::kPageComunicacao); });
+  app->dispatcher().run([&] { f.pcPaginas.userSelect(MainForm::kPageComunicacao); });
   ASSERT_TRUE(app->port().Connected());
   app->dispatcher().run([&] { f.cbHexa.userClick(); });
 
@@ -151,7 +151,7 @@ TEST_F(ProgramAgainstSimulator, TheCommunicationPageShowsTheBannerAndAStatusEven
 
 // What the program shows once test mode runs: the three settings, the terminals on line, the status.
 std::vector<Bytes> shownBy(MainForm& f) {
-  std::vector<Bytes> shown{f.cbSTBAUD.text(), f.cbSTVEL485.text(), f.cbESC.text(), f.StatusBar1.panel(1)};
+  std::vector<Bytes> shown{f.cbSTBAUD.text(), f.cbSTVEL485.text(), f.cbESC.text(), f.stbStatus.panel(1)};
   for (int row = 1; row < f.sgMonitor.rows(); ++row) shown.push_back(f.sgMonitor.cell(1, row));
   return shown;
 }
@@ -248,7 +248,7 @@ TEST_P(SimulatorQuits, TheProgramClosesThePortSaysWhichAdapterLeftAndGoesQuiet) 
 
   ASSERT_EQ(simulator->terminate(), 0);
   ASSERT_TRUE(runUntil([&] { return !app->port().Connected(); }, 1000)) << "not noticed within a second";
-  EXPECT_EQ(f.StatusBar1.panel(1), "Deconectado");
+  EXPECT_EQ(f.stbStatus.panel(1), "Deconectado");
   EXPECT_NE(f.mmLog.text().find(" - Adaptador removido: COM7 (" + device + ")"), Bytes::npos) << f.mmLog.text();
   EXPECT_EQ(f.mmLog.lines().back(), "Porta COM fechada!");
   EXPECT_EQ(f.sgMonitor.cell(1, 1), "");
@@ -271,14 +271,14 @@ const PageAtLoss kPagesAtLoss[] = {
     {"test_mode", {"--online", "0,3"},
      [](ProgramAgainstSimulator& t) {
        MainForm& f = t.app->form();
-       t.app->dispatcher().run([&] { f.PageControl1.userSelect(MainForm::kPageModoTeste); });
+       t.app->dispatcher().run([&] { f.pcPaginas.userSelect(MainForm::kPageModoTeste); });
        t.userClick(f.btnIniciaModoTeste);
        t.runUntil([&] { return f.sgMonitor.cell(1, 4) == "ON"; }, 5000);
      }},
     {"communication_page", {},
      [](ProgramAgainstSimulator& t) {
        MainForm& f = t.app->form();
-       t.app->dispatcher().run([&] { f.PageControl1.userSelect(MainForm::kPageComunicacao); });
+       t.app->dispatcher().run([&] { f.pcPaginas.userSelect(MainForm::kPageComunicacao); });
        t.app->dispatcher().run([&] { t.app->form().mmComunicacao.userKeyPress('v'); });
        t.runUntil([&] { return f.mmComunicacao.text().find("Comutadora") != Bytes::npos; }, 5000);
      }},
@@ -294,7 +294,7 @@ TEST_F(ProgramAgainstSimulator, TestModeResumesWhenTheSimulatorComesBackUnderThe
   startWith(options);
   MainForm& f = app->form();
   f.edPorta.setText("COM7");
-  app->dispatcher().run([&] { f.PageControl1.userSelect(MainForm::kPageModoTeste); });
+  app->dispatcher().run([&] { f.pcPaginas.userSelect(MainForm::kPageModoTeste); });
   userClick(f.btnIniciaModoTeste);
   ASSERT_TRUE(runUntil([&] { return f.sgMonitor.cell(1, 4) == "ON"; }, 5000)) << f.mmLog.text();
 
@@ -310,7 +310,7 @@ TEST_F(ProgramAgainstSimulator, TestModeResumesWhenTheSimulatorComesBackUnderThe
     ASSERT_FALSE(simulator->firstLine().empty());
     EXPECT_TRUE(runUntil([&] { return app->port().Connected() && f.sgMonitor.cell(1, 4) == "ON"; }, 5000))
         << f.mmLog.text();
-    EXPECT_EQ(f.StatusBar1.panel(1), "Conectado [COM7 : 115.200]");
+    EXPECT_EQ(f.stbStatus.panel(1), "Conectado [COM7 : 115.200]");
     EXPECT_NE(f.mmLog.text().find(" - Adaptador reconectado: COM7"), Bytes::npos) << f.mmLog.text();
     EXPECT_TRUE(f.btnPararModoTeste.enabled());
   }

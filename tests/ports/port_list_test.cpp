@@ -95,7 +95,7 @@ TEST_P(DescriptionTest, EntriesShowTheirDeviceAndTheListSaysWhyNothingCanBeUsed)
   TestRig rig;
   Lumtor& app = rig.create();
   rig.ports.entries = c.found;
-  app.form().Atualiza1.click();
+  app.form().miAtualiza.click();
   EXPECT_EQ(app.form().lbListaCOM.itemHints(), c.toolTips);
   EXPECT_EQ(app.form().lbListaCOM.placeholderText(), c.placeholder);
   // The line is never an item.
@@ -162,12 +162,12 @@ TEST_P(CountRuleTest, ItemsAreReplacedOnlyWhenTheNumberOfPortsChanges) {
   TestRig rig;
   Lumtor& app = rig.create();
   rig.ports.entries = c.shown;
-  app.form().Atualiza1.click();
+  app.form().miAtualiza.click();
   app.form().lbListaCOM.setItemIndex(c.selected);
   app.form().edPorta.setText("COM77");
 
   rig.ports.entries = c.found;
-  app.form().Atualiza1.click();
+  app.form().miAtualiza.click();
 
   EXPECT_EQ(app.form().lbListaCOM.items(), c.expectItems);
   EXPECT_EQ(app.form().lbListaCOM.itemIndex(), c.expectSelected);
@@ -197,12 +197,12 @@ TEST(PortListErrorTest, AnUnreadableSourceLeavesTheListAndReachesTheCaller) {
   TestRig rig;
   Lumtor& app = rig.create();
   rig.ports.entries = {plain("COM1"), usb("COM5")};
-  app.form().Atualiza1.click();
+  app.form().miAtualiza.click();
   app.form().lbListaCOM.setItemIndex(1);
 
   rig.ports.entries = {};
   rig.ports.fail = true;
-  EXPECT_THROW(app.form().Atualiza1.click(), std::runtime_error);
+  EXPECT_THROW(app.form().miAtualiza.click(), std::runtime_error);
   EXPECT_EQ(app.form().lbListaCOM.items(), (std::vector<Bytes>{plainText("COM1"), usbText("COM5")}));
   EXPECT_EQ(app.form().lbListaCOM.itemIndex(), 1);
 }
@@ -293,7 +293,7 @@ TEST_F(RefreshTimerTest, AnOpenPortStopsTheTimerButAtualizaStillRefreshes) {
   EXPECT_EQ(list().items().size(), 1u);
   EXPECT_FALSE(rig.ticking("tmLocalizaCOM"));
 
-  rig.app->form().Atualiza1.click();
+  rig.app->form().miAtualiza.click();
   EXPECT_EQ(list().items(), (std::vector<Bytes>{plainText("COM1"), usbText("COM5")}));
   EXPECT_FALSE(rig.ticking("tmLocalizaCOM"));
 }

@@ -148,12 +148,12 @@ TEST_F(ProgramRecordTest, TheSettingsDialogTurnsRecordingOffAndOnAndStoresItUnde
     shown.push_back(dialog.cbGravaRegistro.checked());
     dialog.cbGravaRegistro.userClick();
   };
-  form().ToolButton6.userClick();
+  form().tbConfiguracaoPrograma.userClick();
   EXPECT_EQ(rig.folder.read("exe/Lumtor.ini"), "[Configuracao]\r\nAutoGravar=1\r\nGravaRegistro=0\r\n");
   EXPECT_FALSE(rig.app->recorder().enabled());
   EXPECT_FALSE(rig.app->recorder().recording()) << "the record being written ends at once";
 
-  form().ToolButton6.userClick();
+  form().tbConfiguracaoPrograma.userClick();
   EXPECT_EQ(shown, (std::vector<bool>{true, false}));
   EXPECT_EQ(rig.folder.read("exe/Lumtor.ini"), "[Configuracao]\r\nAutoGravar=1\r\nGravaRegistro=1\r\n");
   EXPECT_TRUE(rig.app->recorder().enabled());
@@ -175,7 +175,7 @@ TEST_F(ProgramRecordTest, NoRecordOnTheCommandLineWinsOverTheSettingForThisRunAn
     EXPECT_NE(dialog.cbGravaRegistro.hint().find("--no-record"), Bytes::npos);
     dialog.cbGravaRegistro.userClick();
   };
-  form().ToolButton6.userClick();
+  form().tbConfiguracaoPrograma.userClick();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(rig.folder.read("exe/Lumtor.ini"), ini) << "the stored choice is the next run's";
   EXPECT_FALSE(rig.app->recorder().enabled());
@@ -189,18 +189,18 @@ TEST_F(ProgramRecordTest, NoRecordOnTheCommandLineWinsOverTheSettingForThisRunAn
 TEST_F(ProgramRecordTest, TheLogMenuOpensTheRecordFolderOnceThereIsOne) {
   files.folderPath = rig.folder / "state/Lumtor";
   rig.start();
-  form().AbrirRegistros1.click();
+  form().miAbrirRegistros.click();
   EXPECT_TRUE(rig.launcher.opens.empty());
   ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
   EXPECT_EQ(rig.dialogs.boxes[0].text, "Nenhum registro da sessão gravado ainda."_cp);
 
   std::filesystem::create_directories(files.folderPath);
-  form().AbrirRegistros1.click();
+  form().miAbrirRegistros.click();
   ASSERT_EQ(rig.launcher.opens.size(), 1u);
   EXPECT_EQ(rig.launcher.opens[0].target, files.folderPath);
 
   rig.launcher.succeed = false;
-  form().AbrirRegistros1.click();
+  form().miAbrirRegistros.click();
   ASSERT_EQ(rig.dialogs.boxes.size(), 2u);
   EXPECT_EQ(cp1252ToUtf8(rig.dialogs.boxes[1].text).rfind("Não foi possível abrir a pasta:\n" + files.folderPath + "\n\n", 0), 0u);
 }
@@ -211,13 +211,13 @@ TEST_F(ProgramRecordTest, SaveAsWritesWhatTheLogShowsByteForByte) {
   form().mmLog.addLine("10:00:00:150 - Localizando a 115200");
   const std::string saved = rig.folder / "saved.txt";
   rig.dialogs.saveAnswers = {saved, std::nullopt};
-  form().SalvarComo1.click();
+  form().miSalvarComo.click();
   ASSERT_EQ(rig.dialogs.saveRuns.size(), 1u);
   EXPECT_EQ(rig.dialogs.saveRuns[0].defaultExtension, "txt");
   EXPECT_EQ(rig.folder.read("saved.txt"), "Gravação enviada...Aguarde!\r\n10:00:00:150 - Localizando a 115200\r\n"_cp);
 
   form().mmLog.setText("outro");
-  form().SalvarComo1.click();  // cancelled
+  form().miSalvarComo.click();  // cancelled
   EXPECT_EQ(rig.folder.read("saved.txt"), "Gravação enviada...Aguarde!\r\n10:00:00:150 - Localizando a 115200\r\n"_cp);
 }
 
@@ -226,7 +226,7 @@ TEST_F(ProgramRecordTest, SaveAsIntoAFileThatCannotBeWrittenRaisesTheWriteError)
   std::filesystem::create_directories(rig.folder / "a-folder");
   rig.dialogs.saveAnswers = {rig.folder / "a-folder"};
   try {
-    form().SalvarComo1.click();
+    form().miSalvarComo.click();
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()), "Unable to write to " + rig.folder / "a-folder");

@@ -106,7 +106,7 @@ TEST_P(GenerateTest, WritesTheTenKeysAndKeepsEveryOtherByte) {
   const GenerateCase& c = GetParam();
   if (c.before) rig.folder.write("CSerial.ini", *c.before);
   rig.dialogs.saveAnswers.push_back(rig.folder / "CSerial.ini");
-  form().ToolButton4.click();
+  form().tbGerarArquivo.click();
   EXPECT_EQ(rig.folder.read("CSerial.ini"), c.after);
   EXPECT_TRUE(rig.dialogs.boxes.empty());
 }
@@ -171,7 +171,7 @@ TEST_P(GenerateFieldsTest, BothFieldsMustHoldText) {
   const EmptyFieldCase& c = GetParam();
   form().edPorta.setText(c.port);
   form().cbSTBAUD.setText(c.baud);
-  form().ToolButton4.click();  // the save dialog is cancelled
+  form().tbGerarArquivo.click();  // the save dialog is cancelled
   if (c.warns) {
     ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
     EXPECT_EQ(rig.dialogs.boxes[0].text, "Os campos porta e baud devem estar preenchidos.");
@@ -194,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, GenerateFieldsTest,
 
 TEST_F(NetworkFileTest, SaveDialogProposesCSerialIniInTheExecutablesFolderEveryTime) {
   rig.dialogs.saveAnswers.push_back(rig.folder / "elsewhere.ini");
-  form().ToolButton4.click();
-  form().ToolButton4.click();
+  form().tbGerarArquivo.click();
+  form().tbGerarArquivo.click();
   ASSERT_EQ(rig.dialogs.saveRuns.size(), 2u);
   for (const FileDialogOptions& run : rig.dialogs.saveRuns) {
     EXPECT_EQ(run.fileName, rig.exeFolder() + "CSerial.ini");
@@ -207,7 +207,7 @@ TEST_F(NetworkFileTest, SaveDialogProposesCSerialIniInTheExecutablesFolderEveryT
 TEST_F(NetworkFileTest, BaudIsTheBoxsTextAfterTheDialogClosed) {
   rig.dialogs.whileModal = [this] { form().cbSTBAUD.setText("9600"); };
   rig.dialogs.saveAnswers.push_back(rig.folder / "CSerial.ini");
-  form().ToolButton4.click();
+  form().tbGerarArquivo.click();
   const std::string start = "[Configuracao]\r\nBaud=9600\r\nTMChar=15\r\n";
   EXPECT_EQ(rig.folder.read("CSerial.ini").substr(0, start.size()), start);
 }
@@ -216,7 +216,7 @@ TEST_F(NetworkFileTest, UnwritablePlaceReachesTheErrorReportWithThePath) {
   std::string path = rig.folder / "missing/CSerial.ini";
   rig.dialogs.saveAnswers.push_back(path);
   try {
-    form().ToolButton4.click();
+    form().tbGerarArquivo.click();
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
@@ -248,7 +248,7 @@ TEST_P(OpenInEditorTest, InstalledFileElseThePickedOneAsOneArgument) {
   if (c.picked) rig.dialogs.openAnswers.push_back(*c.picked);
   Lumtor& app = rig.start();
 
-  app.form().ToolButton3.click();
+  app.form().tbArquivoConfiguracao.click();
 
   if (c.dialogRuns) {
     ASSERT_EQ(rig.dialogs.openRuns.size(), 1u);
@@ -297,7 +297,7 @@ TEST(OpenDialogMemoryTest, TheLastPickedFileIsProposedAgain) {
   const std::string second = rig.folder / "outra/rede2.ini";
   rig.dialogs.openAnswers = {first, std::nullopt, second, std::nullopt};
 
-  for (int run = 0; run < 4; ++run) app.form().ToolButton3.click();
+  for (int run = 0; run < 4; ++run) app.form().tbArquivoConfiguracao.click();
 
   ASSERT_EQ(rig.dialogs.openRuns.size(), 4u);
   const std::string proposed[] = {"", first, first, second};

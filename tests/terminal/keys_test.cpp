@@ -28,7 +28,7 @@ void askForTheRs485Speed(TerminalPage& page) {
 
 // Whether a reply taken off the terminal page still fills the box of that query.
 bool replyFillsTheRs485Box(TerminalPage& page) {
-  page.form().PageControl1.userSelect(MainForm::kPageConfiguracao);
+  page.form().pcPaginas.userSelect(MainForm::kPageConfiguracao);
   page.rig.serial.arrive("1");
   page.rig.loop.advance(10);
   return page.form().cbSTVEL485.text() == "345 kbps";
@@ -142,7 +142,7 @@ TEST_F(TerminalPage, BytesInFlightWhenThePortClosesAreNeverShown) {
   rig.loop.advance(10);
   receive("three");
   EXPECT_EQ(form().mmComunicacao.text(), "Linha 001 - one\r\n");
-  EXPECT_EQ(form().StatusBar1.panel(1), "Deconectado");
+  EXPECT_EQ(form().stbStatus.panel(1), "Deconectado");
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ TEST_F(PageChange, EnteringTheTerminalStopsTestModeClearsAndOpensThePort) {
   EXPECT_TRUE(rig.serial.isOpen());
   EXPECT_EQ(rig.serial.openedName(), "COM4");
   EXPECT_EQ(rig.serial.speed(), 115200);
-  EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM4 : 115.200]");
+  EXPECT_EQ(form().stbStatus.panel(1), "Conectado [COM4 : 115.200]");
   EXPECT_FALSE(form().btnIniciar.enabled());
   EXPECT_TRUE(form().btnParar.enabled());
-  EXPECT_FALSE(form().CheckBox1.visible());
+  EXPECT_FALSE(form().cbLogEntrada.visible());
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }
 
@@ -47,7 +47,7 @@ TEST_F(PageChange, RunningTestModeStopsSilentlyOnEnteringTheTerminal) {
   EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
   EXPECT_FALSE(form().btnPararModoTeste.enabled());
   EXPECT_EQ(form().mmLog.text(), "") << "no closing message from a last tick";
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageComunicacao);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPageComunicacao);
   EXPECT_TRUE(rig.serial.isOpen());
 }
 
@@ -70,7 +70,7 @@ TEST_P(PageSpeedTest, OnlyTheStartSpeedIsRaisedTo115200) {
   }
   selectPage(MainForm::kPageComunicacao);
   EXPECT_EQ(rig.serial.speedHistory(), std::vector<int>{c.lineSpeed});
-  EXPECT_EQ(form().StatusBar1.panel(1), c.panel);
+  EXPECT_EQ(form().stbStatus.panel(1), c.panel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, PageSpeedTest,
@@ -85,7 +85,7 @@ TEST_F(PageChange, AnOpenPortIsKeptAsItIs) {
   port().Port = "COM1";
   SetStandardBaud(port(), BaudRate::br38400);
   port().OpenPort();
-  form().StatusBar1.setPanel(1, "Conectado [COM1 : 38.400]");
+  form().stbStatus.setPanel(1, "Conectado [COM1 : 38.400]");
   form().mmLog.setText("x");
 
   selectPage(MainForm::kPageComunicacao);
@@ -93,7 +93,7 @@ TEST_F(PageChange, AnOpenPortIsKeptAsItIs) {
   EXPECT_EQ(rig.serial.openCount(), 1);
   EXPECT_EQ(rig.serial.openedName(), "COM1");
   EXPECT_EQ(rig.serial.speed(), 38400);
-  EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM1 : 38.400]");
+  EXPECT_EQ(form().stbStatus.panel(1), "Conectado [COM1 : 38.400]");
   EXPECT_TRUE(form().btnIniciar.enabled());
   EXPECT_EQ(form().mmLog.text(), "");
 }
@@ -103,14 +103,14 @@ TEST_F(PageChange, NoPortNameMeansNoOpen) {
   selectPage(MainForm::kPageComunicacao);
   EXPECT_FALSE(rig.serial.isOpen());
   EXPECT_EQ(rig.serial.openCount(), 0);
-  EXPECT_EQ(form().StatusBar1.panel(1), "Desconectado");
+  EXPECT_EQ(form().stbStatus.panel(1), "Desconectado");
   EXPECT_TRUE(form().btnIniciar.enabled());
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }
 
 TEST_F(PageChange, AnOpenErrorIsReportedAndEndsThePageChange) {
   selectPage(MainForm::kPageModoTeste);
-  ASSERT_TRUE(form().CheckBox1.visible());
+  ASSERT_TRUE(form().cbLogEntrada.visible());
   form().mmLog.setText("x");
   rig.serial.openError = EBUSY;
 
@@ -122,9 +122,9 @@ TEST_F(PageChange, AnOpenErrorIsReportedAndEndsThePageChange) {
                                                0),
             0u)
       << rig.dialogs.errorReports[0];
-  EXPECT_TRUE(form().CheckBox1.visible()) << "the rest of the page change does not run";
+  EXPECT_TRUE(form().cbLogEntrada.visible()) << "the rest of the page change does not run";
   EXPECT_FALSE(rig.serial.isOpen());
-  EXPECT_EQ(form().StatusBar1.panel(1), "Desconectado");
+  EXPECT_EQ(form().stbStatus.panel(1), "Desconectado");
   EXPECT_TRUE(form().btnIniciar.enabled());
   EXPECT_FALSE(form().btnParar.enabled());
   EXPECT_EQ(form().mmLog.text(), "") << "the memos were cleared before the open";
@@ -160,11 +160,11 @@ TEST_F(PageChange, TheLogSwitchIsVisibleOnTestModePageOnly) {
       {MainForm::kPageModoTeste, true},      {MainForm::kPageConfiguracao, false}};
   for (const auto& [page, visible] : steps) {
     selectPage(page);
-    EXPECT_EQ(form().CheckBox1.visible(), visible) << "page " << page;
+    EXPECT_EQ(form().cbLogEntrada.visible(), visible) << "page " << page;
   }
   // Pages turned by the program run nothing.
-  form().PageControl1.setActivePage(MainForm::kPageModoTeste);
-  EXPECT_FALSE(form().CheckBox1.visible());
+  form().pcPaginas.setActivePage(MainForm::kPageModoTeste);
+  EXPECT_FALSE(form().cbLogEntrada.visible());
 }
 
 // The three display boxes share one handler.
@@ -201,8 +201,8 @@ TEST_F(TerminalPage, ClearButtonEmptiesBothMemosAndTheTypedLine) {
 TEST_F(TerminalPage, LogSwitchClearsTheLogBothWays) {
   for (bool tick : {true, false}) {
     form().mmLog.setText("line\r\n");
-    user([&] { form().CheckBox1.userClick(); });
-    EXPECT_EQ(form().CheckBox1.checked(), tick);
+    user([&] { form().cbLogEntrada.userClick(); });
+    EXPECT_EQ(form().cbLogEntrada.checked(), tick);
     EXPECT_EQ(form().mmLog.text(), "");
   }
 }

@@ -28,7 +28,7 @@ class TerminalPage : public ::testing::Test {
   // What the view does with a user's action: run it through the dispatcher.
   void user(const std::function<void()>& action) { rig.app->dispatcher().run(action); }
   void selectPage(int page) {
-    user([&] { form().PageControl1.userSelect(page); });
+    user([&] { form().pcPaginas.userSelect(page); });
   }
   void type(const Bytes& keys) {
     for (char key : keys) user([&] { form().mmComunicacao.userKeyPress(key); });

@@ -93,7 +93,7 @@ TEST_P(EventStream, WithoutTheLogMirror) {
 TEST_P(EventStream, WithTheLogMirror) {
   const StreamCase& c = GetParam();
   passFirstTick();
-  form().CheckBox1.setChecked(true);
+  form().cbLogEntrada.setChecked(true);
   form().mmLog.setText("xyz");
   receiveAndTick(c.arriving);
   EXPECT_EQ(rig.serial.writes(), c.writes);
@@ -103,7 +103,7 @@ TEST_P(EventStream, WithTheLogMirror) {
 // The mirror never breaks a line: the log's bound counts the rows its running text wraps onto.
 TEST_F(TestModeRunning, TheMirrorsRunningLineIsClearedOncePastTwoThousandRows) {
   passFirstTick();
-  form().CheckBox1.setChecked(true);
+  form().cbLogEntrada.setChecked(true);
   const Bytes full(2000 * MainForm::kLogRowWidth, 'k');
   form().mmLog.setText(full);
   receiveAndTick("00A");

@@ -98,7 +98,7 @@ TEST_F(Polling, AFailedEchoIsDroppedSilentlyAndTheTickGoesOn) {
   far.refuse = 'D';
   rig.serial.attach(&far);
   passFirstTick();
-  form().CheckBox1.setChecked(true);
+  form().cbLogEntrada.setChecked(true);
   form().mmLog.setText("xyz");
   receiveAndTick("01A" + statusOn(2) + "03B");
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
@@ -127,15 +127,15 @@ void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 const EndCase kEnds[] = {
     {"UserLeavesThePage",
-     [](MainForm& f, doubles::TestRig&) { f.PageControl1.userSelect(MainForm::kPageConfiguracao); }},
+     [](MainForm& f, doubles::TestRig&) { f.pcPaginas.userSelect(MainForm::kPageConfiguracao); }},
     {"PageChangedByTheProgram",
-     [](MainForm& f, doubles::TestRig&) { f.PageControl1.setActivePage(MainForm::kPagePorta); }},
+     [](MainForm& f, doubles::TestRig&) { f.pcPaginas.setActivePage(MainForm::kPagePorta); }},
     {"SearchStarts", [](MainForm& f, doubles::TestRig&) { f.btnIniciar.click(); }, true},
     // Only "Parar" goes back to the port page and closes the port when AutoModoTeste is on.
     {"UserLeavesThePageWithAutoTest",
      [](MainForm& f, doubles::TestRig& rig) {
        tickAutoTest(rig);
-       f.PageControl1.userSelect(MainForm::kPageConfiguracao);
+       f.pcPaginas.userSelect(MainForm::kPageConfiguracao);
      }},
     {"SearchStartsWithAutoTest",
      [](MainForm& f, doubles::TestRig& rig) {
@@ -155,7 +155,7 @@ TEST_P(EndAfterTick, OneMoreTickReadsEventsAndPollsThenTestModeIsFinished) {
   rig.serial.clearWrites();
 
   GetParam().cause(form(), rig);
-  const int page = form().PageControl1.activePage();
+  const int page = form().pcPaginas.activePage();
   rig.serial.arrive(statusOn(1) + "02B");
   rig.loop.advance(50);
   const Bytes poll = GetParam().searchStarts ? "T00" : "T01";
@@ -167,7 +167,7 @@ TEST_P(EndAfterTick, OneMoreTickReadsEventsAndPollsThenTestModeIsFinished) {
   expectGrid(form().sgMonitor, {});
   EXPECT_EQ(form().lbTERM.caption(), "05");
   EXPECT_TRUE(rig.serial.isOpen());
-  EXPECT_EQ(form().PageControl1.activePage(), page);
+  EXPECT_EQ(form().pcPaginas.activePage(), page);
 
   rig.loop.advance(500);
   const std::vector<Bytes> later(rig.serial.writes().begin() + 2, rig.serial.writes().end());
@@ -202,7 +202,7 @@ class Stop : public TestModeRunning {
 
 TEST_F(Stop, PararLeavesThePortOpenAndThePageAsItIs) {
   form().btnPararModoTeste.click();
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageModoTeste);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPageModoTeste);
   EXPECT_EQ(form().mmLog.text(), "log");
   EXPECT_TRUE(rig.serial.isOpen());
   expectIdle();
@@ -211,7 +211,7 @@ TEST_F(Stop, PararLeavesThePortOpenAndThePageAsItIs) {
 TEST_F(Stop, PararWithAutoTestGoesBackToThePortPageAndStopsThePort) {
   tickAutoTest(rig);
   form().btnPararModoTeste.click();
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta);
   EXPECT_FALSE(rig.serial.isOpen());
   EXPECT_EQ(form().mmLog.text(), "log\r\nPorta COM fechada!\r\n");
   expectIdle();
@@ -219,9 +219,9 @@ TEST_F(Stop, PararWithAutoTestGoesBackToThePortPageAndStopsThePort) {
 
 TEST_F(Stop, PararWithAutoTestOnTheCommunicationPageKeepsThePageAndThePort) {
   tickAutoTest(rig);
-  form().PageControl1.setActivePage(MainForm::kPageComunicacao);
+  form().pcPaginas.setActivePage(MainForm::kPageComunicacao);
   form().btnPararModoTeste.click();
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPageComunicacao);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPageComunicacao);
   EXPECT_TRUE(rig.serial.isOpen());
   expectIdle();
 }
@@ -238,7 +238,7 @@ TEST_F(Stop, Esc20AnswerStopsWithItsMessageAndLeavesTheBytes) {
 TEST_F(Stop, Esc20AnswerWithAutoTestAlsoStopsThePort) {
   tickAutoTest(rig);
   receiveAndTick(kEscape + "\x00"s);
-  EXPECT_EQ(form().PageControl1.activePage(), MainForm::kPagePorta);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta);
   EXPECT_FALSE(rig.serial.isOpen());
   EXPECT_EQ(form().mmLog.text(), kEsc20Message + "\r\nPorta COM fechada!\r\n");
   expectIdle();
@@ -305,7 +305,7 @@ TEST_F(Start, OpensThePortNamedInEdPortaAt115200) {
   EXPECT_TRUE(rig.serial.isOpen());
   EXPECT_EQ(rig.serial.openedName(), "COM3");
   EXPECT_EQ(rig.serial.speed(), 115200);
-  EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM3 : 115.200]");
+  EXPECT_EQ(form().stbStatus.panel(1), "Conectado [COM3 : 115.200]");
   EXPECT_FALSE(form().btnIniciar.enabled());
   EXPECT_TRUE(form().btnParar.enabled());
   EXPECT_FALSE(form().btnIniciaModoTeste.enabled());
@@ -320,22 +320,22 @@ TEST_F(Start, KeepsASpeedAlreadyChosen) {
   form().edPorta.setText("COM3");
   form().btnIniciaModoTeste.click();
   EXPECT_EQ(rig.serial.speed(), 230400);
-  EXPECT_EQ(form().StatusBar1.panel(1), "Conectado [COM3 : 230.400]");
+  EXPECT_EQ(form().stbStatus.panel(1), "Conectado [COM3 : 230.400]");
 }
 
 TEST_F(Start, UsesAPortThatIsAlreadyOpen) {
   chooseSpeed(1);
   form().edPorta.setText("COM5");
-  form().PageControl1.userSelect(MainForm::kPageComunicacao);
-  form().PageControl1.userSelect(MainForm::kPagePorta);
-  form().StatusBar1.setPanel(1, "before");
+  form().pcPaginas.userSelect(MainForm::kPageComunicacao);
+  form().pcPaginas.userSelect(MainForm::kPagePorta);
+  form().stbStatus.setPanel(1, "before");
   const bool iniciarBefore = form().btnIniciar.enabled();
   form().edPorta.setText("COM3");
   form().btnIniciaModoTeste.click();
   EXPECT_EQ(rig.serial.openCount(), 1);
   EXPECT_EQ(rig.serial.openedName(), "COM5");
   EXPECT_EQ(rig.serial.speed(), 57600);
-  EXPECT_EQ(form().StatusBar1.panel(1), "before");
+  EXPECT_EQ(form().stbStatus.panel(1), "before");
   EXPECT_EQ(form().btnIniciar.enabled(), iniciarBefore);
   EXPECT_TRUE(rig.ticking("tmPrograma"));
   rig.loop.advance(50);
@@ -376,12 +376,12 @@ TEST_F(Start, APortThatCannotBeOpenedIsReportedAndNothingStarts) {
   EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
   EXPECT_FALSE(form().btnPararModoTeste.enabled());
   EXPECT_TRUE(form().btnIniciar.enabled());
-  EXPECT_EQ(form().StatusBar1.panel(1), "Desconectado");
+  EXPECT_EQ(form().stbStatus.panel(1), "Desconectado");
 }
 
 TEST_F(Start, AgainAfterAStopPollsFromTheFirstTerminal) {
   form().edPorta.setText("COM3");
-  form().PageControl1.setActivePage(MainForm::kPageModoTeste);
+  form().pcPaginas.setActivePage(MainForm::kPageModoTeste);
   form().btnIniciaModoTeste.click();
   rig.loop.advance(50);
   rig.serial.arrive(statusOn(0));

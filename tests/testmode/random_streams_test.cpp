@@ -89,7 +89,7 @@ class RandomStreams : public TestModeRunning {
 };
 
 TEST_F(RandomStreams, KeepTheGridInShapeAndTheLoopEnding) {
-  form().CheckBox1.setChecked(true);
+  form().cbLogEntrada.setChecked(true);
   std::mt19937 random(20261214);
   for (int i = 0; i < 3000; ++i) {
     ASSERT_NO_FATAL_FAILURE(tickAndCheck(randomStream(random)));
@@ -103,7 +103,7 @@ TEST_F(RandomStreams, KeepTheGridInShapeAndTheLoopEnding) {
 }
 
 TEST_F(RandomStreams, NastyStreamsToo) {
-  form().CheckBox1.setChecked(true);
+  form().cbLogEntrada.setChecked(true);
   for (const Bytes& stream : nastyStreams()) {
     ASSERT_NO_FATAL_FAILURE(tickAndCheck(stream));
   }

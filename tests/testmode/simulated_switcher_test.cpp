@@ -19,7 +19,7 @@ class WithSwitcher : public ::testing::Test {
     switcher = std::make_unique<doubles::SimulatedSwitcher>(rig.serial, rig.loop);
     app = &rig.start();
     form().edPorta.setText("COM3");
-    form().PageControl1.setActivePage(MainForm::kPageModoTeste);
+    form().pcPaginas.setActivePage(MainForm::kPageModoTeste);
   }
   void start() {
     form().btnIniciaModoTeste.click();
@@ -85,7 +85,7 @@ TEST_F(WithSwitcher, KeysTypedAtThePollingPaceAreAllEchoedAndMirrored) {
   switcher->model.setOnline(9, true);
   switcher->model.scriptKeys(2, "abc\x0d");
   switcher->model.scriptKeys(9, "xyz");
-  form().CheckBox1.setChecked(true);
+  form().cbLogEntrada.setChecked(true);
   start();
   rig.loop.advance(5 * kFullCycleMs);
   EXPECT_EQ(switcher->model.scriptedKeysLeft(2), 0u);

@@ -15,8 +15,8 @@ class TestMessagesTest : public ::testing::Test {
   // The communication page opens the port named in edPorta.
   void openPort() {
     form().edPorta.setText("COM3");
-    form().PageControl1.userSelect(MainForm::kPageComunicacao);
-    form().PageControl1.userSelect(MainForm::kPageModoTeste);
+    form().pcPaginas.userSelect(MainForm::kPageComunicacao);
+    form().pcPaginas.userSelect(MainForm::kPageModoTeste);
   }
   // The fill bytes behind a displayed character, as a one-letter message to terminal 03 carries them.
   Bytes fillOfAMessage() {

@@ -51,7 +51,7 @@ class TestModeRunning : public ::testing::Test {
   void SetUp() override {
     app = &rig.start();
     form().edPorta.setText("COM3");
-    form().PageControl1.setActivePage(MainForm::kPageModoTeste);
+    form().pcPaginas.setActivePage(MainForm::kPageModoTeste);
     form().btnIniciaModoTeste.click();
     ASSERT_TRUE(rig.ticking("tmPrograma"));
   }

@@ -67,24 +67,24 @@ TEST_P(OpenerFailures, OneBoxSaysWhatCouldNotBeOpenedWhereAndWhatToDo) {
 void nothing(TestRig&) {}
 
 const OpenerCase kOpeners[] = {
-    {"Explorar", nothing, [](MainForm& f) { f.ToolButton1.userClick(); },
+    {"Explorar", nothing, [](MainForm& f) { f.tbExplorar.userClick(); },
      [](TestRig& rig) { return rig.exeFolder(); }, "Não foi possível abrir a pasta",
      "Abra a pasta à mão no gerenciador de arquivos."},
-    {"GerenciadorDeDispositivos", nothing, [](MainForm& f) { f.ToolButton2.userClick(); },
+    {"GerenciadorDeDispositivos", nothing, [](MainForm& f) { f.tbGerenciador.userClick(); },
      [](TestRig& rig) { return rig.platform.locations.deviceViews.back(); }, "Não foi possível abrir a pasta",
      "gerenciador de arquivos"},
     {"AjudaComOManual", [](TestRig& rig) { rig.folder.write("exe/Lumtor.pdf", "%PDF-1.4\n"); },
-     [](MainForm& f) { f.Manual.userClick(); }, [](TestRig& rig) { return rig.exeFolder() + "Lumtor.pdf"; },
+     [](MainForm& f) { f.tbAjuda.userClick(); }, [](TestRig& rig) { return rig.exeFolder() + "Lumtor.pdf"; },
      "Não foi possível abrir o manual", "Instale um leitor de PDF (por exemplo: sudo apt install evince) ou abra o arquivo à mão."},
-    {"AjudaPeloEndereco", nothing, [](MainForm& f) { f.Manual.userClick(); },
+    {"AjudaPeloEndereco", nothing, [](MainForm& f) { f.tbAjuda.userClick(); },
      [](TestRig& rig) { return rig.platform.locations.manualAddress; }, "Não foi possível abrir o endereço do manual",
      "Instale um navegador ou um leitor de PDF, ou abra o endereço à mão num navegador."},
     {"CSerialIni",
      [](TestRig& rig) { rig.folder.write("prefix/drive_c/Ostrane/CSerial.ini", "[Porta]\r\nCOM=COM3\r\n"); },
-     [](MainForm& f) { f.ToolButton3.userClick(); },
+     [](MainForm& f) { f.tbArquivoConfiguracao.userClick(); },
      [](TestRig& rig) { return rig.platform.locations.installedNetworkFile; }, "Não foi possível abrir o arquivo",
      "Abra o arquivo à mão num editor de textos."},
-    {"AbrirRegistrosDaSessao", nothing, [](MainForm& f) { f.AbrirRegistros1.click(); },
+    {"AbrirRegistrosDaSessao", nothing, [](MainForm& f) { f.miAbrirRegistros.click(); },
      [](TestRig& rig) { return std::string(rig.folder / "state/Lumtor"); }, "Não foi possível abrir a pasta",
      "gerenciador de arquivos"},
 };
@@ -105,7 +105,7 @@ TEST(OpenerFailure, AnEditorThatCannotStartIsTold) {
   rig.start();
   rig.launcher.succeed = false;
 
-  rig.app->dispatcher().run([&] { rig.app->form().ToolButton3.userClick(); });
+  rig.app->dispatcher().run([&] { rig.app->form().tbArquivoConfiguracao.userClick(); });
 
   ASSERT_EQ(rig.launcher.starts.size(), 1u);
   ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
@@ -118,7 +118,7 @@ TEST(OpenerFailure, AnEditorThatCannotStartIsTold) {
 TEST(OpenerFailure, AnOpenerThatOpensIsFollowedByNoBox) {
   TestRig rig;
   rig.start();
-  rig.app->dispatcher().run([&] { rig.app->form().Manual.userClick(); });
+  rig.app->dispatcher().run([&] { rig.app->form().tbAjuda.userClick(); });
   rig.launcher.endOpeners();
   EXPECT_EQ(rig.launcher.opens.size(), 1u);
   EXPECT_TRUE(rig.dialogs.boxes.empty());

@@ -44,7 +44,7 @@ TEST_P(ManualSearch, OpensTheFirstCopyOrTheWebAddress) {
   for (const auto& folder : c.folders) makeFolder(folder);
   for (const auto& file : c.files) makeFile(file);
 
-  click(form().Manual);
+  click(form().tbAjuda);
 
   ASSERT_EQ(rig.launcher.opens.size(), 1u);
   if (c.foundIn.empty()) {
@@ -75,15 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ToolBar, AnUnreadableCopyIsFoundLikeAnyOther) {
   makeFile("Lumtor.pdf");
   ::chmod((rig.exeFolder() + "Lumtor.pdf").c_str(), 0);
-  click(form().Manual);
+  click(form().tbAjuda);
   ASSERT_EQ(rig.launcher.opens.size(), 1u);
   EXPECT_EQ(rig.launcher.opens[0].target, rig.exeFolder() + "Lumtor.pdf");
 }
 
 TEST_F(ToolBar, TheListIsBuiltAfreshOnEveryClick) {
-  click(form().Manual);
+  click(form().tbAjuda);
   makeFile("docs/Lumtor.pdf");
-  click(form().Manual);
+  click(form().tbAjuda);
   ASSERT_EQ(rig.launcher.opens.size(), 2u);
   EXPECT_EQ(rig.launcher.opens[0].target, web());
   EXPECT_EQ(rig.launcher.opens[1].target, rig.exeFolder() + "docs/Lumtor.pdf");
@@ -111,24 +111,24 @@ TEST_P(Openers, OpenTheirFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Openers,
-                         ::testing::Values(OpenerCase{"browser", &MainForm::ToolButton1, false},
-                                           OpenerCase{"devices", &MainForm::ToolButton2, true}),
+                         ::testing::Values(OpenerCase{"browser", &MainForm::tbExplorar, false},
+                                           OpenerCase{"devices", &MainForm::tbGerenciador, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ToolBar, TheDeviceViewOpensTheAdaptersFolderOnlyWhileItIsThere) {
   const std::vector<std::string>& views = rig.platform.locations.deviceViews;
   std::filesystem::create_directories(views[0]);
-  click(form().ToolButton2);
+  click(form().tbGerenciador);
   std::filesystem::remove(views[0]);  // the adapter is unplugged
-  click(form().ToolButton2);
+  click(form().tbGerenciador);
   ASSERT_EQ(rig.launcher.opens.size(), 2u);
   EXPECT_EQ(rig.launcher.opens[0].target, views[0]);
   EXPECT_EQ(rig.launcher.opens[1].target, views[1]);
 }
 
 TEST_F(ToolBar, EachPictureClickShowsAWindowOfItsOwn) {
-  click(form().ToolButton7);
-  click(form().ToolButton7);
+  click(form().tbImagemComutadora);
+  click(form().tbImagemComutadora);
   EXPECT_EQ(rig.windows.picturesShown, 2);
   EXPECT_EQ(rig.windows.settingsShown, 0);
 }
@@ -136,8 +136,8 @@ TEST_F(ToolBar, EachPictureClickShowsAWindowOfItsOwn) {
 TEST_F(ToolBar, EachSettingsClickShowsAFreshDialogNotTheHiddenOne) {
   std::vector<const SettingsForm*> shown;
   rig.windows.whileSettingsOpen = [&](SettingsForm& dialog) { shown.push_back(&dialog); };
-  click(form().ToolButton6);
-  click(form().ToolButton6);
+  click(form().tbConfiguracaoPrograma);
+  click(form().tbConfiguracaoPrograma);
   ASSERT_EQ(shown.size(), 2u);
   const SettingsForm* hidden = &rig.app->hiddenSettingsDialog()->form;
   EXPECT_NE(shown[0], hidden);
@@ -150,9 +150,9 @@ TEST_F(ToolBar, EachSettingsDialogShowsTheFilesValuesAtItsOpening) {
   std::vector<bool> autoWriteShown;
   rig.windows.whileSettingsOpen = [&](SettingsForm& dialog) { autoWriteShown.push_back(dialog.cbAutoGrava.checked()); };
   rig.folder.write("exe/Lumtor.ini", "[Configuracao]\r\nAutoGravar=1\r\n");
-  click(form().ToolButton6);
+  click(form().tbConfiguracaoPrograma);
   rig.folder.write("exe/Lumtor.ini", "[Configuracao]\r\nAutoGravar=0\r\n");
-  click(form().ToolButton6);
+  click(form().tbConfiguracaoPrograma);
   EXPECT_EQ(autoWriteShown, (std::vector<bool>{true, false}));
 }
 
@@ -169,7 +169,7 @@ TEST(SettingsDialogCreation, AFailedCreationIsReportedAndTheDialogStillOpens) {
                   boxes += std::string("01")[dialog.cbAutoGrava.checked()];
                   boxes += std::string("01")[dialog.cbLimpaLista.checked()];
                 };
-                app.dispatcher().run([&] { app.form().ToolButton6.userClick(); });
+                app.dispatcher().run([&] { app.form().tbConfiguracaoPrograma.userClick(); });
                 std::string outcome;
                 for (const auto& report : rig.dialogs.errorReports) outcome += report + ";";
                 return outcome + " shown=" + std::to_string(rig.windows.settingsShown) + " boxes=" + boxes;
