@@ -99,7 +99,7 @@ void MainWindow::buildToolBar() {
   add(f.tbArquivoConfiguracao, Picture::NetworkFile);
   add(f.tbGerarArquivo, Picture::GenerateFile);
   auto* gap = new QWidget(bar);
-  gap->setObjectName(QStringLiteral("ToolButton5"));
+  gap->setObjectName(QStringLiteral("tbEspaco"));
   gap->setFixedWidth(85);
   bar->addWidget(gap);
   add(f.tbConfiguracaoPrograma, Picture::Settings);

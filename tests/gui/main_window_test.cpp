@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, EveryToolButtonShowsAPictureAndTheSeparatorIs85Wide) {
     ++pictures;
   }
   EXPECT_EQ(pictures, 7);
-  auto* gap = find<QWidget>("ToolButton5");
+  auto* gap = find<QWidget>("tbEspaco");
   ASSERT_NE(gap, nullptr);
   EXPECT_EQ(gap->width(), 85);
   // The separator stands between the file buttons and the settings button.
