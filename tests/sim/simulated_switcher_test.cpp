@@ -43,7 +43,7 @@ struct IdentifyCase {
 
 class IdentifyAtSpeedTest : public SimulatedSwitcherTest, public ::testing::WithParamInterface<IdentifyCase> {};
 
-TEST_P(IdentifyAtSpeedTest, BannerReachesRxBufferOnlyAtTheSwitchersSpeed) {
+TEST_P(IdentifyAtSpeedTest, BannerArrivesOnlyAtTheSwitchersSpeed) {
   sw.model.setSerialSpeedIndex(GetParam().storedIndex);
   setSpeed(GetParam().hostSpeed);
   port().SendBytes("V");
