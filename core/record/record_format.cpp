@@ -406,6 +406,8 @@ Reading readRecord(std::string_view content) {
     if (end == std::string_view::npos) return fail("the line is cut short (no line end)");
     std::string_view line = content.substr(at, end - at);
     at = end + 1;
+    // A record that went through Windows ends its lines with CR LF; a CR is never part of a line.
+    if (line.ends_with('\r')) line.remove_suffix(1);
     if (lineNumber == 1) {
       Words words{line};
       int version = 0;

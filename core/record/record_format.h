@@ -72,7 +72,7 @@ struct Reading {
   std::string problem;  // why that line could not be read
 };
 
-// Reads a whole record. It stops at the first line it cannot read, a last line without its line
+// Reads a whole record, its lines ended by LF or CR LF. It stops at the first line it cannot read, a last line without its line
 // end counting as cut short, and a header of a later version as unreadable.
 Reading readRecord(std::string_view content);
 

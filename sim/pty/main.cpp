@@ -16,7 +16,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -26,6 +25,7 @@
 
 #include "linux/line_speed.h"
 #include "sim/model/console.h"
+#include "sim/model/record_file.h"
 #include "sim/model/replay.h"
 #include "sim/model/switcher_model.h"
 
@@ -372,10 +372,11 @@ int main(int argc, char** argv) {
 
   std::optional<sim::Replay> replay;
   if (!options.replay.empty()) {
-    std::ifstream in(options.replay, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-      std::fprintf(stderr, "lumtor-sim: cannot read %s: %s\n", options.replay.c_str(), std::strerror(errno));
+    std::string content;
+    try {
+      content = sim::readRecordFile(options.replay);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "lumtor-sim: %s\n", e.what());
       return 1;
     }
     record::Reading reading = record::readRecord(content);

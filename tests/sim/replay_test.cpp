@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "sim/model/record_file.h"
 #include "sim/model/replay.h"
 #include "testing/temp_folder.h"
 #include "tests/sim/sim_process.h"
@@ -122,6 +124,55 @@ TEST(ReplayProgramTest, ARecordItCannotReadIsNamedWithItsLineAndNothingRuns) {
   EXPECT_EQ(sim.exitStatus(), 1);
   EXPECT_FALSE(std::filesystem::exists(folder / "prefix/dosdevices/com9"));
 }
+
+TEST(ReplayTest, ARecordWithWindowsLineEndsIsReadAsTheSame) {
+  std::string crlf;
+  for (char c : kRecord) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  record::Reading lf = record::readRecord(kRecord);
+  record::Reading windows = record::readRecord(crlf);
+  ASSERT_EQ(windows.failedLine, 0) << windows.problem;
+  ASSERT_EQ(windows.events.size(), lf.events.size());
+  for (std::size_t i = 0; i < lf.events.size(); ++i) {
+    EXPECT_EQ(windows.events[i].bytes, lf.events[i].bytes) << "line " << lf.events[i].line;
+    EXPECT_EQ(windows.events[i].detail, lf.events[i].detail) << "line " << lf.events[i].line;
+    EXPECT_EQ(windows.events[i].timeMs, lf.events[i].timeMs) << "line " << lf.events[i].line;
+  }
+}
+
+struct UnfitRecordCase {
+  const char* what;
+  std::function<std::string(TempFolder&)> make;  // the path to replay
+  std::string says;                              // after the path
+};
+void PrintTo(const UnfitRecordCase& c, std::ostream* out) { *out << c.what; }
+
+class UnfitRecordTest : public ::testing::TestWithParam<UnfitRecordCase> {};
+
+TEST_P(UnfitRecordTest, IsRefusedInOneSentenceAndNothingRuns) {
+  TempFolder folder;
+  std::string path = GetParam().make(folder);
+  SimProcess sim({"--prefix", folder / "prefix", "--com", "9", "--replay", path}, true);
+  EXPECT_EQ(sim.firstLine(), "lumtor-sim: " + path + " " + GetParam().says + "; nothing is replayed");
+  EXPECT_EQ(sim.exitStatus(), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder / "prefix/dosdevices/com9"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnfitRecordTest,
+    ::testing::Values(
+        UnfitRecordCase{"folder", [](TempFolder& f) { std::filesystem::create_directory(f / "records"); return f / "records"; },
+                        "is a folder, not a session record"},
+        UnfitRecordCase{"endless_device", [](TempFolder&) { return std::string("/dev/zero"); },
+                        "is a device or a pipe, not a session record"},
+        UnfitRecordCase{"beyond_any_record", [](TempFolder& f) {
+                          f.write("huge.log", kRecord);
+                          std::filesystem::resize_file(f / "huge.log", sim::kMaxRecordBytes + 1);  // sparse
+                          return f / "huge.log";
+                        },
+                        "holds 256 MB, more than the 256 MB a session record can have"},
+        UnfitRecordCase{"missing", [](TempFolder& f) { return f / "none.log"; },
+                        "cannot be read: No such file or directory"}),
+    [](const ::testing::TestParamInfo<UnfitRecordCase>& info) { return info.param.what; });
 
 }  // namespace
 }  // namespace lumtor::doubles

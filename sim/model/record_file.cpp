@@ -1,0 +1,34 @@
+#include "sim/model/record_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace lumtor::sim {
+
+std::string readRecordFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  auto refuse = [&](const std::string& why) { return std::runtime_error(path + " " + why + "; nothing is replayed"); };
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  if (error) throw refuse("cannot be read: " + error.message());
+  if (fs::is_directory(status)) throw refuse("is a folder, not a session record");
+  if (!fs::is_regular_file(status)) throw refuse("is a device or a pipe, not a session record");
+  std::uintmax_t size = fs::file_size(path, error);
+  if (error) throw refuse("cannot be read: " + error.message());
+  if (size > kMaxRecordBytes) {
+    throw refuse("holds " + std::to_string(size / (1024 * 1024)) + " MB, more than the " +
+                 std::to_string(kMaxRecordBytes / (1024 * 1024)) + " MB a session record can have");
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string content(static_cast<std::size_t>(size), '\0');
+  // A file that grows while it is read is read as far as its size said.
+  if (!in || !in.read(content.data(), static_cast<std::streamsize>(size))) {
+    throw refuse(std::string("cannot be read: ") + std::strerror(errno));
+  }
+  return content;
+}
+
+}  // namespace lumtor::sim
