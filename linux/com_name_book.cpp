@@ -85,6 +85,11 @@ SysfsPortSource::Assigner ComNameBook::assigner() {
   return [this](const std::string&, const DeviceRoots&) { return assign(); };
 }
 
+std::string ComNameBook::linkTarget(const std::string& portName) const {
+  int number = comNumberOfName(portName);
+  return number == 0 ? std::string() : comLinkTarget(prefix_, number);
+}
+
 std::string ComNameBook::resolve(const std::string& portName) {
   int number = comNumberOfName(portName);
   if (number == 0) return {};

@@ -22,6 +22,8 @@ class ComNameBook {
   // The device path that a port name ("COMn" in any case, or n) opens now; "" when no present
   // port has that name.
   std::string resolve(const std::string& portName);
+  // Where the dosdevices link of that port name points, present or not; "" without one.
+  std::string linkTarget(const std::string& portName) const;
   // assign() in the form the port list takes.
   SysfsPortSource::Assigner assigner();
   const DeviceRoots& roots() const { return roots_; }

@@ -122,6 +122,14 @@ std::vector<ComAssignment> assignComNames(const std::string& prefix, const Devic
   return result;
 }
 
+std::string comLinkTarget(const std::string& prefix, int number) {
+  std::string dosdevices = prefix + "/dosdevices";
+  for (const std::string& name : sortedEntries(dosdevices)) {
+    if (comNumberOf(name) == number) return linkTarget(dosdevices, name);
+  }
+  return {};
+}
+
 int comNumberOfName(const std::string& portName) {
   return startsWithComIgnoringCase(portName) ? comNumberOf(portName) : parsePortNumber(portName);
 }

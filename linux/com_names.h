@@ -25,6 +25,9 @@ std::string winePrefix();
 // Every COM name in use, sorted by number.
 std::vector<ComAssignment> assignComNames(const std::string& prefix, const DeviceRoots& roots);
 
+// Where the link that fixes COMn points ("" when there is none), whether or not a device is there.
+std::string comLinkTarget(const std::string& prefix, int number);
+
 // n of a port name "COMn" in any case, or of a bare number n; 0 when it is no such name.
 int comNumberOfName(const std::string& portName);
 

@@ -1,6 +1,8 @@
 #include "linux/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,23 +65,37 @@ bool createWith(const std::string& path, const std::string& bytes) {
   return ok;
 }
 
+// The copy a rewrite writes beside the file: ".<name>." then mkstemp's six letters and digits.
+constexpr std::size_t kCopySuffixLength = 6;
+
+std::string copyPrefix(const std::filesystem::path& target) {
+  return std::string(".").append(target.filename().string()).append(".");
+}
+
+bool isCopyName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kCopySuffixLength || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
 // An existing file is replaced by a complete copy written beside it, so a failure half-way
 // (a full disk, say) leaves the old file whole. The copy takes over the file's rights and owner.
+// It is locked until it has taken the file's place, which tells a starting program that it is
+// no leftover.
 bool replaceWith(const std::string& path, const struct stat& old, const std::string& bytes) {
   std::filesystem::path target(path);
-  std::string hidden = std::string(".").append(target.filename().string()).append(".XXXXXX");
-  std::string pattern = (target.parent_path() / hidden).string();
+  std::string pattern = (target.parent_path() / (copyPrefix(target) + std::string(kCopySuffixLength, 'X'))).string();
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes) && ::fchmod(fd, old.st_mode & 07777) == 0;
+  bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && writeAll(fd, bytes) && ::fchmod(fd, old.st_mode & 07777) == 0;
   if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
     // Only possible for a privileged user; an ordinary one keeps its own ownership.
     [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
   }
   ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(pattern.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(pattern.c_str());
+  ok = ::close(fd) == 0 && ok;
   return ok;
 }
 
@@ -130,6 +146,29 @@ bool PosixFileSystem::rewriteFile(const std::string& path, const Rewrite& rewrit
   if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0) return false;
   std::optional<std::string> content = readWholeFile(target);
   return content && replaceWith(target, info, rewrite(*content));
+}
+
+void PosixFileSystem::removeInterruptedCopies(const std::string& path) {
+  std::filesystem::path target = followLinks(path);
+  std::string folder = target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+  std::string prefix = copyPrefix(target);
+  std::vector<std::string> copies;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      if (isCopyName(entry->d_name, prefix)) copies.push_back(folder + "/" + entry->d_name);
+    }
+    ::closedir(dir);
+  }
+  for (const std::string& copy : copies) {
+    int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    // The lock is held by a rewrite still at work, in this program or another.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(copy.c_str());
+    }
+    ::close(fd);
+  }
 }
 
 }  // namespace lumtor::linux_platform

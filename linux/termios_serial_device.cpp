@@ -116,7 +116,10 @@ void TermiosSerialDevice::open(const std::string& portName) {
     opening.linuxError = error;
     failOpen(std::move(opening));
   };
-  if (path.empty()) refuse(ENOENT);
+  if (path.empty()) {
+    opening.linkTarget = names_->linkTarget(portName);
+    refuse(ENOENT);
+  }
   // A program that announces its use with a lock file may not hold the device in any other way.
   if (lockFileHolder(path, holderRoots_)) refuse(EBUSY);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

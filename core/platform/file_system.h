@@ -27,6 +27,9 @@ class FileSystem {
   // beside it, which takes over its rights (and owner, where allowed), so a failure half-way
   // leaves it whole. False when the file could not be written.
   virtual bool rewriteFile(const std::string& path, const Rewrite& rewrite) = 0;
+  // Removes the copies that rewrites of `path` cut short by a crash or a kill left beside it;
+  // a copy that a rewrite is writing now stays.
+  virtual void removeInterruptedCopies(const std::string& path) = 0;
   // Replaces the file's whole content with `contents`, creating it when missing; throws
   // std::runtime_error "Unable to write to <path>" when it cannot.
   virtual void writeFile(const std::string& path, const std::string& contents) = 0;

@@ -23,6 +23,8 @@ struct SerialFailure {
   int linuxError = 0;
   std::string portName;    // the COM name asked for
   std::string devicePath;  // the device it leads to, "" when it leads nowhere
+  // When it leads nowhere through a link of that name: where the link points ("" without one).
+  std::string linkTarget;
   int bitsPerSecond = 0;   // the speed being applied, 0 when no speed was involved
   std::string userName;    // whose rights decided a refused open
   std::vector<PortHolder> holders;

@@ -72,8 +72,12 @@ Bytes speedText(int bitsPerSecond) {
 
 Bytes deviceLine(const SerialFailure& failure) {
   if (!failure.devicePath.empty()) return "Dispositivo: " + failure.devicePath;
-  if (!failure.portName.empty()) return "Dispositivo: nenhum tem o nome "_cp + failure.portName;
-  return {};
+  if (failure.portName.empty()) return {};
+  Bytes line = "Dispositivo: nenhum tem o nome "_cp + failure.portName;
+  if (!failure.linkTarget.empty()) {
+    line += "; o link "_cp + failure.portName + " aponta para " + failure.linkTarget + ", onde não há dispositivo"_cp;
+  }
+  return line;
 }
 
 }  // namespace

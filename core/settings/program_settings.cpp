@@ -5,6 +5,8 @@
 namespace lumtor {
 
 ProgramSettings loadSettings(FileSystem& files, const std::string& path) {
+  // Only the start reads the settings this way: the moment to clear what a killed run left.
+  files.removeInterruptedCopies(path);
   IniFile file(files, path);
   ProgramSettings settings;
   settings.autoWrite = file.readBool(kSettingsSection, kAutoWriteKey, false);

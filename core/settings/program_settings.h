@@ -22,6 +22,7 @@ struct ProgramSettings {
 };
 
 // AutoGravar, LimpaLista, AutoModoTeste and GravaRegistro as the file says them.
+// Run once at start, it first removes the copies that write-backs cut short left beside the file.
 ProgramSettings loadSettings(FileSystem& files, const std::string& path);
 
 }  // namespace lumtor

@@ -104,6 +104,16 @@ TEST(SerialFailureTest, ANameThatLeadsNowhereIsSaidSo) {
             0u);
 }
 
+TEST(SerialFailureTest, ANameWhoseLinkLeadsNowhereNamesWhereItPoints) {
+  SerialFailure failure = failureOf(ENOENT);
+  failure.devicePath.clear();
+  failure.linkTarget = "/dev/ttyUSB4";
+  EXPECT_EQ(cp1252ToUtf8(EComPort("Unable to open com port", failure).advice()).rfind(
+                "Dispositivo: nenhum tem o nome COM3; o link COM3 aponta para /dev/ttyUSB4, onde não há dispositivo\n"
+                "Motivo: o dispositivo não existe", 0),
+            0u);
+}
+
 TEST(SerialFailureTest, TheErrorReportShowsTheFirstLineThenTheAdvice) {
   doubles::RecordingDialogs dialogs;
   Dispatcher dispatcher(dialogs);

@@ -193,5 +193,25 @@ TEST(ForbiddenPortTest, ANodeWithoutRightsGivesTheDialoutCommandForThisUser) {
                   "\ne depois saia da sessão e entre de novo\\. \\|end");
 }
 
+// An adapter pulled out while Wine's link to it stays: the name leads nowhere, and the technician
+// is told where the link points so that the missing device can be recognised.
+TEST(MissingPortTest, ALinkToADeviceThatIsGoneNamesTheDevice) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "prefix/dosdevices");
+  std::filesystem::create_symlink("/dev/ttyUSB-sumido", folder / "prefix/dosdevices/com7");
+  PollEventLoop loop;
+  TermiosSerialDevice device(loop, folder / "prefix", DeviceRoots{folder / "dev", folder / "sys"});
+  try {
+    device.open("COM7");
+    FAIL() << "a port without a device opened";
+  } catch (const EComPort& error) {
+    EXPECT_EQ(error.linuxError(), ENOENT);
+    const std::string advice = cp1252ToUtf8(error.advice());
+    EXPECT_EQ(advice.substr(0, advice.find('\n') + 1),
+              "Dispositivo: nenhum tem o nome COM7; o link COM7 aponta para /dev/ttyUSB-sumido, onde não há "
+              "dispositivo\n");
+  }
+}
+
 }  // namespace
 }  // namespace lumtor::doubles

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/serial/switcher_line.h"
 #include "core/settings/settings_dialog.h"
@@ -19,6 +23,30 @@ using doubles::TestRig;
 const char* const kSettings = "exe/Lumtor.ini";
 
 // ---- start-up: the load, then the hidden dialog's creation ----------------------------------
+
+// A write-back killed half-way leaves its copy beside the file; the next start removes such
+// copies, but not one that a write-back still running (another copy of the program) is writing,
+// nor anything else in the folder.
+TEST(SettingsCopiesTest, CopiesLeftByAKilledWriteBackAreRemovedAndNothingElse) {
+  TestRig rig;
+  rig.folder.write(kSettings, "[Configuracao]\r\nLimpaLista=1\r\n");
+  const std::vector<std::string> leftovers = {"exe/.Lumtor.ini.Ab3xYz", "exe/.Lumtor.ini.000000"};
+  const std::vector<std::string> others = {"exe/.Lumtor.ini.bak", "exe/.Lumtor.ini.Ab3xYz1", "exe/Lumtor.ini.Ab3xYz",
+                                           "exe/.CSerial.ini.Ab3xYz", "exe/.Lumtor.ini.Ab-xYz", "exe/.Lumtor.ini.Writin"};
+  for (const auto& name : leftovers) rig.folder.write(name, std::string(4096, 'x'));
+  for (const auto& name : others) rig.folder.write(name, "kept");
+  int writing = ::open((rig.folder / "exe/.Lumtor.ini.Writin").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writing, 0);
+  ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+
+  Lumtor& app = rig.start();
+
+  EXPECT_TRUE(app.hiddenSettingsDialog()->form.cbLimpaLista.checked());
+  for (const auto& name : leftovers) EXPECT_FALSE(std::filesystem::exists(rig.folder / name)) << name;
+  for (const auto& name : others) EXPECT_EQ(rig.folder.read(name), "kept") << name;
+  ::close(writing);
+}
+
 
 struct StartCase {
   const char* what;
