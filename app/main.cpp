@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   qt_ui::QtDialogs dialogs;
   qt_ui::QtLauncher launcher;
   linux_platform::PosixFileSystem files;
-  linux_platform::SysfsPortSource ports(prefix, roots, names.assigner());
+  linux_platform::SysfsPortSource ports(prefix, roots, names.assigner(), &loop);
   linux_platform::ComDbFile comDb(prefix);
   qt_ui::QtWindows windows(dialogs);
 

@@ -49,8 +49,15 @@ void addUsbDetails(const std::string& deviceDir, const std::string& sysRoot, Ser
 
 }  // namespace
 
-SysfsPortSource::SysfsPortSource(std::string prefix, DeviceRoots roots, Assigner assign)
-    : prefix_(std::move(prefix)), roots_(std::move(roots)), assign_(std::move(assign)) {}
+SysfsPortSource::SysfsPortSource(std::string prefix, DeviceRoots roots, Assigner assign, EventLoop* loop)
+    : prefix_(std::move(prefix)), roots_(std::move(roots)), assign_(std::move(assign)), loop_(loop) {}
+
+bool SysfsPortSource::notifyChanges(std::function<void()> onChanged) {
+  watch_.reset();
+  if (loop_ == nullptr) return false;
+  watch_ = std::make_unique<PortFolderWatch>(*loop_, prefix_, roots_, std::move(onChanged));
+  return watch_->active();
+}
 
 std::vector<SerialPortEntry> SysfsPortSource::listPorts() {
   std::vector<ComAssignment> assignments = assign_(prefix_, roots_);

@@ -3,12 +3,14 @@
 // a device behind them, and the COM links of the Windows side. Ports whose node or link leads
 // nowhere usable are left out; nothing here ever fails on a strange entry.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/platform/port_source.h"
 #include "linux/com_names.h"
+#include "linux/port_folder_watch.h"
 
 namespace lumtor::linux_platform {
 
@@ -17,10 +19,13 @@ class SysfsPortSource : public SerialPortSource {
   // How COM numbers are given out; tests may hand in a fixed list.
   using Assigner = std::function<std::vector<ComAssignment>(const std::string& prefix, const DeviceRoots& roots)>;
 
-  explicit SysfsPortSource(std::string prefix, DeviceRoots roots = {}, Assigner assign = assignComNames);
+  // With a loop, the source watches its folders and tells of changes on that loop.
+  explicit SysfsPortSource(std::string prefix, DeviceRoots roots = {}, Assigner assign = assignComNames,
+                           EventLoop* loop = nullptr);
 
   // One entry per present port, by COM number; two names for one device give two entries.
   std::vector<SerialPortEntry> listPorts() override;
+  bool notifyChanges(std::function<void()> onChanged) override;
 
   // The entry for one COM name, or nothing when no usable port is behind it.
   std::optional<SerialPortEntry> entryFor(const ComAssignment& assignment) const;
@@ -37,6 +42,8 @@ class SysfsPortSource : public SerialPortSource {
   std::string prefix_;
   DeviceRoots roots_;
   Assigner assign_;
+  EventLoop* loop_;
+  std::unique_ptr<PortFolderWatch> watch_;
 };
 
 }  // namespace lumtor::linux_platform

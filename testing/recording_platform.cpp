@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 namespace lumtor::doubles {
 
@@ -69,6 +70,11 @@ std::vector<SerialPortEntry> FakePortSource::listPorts() {
   ++calls;
   if (fail) throw std::runtime_error("Invalid data type for 'port'");
   return entries;
+}
+
+bool FakePortSource::notifyChanges(std::function<void()> onChanged) {
+  onChanged_ = std::move(onChanged);
+  return announces;
 }
 
 void RecordingComDatabase::write(const std::array<std::uint8_t, 32>& image) {

@@ -80,9 +80,16 @@ class RecordingWindows : public WindowFactory {
 class FakePortSource : public SerialPortSource {
  public:
   std::vector<SerialPortEntry> listPorts() override;
+  bool notifyChanges(std::function<void()> onChanged) override;
   std::vector<SerialPortEntry> entries;
   bool fail = false;
   int calls = 0;
+  // A source that tells of its changes: announce() is the machine telling.
+  bool announces = false;
+  void announce() { onChanged_(); }
+
+ private:
+  std::function<void()> onChanged_;
 };
 
 class RecordingComDatabase : public ComDatabase {

@@ -1,5 +1,6 @@
 #pragma once
 // Where the serial ports come from: one (device name, port name) pair per port, in a stable order.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class SerialPortSource {
   virtual ~SerialPortSource() = default;
   // Throws when the list cannot be read.
   virtual std::vector<SerialPortEntry> listPorts() = 0;
+  // Asks to be called on the loop's thread whenever the ports may have changed. False when the
+  // source cannot tell: then only listing the ports again shows a change.
+  virtual bool notifyChanges(std::function<void()> onChanged) = 0;
 };
 
 }  // namespace lumtor

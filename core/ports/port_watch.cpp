@@ -44,10 +44,12 @@ PortWatch::PortWatch(SerialPortSource& ports, EventLoop& loop, Dispatcher& dispa
       userName_(std::move(userName)),
       listener_(listener) {
   timer_.onTimer = [this, &dispatcher] { dispatcher.run([this] { tick(); }); };
+  announced_ = ports_.notifyChanges([this, &dispatcher] { dispatcher.run([this] { portsChanged(); }); });
 }
 
 int PortWatch::refresh() {
   const std::vector<SerialPortEntry> ports = ports_.listPorts();
+  changed_ = false;
 
   std::vector<Bytes> entries;
   std::vector<std::string> hints;
@@ -76,11 +78,23 @@ int PortWatch::refresh() {
 void PortWatch::tick() {
   try {
     timer_.setEnabled(false);
-    refresh();
+    // A source that tells of its changes is not listed again while it has nothing to tell.
+    if (changed_ || !announced_) refresh();
     // An open port stops the refresh; its close turns the timer on again.
     if (!line_.open()) timer_.setEnabled(true);
   } catch (...) {
     // A failed refresh stays quiet and waits for the next close of a port.
+    timer_.setEnabled(false);
+  }
+}
+
+void PortWatch::portsChanged() {
+  changed_ = true;
+  // While the timer is off (a port open, or a failed refresh) the change waits for its next tick.
+  if (!timer_.enabled()) return;
+  try {
+    refresh();
+  } catch (...) {
     timer_.setEnabled(false);
   }
 }

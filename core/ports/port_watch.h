@@ -1,5 +1,6 @@
 #pragma once
 // The serial port list on the port page, looked at again every second while no port is open.
+// A source that announces its changes is listed again only when it did, and at once.
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class PortWatch {
 
  private:
   void tick();
+  void portsChanged();
 
   SerialPortSource& ports_;
   Timer timer_;
@@ -43,6 +45,8 @@ class PortWatch {
   std::string userName_;
   PortListListener& listener_;
   std::size_t listed_ = 0;
+  bool announced_ = false;  // the source tells of its changes
+  bool changed_ = true;     // since the last listing
 };
 
 }  // namespace lumtor

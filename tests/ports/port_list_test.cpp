@@ -335,5 +335,60 @@ TEST_F(RefreshTimerTest, AFailedRefreshStopsTheTimerQuietlyUntilTheNextClose) {
   EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
 }
 
+// A source that tells of its changes, on virtual time.
+class AnnouncedChangeTest : public RefreshTimerTest {
+ protected:
+  void SetUp() override {
+    rig.ports.announces = true;
+    RefreshTimerTest::SetUp();
+  }
+};
+
+TEST_F(AnnouncedChangeTest, APluggedOrPulledPortIsListedAtOnce) {
+  rig.ports.entries.push_back(usb("COM5"));
+  rig.ports.announce();
+  EXPECT_EQ(list().items(), (std::vector<Bytes>{plainText("COM1"), usbText("COM5")}));
+
+  rig.ports.entries.pop_back();
+  rig.ports.announce();
+  EXPECT_EQ(list().items(), (std::vector<Bytes>{plainText("COM1")}));
+  EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
+}
+
+TEST_F(AnnouncedChangeTest, TicksWithoutAnAnnouncedChangeReadNothingButKeepTheTimer) {
+  int before = rig.ports.calls;
+  rig.loop.advance(10000);
+  EXPECT_EQ(rig.ports.calls, before);
+  EXPECT_TRUE(rig.ticking("tmLocalizaCOM"));
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+}
+
+TEST_F(AnnouncedChangeTest, AChangeWhileAPortIsOpenWaitsForTheFirstTickAfterTheClose) {
+  openPort();
+  int before = rig.ports.calls;
+  rig.ports.entries.push_back(usb("COM5"));
+  rig.ports.announce();
+  rig.loop.advance(5000);
+  EXPECT_EQ(rig.ports.calls, before);
+  EXPECT_EQ(list().items().size(), 1u);
+
+  rig.app->port().ClosePort();
+  rig.loop.advance(999);
+  EXPECT_EQ(list().items().size(), 1u);
+  rig.loop.advance(1);
+  EXPECT_EQ(list().items().size(), 2u);
+  // Listed once: the ticks after it have nothing new to read.
+  rig.loop.advance(5000);
+  EXPECT_EQ(rig.ports.calls, before + 1);
+}
+
+TEST_F(AnnouncedChangeTest, AFailedListingAfterAChangeStopsTheTimerQuietly) {
+  rig.ports.fail = true;
+  rig.ports.announce();
+  EXPECT_FALSE(rig.ticking("tmLocalizaCOM"));
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  EXPECT_EQ(list().items(), (std::vector<Bytes>{plainText("COM1")}));
+}
+
 }  // namespace
 }  // namespace lumtor

@@ -1,0 +1,119 @@
+#!/usr/bin/python3
+"""Start and rest of Lumtor beside a bare Qt window (QMainWindow + QLabel), each under its own Xvfb.
+
+Start: in turns (Lumtor, bare window, ...), the time from starting the program to its window
+being visible (xdotool asked every 5 ms) and the resident memory a second later; then the medians
+and their ratio. Rest: Lumtor alone, no port open, its window shown; over REST seconds, the
+context switches of all its threads (voluntary and not) and its clock ticks (user + system).
+
+  start_and_rest.py LUMTOR BARE_WINDOW [--rounds 3] [--rest 60]
+
+BARE_WINDOW is build/bench_gui_bare_window. Needs xvfb and xdotool. Never run by the tests.
+"""
+import argparse, glob, os, shutil, statistics, subprocess, sys, tempfile, time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from peer_stream import free_display, status_mib, xdo  # noqa: E402
+
+
+def clock_ticks(pid):
+    fields = open('/proc/%d/stat' % pid).read().rsplit(')', 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def context_switches(pid):
+    total = 0
+    for status in glob.glob('/proc/%d/task/*/status' % pid):
+        for line in open(status):
+            if line.startswith(('voluntary_ctxt_switches:', 'nonvoluntary_ctxt_switches:')):
+                total += int(line.split()[1])
+    return total
+
+
+class Session:
+    """One program under its own Xvfb, with a home and a Wine prefix of its own (no ports)."""
+
+    def __init__(self, exe, title):
+        self.tmp = tempfile.mkdtemp(prefix='start-rest-')
+        display = free_display()
+        self.xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0', '1280x900x24'],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.8)
+        self.env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp,
+                        WINEPREFIX=os.path.join(self.tmp, 'wine'))
+        for k in ('QT_QPA_PLATFORM', 'QT_ACCESSIBILITY', 'QT_LINUX_ACCESSIBILITY_ALWAYS_ON'):
+            self.env.pop(k, None)
+        run_dir = os.path.join(self.tmp, 'bin')  # a copy, so that its settings file stays here
+        os.makedirs(run_dir)
+        shutil.copy(exe, run_dir)
+        begin = time.monotonic()
+        self.proc = subprocess.Popen([os.path.join(run_dir, os.path.basename(exe))], env=self.env, cwd=self.tmp,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        while not xdo(self.env, 'search', '--onlyvisible', '--name', title).split():
+            if time.monotonic() - begin > 30:
+                raise RuntimeError('no window named %s' % title)
+            time.sleep(0.005)
+        self.start_s = time.monotonic() - begin
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def start(args):
+    runs = {'lumtor': [], 'bare': []}
+    for _ in range(args.rounds):
+        for which, exe, title in (('lumtor', args.lumtor, 'Lumtor'), ('bare', args.bare, 'Bare Qt window')):
+            session = Session(exe, title)
+            try:
+                time.sleep(1.0)
+                rss = status_mib(session.proc.pid, 'VmRSS')
+            finally:
+                session.close()
+            runs[which].append((session.start_s, rss))
+            print('%-7s start to visible window %6.3f s  resident %6.1f MiB' % (which, session.start_s, rss), flush=True)
+    median = {w: (statistics.median(s for s, _ in r), statistics.median(m for _, m in r)) for w, r in runs.items()}
+    print('medians: lumtor %.3f s %.1f MiB, bare window %.3f s %.1f MiB; start ratio %.2f' % (
+        median['lumtor'][0], median['lumtor'][1], median['bare'][0], median['bare'][1],
+        median['lumtor'][0] / median['bare'][0]))
+
+
+def rest(args):
+    session = Session(args.lumtor, 'Lumtor')
+    try:
+        time.sleep(3.0)  # the boxes prepared after start, and the first refreshes
+        pid = session.proc.pid
+        switches, ticks = context_switches(pid), clock_ticks(pid)
+        time.sleep(args.rest)
+        switches, ticks = context_switches(pid) - switches, clock_ticks(pid) - ticks
+    finally:
+        session.close()
+    hz = os.sysconf('SC_CLK_TCK')
+    print('rest %d s: %d context switches (%.2f a second), %d clock ticks = %.3f %% of a core' % (
+        args.rest, switches, switches / args.rest, ticks, 100.0 * ticks / hz / args.rest))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('lumtor')
+    parser.add_argument('bare')
+    parser.add_argument('--rounds', type=int, default=3)
+    parser.add_argument('--rest', type=int, default=60, metavar='SECONDS')
+    parser.add_argument('--only', choices=('start', 'rest'))
+    args = parser.parse_args()
+    args.lumtor, args.bare = os.path.abspath(args.lumtor), os.path.abspath(args.bare)
+    if args.only != 'rest':
+        start(args)
+    if args.only != 'start':
+        rest(args)
+
+
+if __name__ == '__main__':
+    main()
