@@ -48,6 +48,16 @@ def status_mib(pid, key):
     return 0.0
 
 
+def end_process(proc):
+    """Asks a program to end, and kills it when it has not within five seconds."""
+    proc.terminate()
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def free_display():
     """A display number no X server answers on, abstract sockets included (a server in another
     file-system view of the machine shares those)."""
@@ -187,12 +197,7 @@ class Run:
 
     def close(self):
         if self.proc is not None and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+            end_process(self.proc)
         self.xvfb.terminate()
         self.xvfb.wait()
         os.close(self.master)

@@ -13,7 +13,7 @@ BARE_WINDOW is build/bench_gui_bare_window. Needs xvfb and xdotool. Never run by
 import argparse, glob, os, shutil, statistics, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from peer_stream import free_display, status_mib, xdo  # noqa: E402
+from peer_stream import end_process, free_display, status_mib, xdo  # noqa: E402
 
 
 def clock_ticks(pid):
@@ -56,12 +56,7 @@ class Session:
         self.start_s = time.monotonic() - begin
 
     def close(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        end_process(self.proc)
         self.xvfb.terminate()
         self.xvfb.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
