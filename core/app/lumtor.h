@@ -108,6 +108,8 @@ class Lumtor : SearchListener,
   void selected(const Bytes& terminal) override;
   void monitorCleared() override;
   void olderFormat() override;
+  void switcherSilent() override;
+  void switcherAnswering() override;
   void finished() override;
   // TerminalListener
   void identifyTyped() override;

@@ -114,6 +114,14 @@ void Lumtor::olderFormat() {
   stopTestMode();
 }
 
+void Lumtor::switcherSilent() {
+  form_.mmLog.addLine(timeStamp() +
+                      " - A comutadora não responde: verifique se está ligada, o cabo até o adaptador e a "
+                      "velocidade da porta. Os terminais continuam sendo consultados."_cp);
+}
+
+void Lumtor::switcherAnswering() { form_.mmLog.addLine(timeStamp() + " - A comutadora voltou a responder."); }
+
 void Lumtor::finished() { form_.mmLog.setText("Modo teste finalizado!"); }
 
 void Lumtor::identifyTyped() { exchange_.expectTypedIdentify(); }

@@ -60,7 +60,7 @@ int QueryReplyIndex(const Bytes& received) {
 
 FrontEvent EventAtFront(const Bytes& received) {
   FrontEvent event;
-  if (received.size() == 2 && received[0] == kEsc) {
+  if (received.size() == 2 && received[0] == kEsc && isDigit(received[1])) {
     event.kind = FrontEventKind::Esc20Marker;
   } else if (received.size() >= 4 && received[0] == kEsc) {
     event.kind = FrontEventKind::TerminalStatus;

@@ -32,7 +32,7 @@ enum class FrontEventKind {
   None,            // fewer bytes than any event needs, or a first byte that starts none
   TerminalStatus,  // ESC, two address bytes, status byte (0x00 = off line)
   Key,             // two address bytes (the first a digit), key byte
-  Esc20Marker,     // exactly two bytes, the first ESC: the switcher speaks ESC return 2.0
+  Esc20Marker,     // exactly two bytes, ESC and a digit: the switcher speaks ESC return 2.0
 };
 struct FrontEvent {
   FrontEventKind kind = FrontEventKind::None;

@@ -1,5 +1,6 @@
 #include "core/device/test_mode.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace lumtor {
@@ -25,6 +26,7 @@ void note(SessionNotes* notes, record::StateChange change) {
 TestMode::TestMode(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SearchClaim& claim, const Bytes& displayFill,
                    SessionNotes* notes, TestModeListener& listener)
     : line_(line),
+      loop_(loop),
       timer_("tmPrograma", loop, 50),
       claim_(claim),
       fill_(displayFill),
@@ -35,7 +37,10 @@ TestMode::TestMode(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, 
 
 void TestMode::start() {
   pollDue_ = true;
+  pollOutstanding_ = false;
   nextPoll_ = 0;
+  heardAtMs_ = loop_.nowMs();
+  silent_ = false;
   line_.received().clear();
   const bool open = line_.open();
   claim_.set(!open);
@@ -85,13 +90,12 @@ long long TestMode::selectedTerminal() const { return integerOr(selection_, 0); 
 
 void TestMode::tick() {
   // The loop looks at a busy line only now and then; without what has arrived meanwhile, the
-  // first half of a status event could pass for the ESC 2.0 marker. Taken while the timer still
+  // first half of a status event could pass for the ESC 2.0 answer. Taken while the timer still
   // runs, so that all of it is kept for this tick.
   line_.port().AnnounceWaiting();
   timer_.setEnabled(false);
 
-  Bytes& received = line_.received();
-  if (EventAtFront(received).kind == FrontEventKind::Esc20Marker) {
+  if (olderFormatAnswered()) {
     listener_.olderFormat();
     return;
   }
@@ -99,22 +103,56 @@ void TestMode::tick() {
   // Nothing arrives during the tick (arrivals are handled between handlers), so the passes walk
   // the bytes with a cursor and the used bytes go in one erase. No pass writes, so none can fail:
   // the keys' echoes leave together after the passes.
+  Bytes& received = line_.received();
   std::size_t at = 0;
   while (at + 3 <= received.size()) at += readEvent(at);
   received.erase(0, at);
+  waitingAtPoll_ -= std::min(waitingAtPoll_, at);
   sendEchoes();
 
-  if (pollDue_) {
-    line_.send(StatusPollCommand(nextPoll_));
-    pollDue_ = false;
-    nextPoll_ = nextPoll_ >= kLastPolledTerminal ? 0 : nextPoll_ + 1;
-  }
+  sayWhenSilent();
+  pollAgainIfUnanswered();
+  if (pollDue_) sendPoll();
 
   if (!claim_.held() && pageShown_) {
     timer_.setEnabled(true);
     return;
   }
   finish();
+}
+
+bool TestMode::olderFormatAnswered() const {
+  // A lone ESC in noise, or one left over from an event, is not an answer: only the two bytes
+  // that came after a poll and nothing else.
+  return pollOutstanding_ && waitingAtPoll_ == 0 && EventAtFront(line_.received()).kind == FrontEventKind::Esc20Marker;
+}
+
+void TestMode::pollAgainIfUnanswered() {
+  if (pollOutstanding_ && loop_.nowMs() - polledAtMs_ >= kReplyTimeMs) pollDue_ = true;
+}
+
+void TestMode::sendPoll() {
+  line_.send(StatusPollCommand(nextPoll_));
+  pollDue_ = false;
+  pollOutstanding_ = true;
+  polledAtMs_ = loop_.nowMs();
+  waitingAtPoll_ = line_.received().size();
+  nextPoll_ = nextPoll_ >= kLastPolledTerminal ? 0 : nextPoll_ + 1;
+}
+
+void TestMode::heard() {
+  heardAtMs_ = loop_.nowMs();
+  if (!silent_) return;
+  silent_ = false;
+  listener_.switcherAnswering();
+}
+
+void TestMode::sayWhenSilent() {
+  if (silent_ || loop_.nowMs() - heardAtMs_ < kSilenceMs) return;
+  silent_ = true;
+  listener_.switcherSilent();
+  // What the grid showed is no longer known: none of the terminals has been heard from since.
+  clearMonitor();
 }
 
 void TestMode::finish() {
@@ -136,11 +174,15 @@ std::size_t TestMode::readEvent(std::size_t at) {
 }
 
 std::size_t TestMode::readStatusEvent(const FrontEvent& event) {
+  // Whatever its address, an answer frees the poll: the next terminal is polled at the end of
+  // the tick. An unreadable address loses the whole event.
+  pollDue_ = true;
+  pollOutstanding_ = false;
   std::optional<int> address = addressOf(event.addressText);
-  if (!address) return 4;  // the whole event is lost, and no poll follows from it
+  if (!address) return 4;
+  heard();
   // Addresses above 10 have no row: the monitor and the selection stay as they are.
   if (hasMonitorRow(*address)) showStatus(*address, event.value != 0);
-  pollDue_ = true;
   return 4;
 }
 
@@ -158,6 +200,7 @@ void TestMode::showStatus(int terminal, bool onLine) {
 std::size_t TestMode::readKeyEvent(const FrontEvent& event, std::size_t at) {
   std::optional<int> address = addressOf(event.addressText);
   if (!address) return 1;  // resume at the second byte
+  heard();
   listener_.keyRead(*address, event.value, line_.received().substr(at + 2, 4));
   echoKey(*address, event.value);
   return 3;

@@ -29,8 +29,13 @@ class TestModeListener {
   virtual void selected(const Bytes& terminal) = 0;
   // Every terminal's status and key forgotten.
   virtual void monitorCleared() = 0;
-  // The switcher speaks the older ESC 2.0 format, which test mode cannot read.
+  // The switcher answered a poll in the older ESC 2.0 format, which test mode cannot read.
   virtual void olderFormat() = 0;
+  // Nothing readable has come from the switcher for a while; polling goes on. Said once, until
+  // the switcher is heard again.
+  virtual void switcherSilent() = 0;
+  // The switcher that fell silent is heard again.
+  virtual void switcherAnswering() = 0;
   // Test mode ended by itself: a search took the line or its page was left.
   virtual void finished() = 0;
 };
@@ -39,6 +44,16 @@ class TestMode {
  public:
   TestMode(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SearchClaim& claim, const Bytes& displayFill, SessionNotes* notes,
            TestModeListener& listener);
+
+  // How long a poll waits for its answer before the next terminal is polled. The simulator on a
+  // pseudo-terminal answers in under a millisecond; a real line adds the USB adapter's latency
+  // timer (16 ms by default, a few times that at most), the switcher's own exchange with the
+  // terminal on the RS-485 side and up to one tick before the answer is read. 300 ms leaves room
+  // for all of it several times over while a whole round of eleven silent terminals still takes
+  // only a few seconds; against `lumtor-sim --late 250` every poll is still paced by its answer.
+  static constexpr int kReplyTimeMs = 300;
+  // Ten polls in a row without anything readable: the switcher is not answering.
+  static constexpr int kSilenceMs = 10 * kReplyTimeMs;
 
   // The port is open (or could not be named): polling starts from terminal 00.
   void start();
@@ -70,6 +85,14 @@ class TestMode {
 
   void tick();
   void finish();
+  // The whole of what arrived since the poll went out is the older format's two-byte answer.
+  bool olderFormatAnswered() const;
+  // A poll left unanswered for the reply time gives way to the next one.
+  void pollAgainIfUnanswered();
+  void sendPoll();
+  // Something readable came from the switcher.
+  void heard();
+  void sayWhenSilent();
   // One pass over the event at `at` of the received bytes; how many bytes it used (at least one).
   std::size_t readEvent(std::size_t at);
   std::size_t readStatusEvent(const FrontEvent& event);
@@ -82,6 +105,7 @@ class TestMode {
   void sendEchoes();
 
   SwitcherLine& line_;
+  EventLoop& loop_;
   Timer timer_;
   SearchClaim& claim_;
   const Bytes& fill_;
@@ -91,6 +115,12 @@ class TestMode {
   bool pageShown_ = false;
   int nextPoll_ = 0;
   bool pollDue_ = false;
+  bool pollOutstanding_ = false;
+  std::int64_t polledAtMs_ = 0;
+  // Bytes at the front that were already waiting when the poll went out: no answer to it.
+  std::size_t waitingAtPoll_ = 0;
+  std::int64_t heardAtMs_ = 0;
+  bool silent_ = false;
   std::array<Status, kLastPolledTerminal + 1> statuses_{};
   Bytes selection_ = "00";
   Bytes echoes_;

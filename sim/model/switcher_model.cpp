@@ -111,6 +111,11 @@ Bytes SwitcherModel::emit(const Bytes& reply) {
   return reply;
 }
 
+Bytes SwitcherModel::noiseAfterAnswer() {
+  if (injected.empty() || injectEvery < 1) return {};
+  return ++answers_ % injectEvery == 0 ? injected : Bytes{};
+}
+
 Bytes SwitcherModel::hostReads(const Bytes& sent, int hostBitsPerSecond) {
   if (sent.empty() || hostBitsPerSecond == bitsPerSecond()) return sent;
   return garbleAtWrongSpeed ? noiseBytes(sent.size()) : Bytes{};
@@ -150,7 +155,9 @@ Bytes SwitcherModel::receive(const Bytes& bytes, int hostBitsPerSecond) {
     commands_.push_back({command, 0});
     char kind = command[0];
     inFill_ = kind == 'D' || kind == 'L' || kind == 'O';
-    reply += apply(command);
+    Bytes answer = apply(command);
+    if (!answer.empty()) answer += noiseAfterAnswer();
+    reply += answer;
     if (onCommand) onCommand(commands_.back());
     if (bitsPerSecond() != hostBitsPerSecond) {
       // A write moved the switcher to another speed: the rest came at the old one.

@@ -112,6 +112,10 @@ class SwitcherModel {
   bool noise = false;               // every reply is replaced by as many noise bytes
   bool garbleAtWrongSpeed = false;  // bytes at a wrong speed are answered with garbage
   int replyDelayMs = 0;             // the fronts hold every reply (not typed keys) back this long
+  // Bytes a disturbed bus adds behind every injectEvery-th answer (a status, the banner, a
+  // setting), as if they came from the switcher; empty for none.
+  Bytes injected;
+  int injectEvery = 1;
 
   // Told of each command read, for a front that shows what happens.
   std::function<void(const ReadCommand&)> onCommand;
@@ -123,6 +127,7 @@ class SwitcherModel {
   Bytes statusEvent(int address);
   Bytes keyEvent(int terminal, char key) const;
   Bytes emit(const Bytes& reply);
+  Bytes noiseAfterAnswer();
   Bytes noiseBytes(std::size_t count);
   TerminalDisplay* terminalAt(int address);
 
@@ -137,6 +142,7 @@ class SwitcherModel {
   bool inFill_ = false;
   std::vector<ReadCommand> commands_;
   std::uint32_t noiseState_ = 0x2545F491u;
+  long long answers_ = 0;
 };
 
 }  // namespace lumtor::sim

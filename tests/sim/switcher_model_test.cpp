@@ -86,7 +86,21 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"SilentReadsButNeverAnswers", [](SwitcherModel& m) { m.silent = true; },
                    {{"VXYZVFT01"}}, ""},
         StreamCase{"SilentStillStoresAWrite", [](SwitcherModel& m) { m.silent = true; },
-                   {{"XYZE1F\x1B\x1B"}, {"T01"}}, ""}),
+                   {{"XYZE1F\x1B\x1B"}, {"T01"}}, ""},
+        // Display commands are no answers: the count goes by statuses, banners and settings.
+        StreamCase{"InjectedBytesFollowEverySecondAnswer",
+                   [](SwitcherModel& m) {
+                     m.injected = kEscB + "\xFF";
+                     m.injectEvery = 2;
+                   },
+                   {{"T01"}, {"D01A"}, {"XYZVF"}, {"T05V"}},
+                   kEscB + "01\x01" + "1" + kEscB + "\xFF" + kEscB + "05\x01" + kDefaultBanner + kEscB + "\xFF"},
+        StreamCase{"SilentInjectsNothing",
+                   [](SwitcherModel& m) {
+                     m.injected = kEscB;
+                     m.silent = true;
+                   },
+                   {{"T01"}, {"T01"}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModelBehaviourTest, NoiseReplacesEachReplyByAsManyOtherBytes) {

@@ -51,8 +51,8 @@ TEST_F(Polling, GoesRoundTheElevenTerminalsOneAnswerAtATime) {
   const int answers[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0};
   std::vector<Bytes> expected{polls[0]};
   for (int answer : answers) {
-    // No answer, no further poll, however long it takes.
-    rig.loop.advance(500);
+    // Within the reply time, no further poll before the answer.
+    rig.loop.advance(TestMode::kReplyTimeMs - 100);
     EXPECT_EQ(rig.serial.writes(), expected) << "while waiting for the answer of " << answer;
     // The answer arrives between two ticks; the next poll leaves at the end of the next tick.
     std::int64_t answeredAt = rig.loop.nowMs() + 20;
@@ -237,17 +237,18 @@ TEST_F(Stop, Esc20AnswerStopsWithItsMessageAndLeavesTheBytes) {
 
 TEST_F(Stop, Esc20AnswerWithAutoTestAlsoStopsThePort) {
   tickAutoTest(rig);
-  receiveAndTick(kEscape + "\x00"s);
+  receiveAndTick(kEscape + "1");
   EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta);
   EXPECT_FALSE(rig.serial.isOpen());
   EXPECT_EQ(form().mmLog.text(), kEsc20Message + "\r\nPorta COM fechada!\r\n");
   expectIdle();
 }
 
-// Only exactly two bytes starting with ESC are the older format's answer.
+// Only exactly two bytes, ESC and a digit, that came after a poll are the older format's answer.
 struct NotEsc20Case {
   const char* name;
   Bytes arriving;
+  Bytes thenArriving = {};  // for the tick after
 };
 void PrintTo(const NotEsc20Case& c, std::ostream* os) { *os << c.name; }
 
@@ -258,6 +259,11 @@ const NotEsc20Case kNotEsc20[] = {
     {"EscSecond", "0" + kEscape},
     // The check is made once, before the events are read.
     {"EscPairLeftBehindAKey", "05A" + kEscape + "0"},
+    {"EscAndNul", kEscape + "\x00"s},
+    {"EscAndFF", kEscape + "\xff"},
+    {"TwoEsc", kEscape + kEscape},
+    // The ESC was waiting already when the poll went out: noise, not the poll's answer.
+    {"EscLeftOverBeforeThePollAndADigitAfterIt", statusOn(0) + kEscape, "0"},
 };
 
 class NotEsc20 : public TestModeRunning, public ::testing::WithParamInterface<NotEsc20Case> {};
@@ -266,6 +272,7 @@ TEST_P(NotEsc20, KeepsRunning) {
   passFirstTick();
   form().mmLog.setText("log");
   receiveAndTick(GetParam().arriving);
+  if (!GetParam().thenArriving.empty()) receiveAndTick(GetParam().thenArriving);
   EXPECT_TRUE(rig.ticking("tmPrograma"));
   EXPECT_EQ(form().mmLog.text(), "log");
 }
