@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/settings/ini_encoding.h"
+
 namespace lumtor {
 
 namespace ini {
@@ -10,6 +12,14 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t\r\v\f";
 constexpr std::string_view kLineEnd = "\r\n";
+
+// The line end of the file's first line: what the writer ends its own lines with, so that a file
+// keeps one kind. A file without any takes CR LF.
+std::string_view lineEndOf(std::string_view content) {
+  std::size_t lf = content.find('\n');
+  if (lf != std::string_view::npos) return lf > 0 && content[lf - 1] == '\r' ? kLineEnd : "\n";
+  return content.find('\r') != std::string_view::npos ? "\r" : kLineEnd;
+}
 
 std::string_view trimmed(std::string_view text) {
   std::size_t first = text.find_first_not_of(kBlanks);
@@ -39,14 +49,16 @@ struct Line {
   std::string_view value;  // of an entry, blanks removed
 };
 
-// Lines end at LF; a CR right before it belongs to the line end. The last line may have none.
+// Lines end at LF; a CR right before it belongs to the line end. In a file without any LF
+// (old Mac editors) they end at CR. The last line may have none.
 std::vector<Line> parse(std::string_view content) {
   std::vector<Line> lines;
+  const char end = lineEndOf(content) == "\r" ? '\r' : '\n';
   std::size_t begin = 0;
   while (begin < content.size()) {
     Line line;
     line.begin = begin;
-    std::size_t lf = content.find('\n', begin);
+    std::size_t lf = content.find(end, begin);
     line.terminated = lf != std::string_view::npos;
     line.end = line.terminated ? lf + 1 : content.size();
     std::string_view text = trimmed(content.substr(begin, (line.terminated ? lf : content.size()) - begin));
@@ -103,9 +115,10 @@ SectionPlace locate(const std::vector<Line>& lines, std::string_view section, st
 }
 
 // What ends the line before something is added after it: nothing when it has a line end.
-std::string_view closingOf(std::string_view content, const Line& line) {
+std::string_view closingOf(std::string_view content, const Line& line, std::string_view lineEnd) {
   if (line.terminated) return {};
-  return content.substr(line.begin, line.end - line.begin).ends_with('\r') ? "\n" : kLineEnd;
+  bool endsInCr = content.substr(line.begin, line.end - line.begin).ends_with('\r');
+  return endsInCr && lineEnd == kLineEnd ? "\n" : lineEnd;
 }
 
 }  // namespace
@@ -126,8 +139,9 @@ Bytes withValue(std::string_view content, std::string_view section, std::string_
   SectionPlace place = locate(lines, section, key);
   Bytes result;
   result.reserve(content.size() + section.size() + key.size() + value.size() + 8);
+  const std::string_view lineEnd = lineEndOf(content);
   auto appendEntry = [&](std::string_view name) {
-    result.append(name).append("=").append(value).append(kLineEnd);
+    result.append(name).append("=").append(value).append(lineEnd);
   };
 
   if (place.keyFound) {
@@ -139,13 +153,13 @@ Bytes withValue(std::string_view content, std::string_view section, std::string_
   } else if (place.found) {
     const Line& after = lines[place.hasEntries ? place.lastEntry : place.header];
     result.append(content.substr(0, after.end));
-    result.append(closingOf(content, after));
+    result.append(closingOf(content, after, lineEnd));
     appendEntry(key);
     result.append(content.substr(after.end));
   } else {
     result.append(content);
-    if (!lines.empty()) result.append(closingOf(content, lines.back()));
-    result.append("[").append(section).append("]").append(kLineEnd);
+    if (!lines.empty()) result.append(closingOf(content, lines.back(), lineEnd));
+    result.append("[").append(section).append("]").append(lineEnd);
     appendEntry(key);
   }
   return result;
@@ -154,9 +168,11 @@ Bytes withValue(std::string_view content, std::string_view section, std::string_
 }  // namespace ini
 
 Bytes IniFile::readString(std::string_view section, std::string_view key, const Bytes& defaultValue) const {
-  std::optional<Bytes> content = files_.readFile(fileName_);
-  std::optional<Bytes> value = content ? ini::findValue(*content, section, key) : std::nullopt;
-  Bytes result = value ? std::move(*value) : defaultValue;
+  std::optional<Bytes> file = files_.readFile(fileName_);
+  std::optional<ini::Text> text = file ? ini::decode(*file) : std::nullopt;
+  std::optional<Bytes> value;
+  if (text) value = ini::findValue(text->body, text->fromProgram(section), text->fromProgram(key));
+  Bytes result = value ? text->toProgram(*value) : defaultValue;
   if (result.size() > ini::kMaxValueLength) result.resize(ini::kMaxValueLength);
   return result;
 }
@@ -169,8 +185,18 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool defa
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-  auto withValue = [&](const Bytes& content) { return ini::withValue(content, section, key, value); };
-  if (!files_.rewriteFile(fileName_, withValue)) throw std::runtime_error("Unable to write to " + fileName_);
+  bool understood = true;
+  auto withValue = [&](const Bytes& file) {
+    std::optional<ini::Text> text = ini::decode(file);
+    if (!text) {
+      understood = false;
+      return file;
+    }
+    text->body = ini::withValue(text->body, text->fromProgram(section), text->fromProgram(key), text->fromProgram(value));
+    return ini::encode(*text);
+  };
+  // A file that cannot be understood is written back as it was: nothing of it is lost.
+  if (!files_.rewriteFile(fileName_, withValue) || !understood) throw std::runtime_error("Unable to write to " + fileName_);
 }
 
 void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {
