@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 namespace lumtor::linux_platform {
 
@@ -56,13 +57,17 @@ bool writeAll(int fd, const std::string& bytes) {
 }
 
 // A new file is created in place: until it exists there is nothing to lose.
-bool createWith(const std::string& path, const std::string& bytes) {
+// errno as a reason; errors that leave errno unset still count as failures.
+std::error_code lastError() { return {errno ? errno : EIO, std::generic_category()}; }
+
+std::error_code createWith(const std::string& path, const std::string& bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes);
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) ::unlink(path.c_str());
-  return ok;
+  if (fd < 0) return lastError();
+  std::error_code error;
+  if (!writeAll(fd, bytes)) error = lastError();
+  if (::close(fd) != 0 && !error) error = lastError();
+  if (error) ::unlink(path.c_str());
+  return error;
 }
 
 // The copy a rewrite writes beside the file: ".<name>." then mkstemp's six letters and digits.
@@ -82,21 +87,24 @@ bool isCopyName(const std::string& name, const std::string& prefix) {
 // (a full disk, say) leaves the old file whole. The copy takes over the file's rights and owner.
 // It is locked until it has taken the file's place, which tells a starting program that it is
 // no leftover.
-bool replaceWith(const std::string& path, const struct stat& old, const std::string& bytes) {
+std::error_code replaceWith(const std::string& path, const struct stat& old, const std::string& bytes) {
   std::filesystem::path target(path);
   std::string pattern = (target.parent_path() / (copyPrefix(target) + std::string(kCopySuffixLength, 'X'))).string();
   int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && writeAll(fd, bytes) && ::fchmod(fd, old.st_mode & 07777) == 0;
-  if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+  if (fd < 0) return lastError();
+  std::error_code error;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeAll(fd, bytes) || ::fchmod(fd, old.st_mode & 07777) != 0) {
+    error = lastError();
+  }
+  if (!error && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
     // Only possible for a privileged user; an ordinary one keeps its own ownership.
     [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ok && ::rename(pattern.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(pattern.c_str());
-  ok = ::close(fd) == 0 && ok;
-  return ok;
+  if (!error && ::fsync(fd) != 0) error = lastError();
+  if (!error && ::rename(pattern.c_str(), path.c_str()) != 0) error = lastError();
+  if (error) ::unlink(pattern.c_str());
+  if (::close(fd) != 0 && !error) error = lastError();
+  return error;
 }
 
 }  // namespace
@@ -138,14 +146,21 @@ void PosixFileSystem::writeFile(const std::string& path, const std::string& cont
 
 std::optional<std::string> PosixFileSystem::readFile(const std::string& path) { return readWholeFile(path); }
 
-bool PosixFileSystem::rewriteFile(const std::string& path, const Rewrite& rewrite) {
+std::error_code PosixFileSystem::rewriteFile(const std::string& path, const Rewrite& rewrite) {
   std::string target = followLinks(path).string();
   struct stat info {};
-  if (::stat(target.c_str(), &info) != 0) return errno == ENOENT && createWith(target, rewrite({}));
+  if (::stat(target.c_str(), &info) != 0) {
+    if (errno != ENOENT) return lastError();
+    std::optional<std::string> created = rewrite({});
+    return created ? createWith(target, *created) : std::error_code();
+  }
+  if (!S_ISREG(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
   // A file without write rights stays as it is, although its folder would let it be replaced.
-  if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0) return false;
+  if (::access(target.c_str(), W_OK) != 0) return lastError();
   std::optional<std::string> content = readWholeFile(target);
-  return content && replaceWith(target, info, rewrite(*content));
+  if (!content) return lastError();
+  std::optional<std::string> rewritten = rewrite(*content);
+  return rewritten ? replaceWith(target, info, *rewritten) : std::error_code();
 }
 
 void PosixFileSystem::removeInterruptedCopies(const std::string& path) {

@@ -10,7 +10,7 @@ class PosixFileSystem : public FileSystem {
   bool entryExists(const std::string& path) override;
   std::vector<std::string> visibleSubfolders(const std::string& folder) override;
   std::optional<std::string> readFile(const std::string& path) override;
-  bool rewriteFile(const std::string& path, const Rewrite& rewrite) override;
+  std::error_code rewriteFile(const std::string& path, const Rewrite& rewrite) override;
   void removeInterruptedCopies(const std::string& path) override;
   void writeFile(const std::string& path, const std::string& contents) override;
 };

@@ -14,7 +14,8 @@ fi
 out=build-fuzz
 mkdir -p "$out/corpus"
 "$cxx" -std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I. fuzz/ini_fuzz.cpp core/settings/ini_file.cpp core/settings/ini_encoding.cpp core/text/bytes.cpp -o "$out/ini_fuzz"
+  -I. fuzz/ini_fuzz.cpp core/settings/ini_file.cpp core/settings/ini_encoding.cpp core/settings/ini_write_advice.cpp \
+  core/platform/advised_error.cpp core/platform/system_errors.cpp core/text/bytes.cpp -o "$out/ini_fuzz"
 cp fuzz/ini_seeds/* "$out/corpus/"
 "$out/ini_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$out/" -print_final_stats=1 "$out/corpus" 2>"$out/ini_fuzz.log" || {

@@ -104,6 +104,7 @@ void Lumtor::start(const CommandLine& commandLine) {
 void Lumtor::warnIfSettingsCannotBeKept() {
   const std::string& problem = platform_.locations.settingsProblem;
   if (!problem.empty()) platform_.dialogs.messageBox(utf8ToCp1252(problem), "Aviso", MessageIcon::Warning);
+  settingsTrouble_.warnIfNotUnderstood(IniFile(platform_.files, platform_.locations.settingsFile), platform_.dialogs);
 }
 
 void Lumtor::fillWindow() {
@@ -153,7 +154,7 @@ bool Lumtor::requestClose() {
 }
 
 SettingsDialogScope Lumtor::settingsScope() {
-  return {platform_.files, platform_.locations.settingsFile, settings_, port_, platform_.comDb, &recorder_};
+  return {platform_.files, platform_.locations.settingsFile, settings_, port_, platform_.comDb, settingsTrouble_, &recorder_};
 }
 
 void Lumtor::showSettings() {

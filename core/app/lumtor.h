@@ -140,6 +140,7 @@ class Lumtor : SearchListener,
   TerminalNetworkFile networkFile_;
   ToolActions tools_;
   LogMenu logMenu_;
+  SettingsFileTrouble settingsTrouble_;
   std::unique_ptr<SettingsDialog> hiddenSettings_;
   CommandLine commandLine_;
   bool comDbResetTried_ = false;

@@ -33,6 +33,7 @@ void Dispatcher::run(const std::function<void()>& handler) noexcept {
     handler();
   } catch (const EDeviceGone&) {
     // The port's own announcement of the loss tells the user; a box per failed write would not help.
+  } catch (const AlreadyTold&) {
   } catch (...) {
     dialogs_.errorReport(errorReportText(std::current_exception()));
   }

@@ -20,6 +20,13 @@ class AdvisedError : public std::runtime_error {
   Bytes advice_;
 };
 
+// An error the user has already been told of in this run: it ends the handler it escapes from
+// like any error, and shows nothing.
+class AlreadyTold : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // `firstLine`, then an empty line and the error's advice when it has one.
 Bytes withAdvice(const Bytes& firstLine, const std::exception_ptr& error);
 

@@ -3,7 +3,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/platform/advised_error.h"
 #include "core/settings/ini_encoding.h"
+#include "core/settings/ini_write_advice.h"
 
 namespace lumtor {
 
@@ -186,17 +188,24 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool defa
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
   bool understood = true;
-  auto withValue = [&](const Bytes& file) {
+  auto withValue = [&](const Bytes& file) -> std::optional<std::string> {
     std::optional<ini::Text> text = ini::decode(file);
     if (!text) {
       understood = false;
-      return file;
+      return std::nullopt;
     }
     text->body = ini::withValue(text->body, text->fromProgram(section), text->fromProgram(key), text->fromProgram(value));
     return ini::encode(*text);
   };
-  // A file that cannot be understood is written back as it was: nothing of it is lost.
-  if (!files_.rewriteFile(fileName_, withValue) || !understood) throw std::runtime_error("Unable to write to " + fileName_);
+  std::error_code failure = files_.rewriteFile(fileName_, withValue);
+  // A file that cannot be understood is kept as it was: nothing of it is lost.
+  if (!failure && !understood) failure = ini::kNotUnderstood;
+  if (failure) throw AdvisedError("Unable to write to " + fileName_, ini::writeFailureAdvice(fileName_, failure));
+}
+
+bool IniFile::understood() const {
+  std::optional<Bytes> file = files_.readFile(fileName_);
+  return !file || ini::decode(*file).has_value();
 }
 
 void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {

@@ -5,7 +5,8 @@
 // names are compared ignoring the case of a to z; only the first section of a name counts.
 // A write owns exactly one thing: the line of its key, a new entry line, or a new section at the
 // end. Every other byte of the file stays as it was, the line ends of the file's own lines
-// included; what the writer adds ends with CR LF.
+// included; what the writer adds ends with the line end of the file's first line (CR LF in a new
+// file). A file is read in the encoding it was saved in and written back in it (ini_encoding.h).
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@ std::optional<Bytes> findValue(std::string_view content, std::string_view sectio
 // `content` with `key` of `section` set to `value` (byte for byte, control bytes included):
 // an existing entry is rewritten where it stands; a missing key goes after the last entry of
 // its section (right after the header when it has none); a missing section goes at the end.
-// A last line without a line end gets CR LF before anything is added after it.
+// A last line without a line end gets one before anything is added after it.
 Bytes withValue(std::string_view content, std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace ini
@@ -48,10 +49,12 @@ class IniFile {
   // A missing or empty value, or one that is not an integer, gives `defaultValue`.
   bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
-  // Creates the file when it is missing, never its folder. Throws std::runtime_error
-  // "Unable to write to <file name>" when the file cannot be written; the file is then left as it
-  // was (FileSystem::rewriteFile).
+  // Creates the file when it is missing, never its folder. Throws AdvisedError
+  // "Unable to write to <file name>", with the reason and the fix, when the file cannot be
+  // written or its content cannot be understood; the file is then left as it was.
   void writeString(std::string_view section, std::string_view key, std::string_view value);
+  // False when the file exists but is in no encoding read here: every read gives its default.
+  bool understood() const;
   // Writes "1" or "0".
   void writeBool(std::string_view section, std::string_view key, bool value);
 

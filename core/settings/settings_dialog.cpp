@@ -43,7 +43,7 @@ void SettingsDialog::open() {
 void SettingsDialog::close() { file_.reset(); }
 
 void SettingsDialog::storeSetting(const CheckBox& box, const char* key, bool& flag) {
-  settingsFile().writeBool(kSettingsSection, key, box.checked());
+  scope_.trouble.write([&] { settingsFile().writeBool(kSettingsSection, key, box.checked()); });
   flag = box.checked();
 }
 
@@ -55,7 +55,7 @@ void SettingsDialog::fixSpeed() {
 
 void SettingsDialog::storeRecording() {
   if (scope_.record && scope_.record->forbidden()) return;  // the command line decided this run
-  settingsFile().writeBool(kSettingsSection, kRecordKey, form.cbGravaRegistro.checked());
+  scope_.trouble.write([&] { settingsFile().writeBool(kSettingsSection, kRecordKey, form.cbGravaRegistro.checked()); });
   if (scope_.record) scope_.record->setEnabled(form.cbGravaRegistro.checked());
 }
 

@@ -7,6 +7,7 @@
 #include "core/serial/com_port.h"
 #include "core/settings/ini_file.h"
 #include "core/settings/program_settings.h"
+#include "core/settings/settings_file_trouble.h"
 #include "core/ui/settings_form.h"
 
 namespace lumtor {
@@ -18,6 +19,7 @@ struct SettingsDialogScope {
   ProgramSettings& settings;
   ComPort& port;
   ComDatabase& comDb;
+  SettingsFileTrouble& trouble;
   SessionRecorder* record = nullptr;  // null: nothing is recorded
 };
 

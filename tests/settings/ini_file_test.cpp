@@ -44,7 +44,8 @@ TEST_P(IniWriteTest, ChangesOnlyWhatTheWriteOwns) {
 }
 
 // A file a person edited: a comment before any section, LF-only lines, a CR LF section, a blank
-// line, a comment inside a section and no line end after the last line.
+// line, a comment inside a section and no line end after the last line. Lines the program adds
+// take the line end of the first line.
 const std::string kEdited =
     "; rede\n"
     "[Configuracao]\n"
@@ -65,17 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Configuracao]\r\nLimpaLista=1\r\n"},
         WriteCase{"EmptyFileGetsSectionAndEntry", "", "S", "k", "v", "[S]\r\nk=v\r\n"},
         WriteCase{"ExistingKeyReplacedInPlaceKeepingItsSpelling", kEdited, "configuracao", "PORTA", "COM9",
-                  "; rede\n[Configuracao]\nPorta=COM9\r\nBaud=9600\n; velocidade\n\n"
+                  "; rede\n[Configuracao]\nPorta=COM9\nBaud=9600\n; velocidade\n\n"
                   "[Outro]\r\nx=1\r\n\r\n[Fim]\ny=2"},
         WriteCase{"MissingKeyGoesAfterTheLastEntryBeforeCommentsAndBlanks", kEdited, "Configuracao", "TMChar", "15",
-                  "; rede\n[Configuracao]\nPorta = com4\nBaud=9600\nTMChar=15\r\n; velocidade\n\n"
+                  "; rede\n[Configuracao]\nPorta = com4\nBaud=9600\nTMChar=15\n; velocidade\n\n"
                   "[Outro]\r\nx=1\r\n\r\n[Fim]\ny=2"},
         WriteCase{"MissingSectionAppendedAfterTheUnterminatedLastLine", kEdited, "ListaTerminal", "0", "00",
-                  kEdited + "\r\n[ListaTerminal]\r\n0=00\r\n"},
-        WriteCase{"KeyAddedAfterAnUnterminatedLastEntry", kEdited, "FIM", "z", "3", kEdited + "\r\nz=3\r\n"},
+                  kEdited + "\n[ListaTerminal]\n0=00\n"},
+        WriteCase{"KeyAddedAfterAnUnterminatedLastEntry", kEdited, "FIM", "z", "3", kEdited + "\nz=3\n"},
         WriteCase{"UnterminatedLastEntryReplacedGetsALineEnd", kEdited, "Fim", "Y", "5",
                   "; rede\n[Configuracao]\nPorta = com4\nBaud=9600\n; velocidade\n\n"
-                  "[Outro]\r\nx=1\r\n\r\n[Fim]\ny=5\r\n"},
+                  "[Outro]\r\nx=1\r\n\r\n[Fim]\ny=5\n"},
         WriteCase{"SectionWithoutEntriesGetsTheEntryRightAfterItsHeader", "[A]\r\n\r\n[B]\r\n", "A", "k", "v",
                   "[A]\r\nk=v\r\n\r\n[B]\r\n"},
         WriteCase{"HeaderAsUnterminatedLastLine", "[A]", "a", "k", "v", "[A]\r\nk=v\r\n"},
@@ -85,13 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "500\r\n", "[C]\r\nT=1\r\nTimeOut_System=500\r\n\r\n"},
         WriteCase{"ControlAndHighBytesKept", std::nullopt, "S", "k", std::string("a\0\x01\xE7", 4),
                   std::string("[S]\r\nk=a\0\x01\xE7\r\n", 13)},
-        WriteCase{"KeyBeforeAnySectionIsNotTheSectionsKey", "k=0\n[S]\n", "S", "k", "1", "k=0\n[S]\nk=1\r\n"},
+        WriteCase{"KeyBeforeAnySectionIsNotTheSectionsKey", "k=0\n[S]\n", "S", "k", "1", "k=0\n[S]\nk=1\n"},
         WriteCase{"OnlyTheFirstSectionOfANameCounts", "[S]\nk=0\n[T]\n[s]\nk=9\n", "S", "k", "1",
-                  "[S]\nk=1\r\n[T]\n[s]\nk=9\n"},
+                  "[S]\nk=1\n[T]\n[s]\nk=9\n"},
         WriteCase{"KeyOfAnotherSectionUntouched", "[A]\nk=0\n[B]\nj=0\n", "B", "k", "1",
-                  "[A]\nk=0\n[B]\nj=0\nk=1\r\n"},
+                  "[A]\nk=0\n[B]\nj=0\nk=1\n"},
         WriteCase{"EntryThatMerelyStartsWithTheKeyIsAnotherKey", "[S]\nkey2=0\n", "S", "key", "1",
-                  "[S]\nkey2=0\nkey=1\r\n"}),
+                  "[S]\nkey2=0\nkey=1\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(IniWriteTest, KeysAddedInTheOrderFirstWritten) {
@@ -165,7 +166,7 @@ TEST(IniWriteTest, WriteThroughALinkChangesTheLinkedFileAndKeepsItsRights) {
   std::filesystem::create_symlink("real/file.ini", folder / "link.ini");
   IniFile(files, folder / "link.ini").writeString("S", "k", "1");
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.ini"));
-  EXPECT_EQ(folder.read("real/file.ini"), "[S]\nk=1\r\n");
+  EXPECT_EQ(folder.read("real/file.ini"), "[S]\nk=1\n");
   EXPECT_EQ(std::filesystem::status(folder / "real/file.ini").permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"WordTrueIsNoIntegerSoOffAndUntouched", "[Configuracao]\r\nAutoGravar=true\r\n", false, false,
                   false, "[Configuracao]\r\nAutoGravar=true\r\n"},
         StartCase{"HexAndOtherCaseAndLfLines", "; mine\n[configuracao]\nlimpalista = $10\nAutoModoTeste=0\n",
-                  false, true, false, "; mine\n[configuracao]\nlimpalista=1\r\nAutoModoTeste=0\n"},
+                  false, true, false, "; mine\n[configuracao]\nlimpalista=1\nAutoModoTeste=0\n"},
         StartCase{"KeysOfAnotherSectionIgnored", "[Outro]\r\nAutoGravar=1\r\n", false, false, false,
                   "[Outro]\r\nAutoGravar=1\r\n"}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -104,15 +104,67 @@ TEST(SettingsStartFailureTest, ReadOnlyFolderReportsTheWriteAndLeavesLaterBoxesC
                 ::chmod((rig.folder / "exe").c_str(), 0555);
                 Lumtor& app = rig.start();
                 const SettingsForm& form = app.hiddenSettingsDialog()->form;
-                std::string outcome;
-                for (const auto& report : rig.dialogs.errorReports) outcome += report + ";";
+                std::string outcome = doubles::reportsInOneLine(rig.dialogs.errorReports);
                 outcome += std::string(" boxes=") + "01"[form.cbAutoGrava.checked()] +
                            "01"[form.cbLimpaLista.checked()] + "01"[form.cbIniciarModoTeste.checked()];
                 outcome += rig.folder.read(kSettings) == original ? " file=kept" : " file=changed";
                 return outcome;
               }),
               ::testing::ExitedWithCode(0),
-              "Unable to write to /[^ ;]*/exe/Lumtor\\.ini\\.; boxes=100 file=kept \\|end");
+              "Unable to write to /[^ ;]*/exe/Lumtor\\.ini\\.//Arquivo: /[^ ;]*/exe/Lumtor\\.ini/"
+              "Motivo: este usuário não tem permissão de escrita no arquivo ou na sua pasta \\(Linux: EACCES, erro "
+              "13\\)\\./Solução: dê ao seu usuário o direito de escrita [^;]*/exe\\.; boxes=100 file=kept \\|end");
+}
+
+// A file that cannot be kept is told once a run: the first failed write at start, not every
+// click on a box after it. The file stays as it was.
+TEST(SettingsStartFailureTest, AReadOnlyFileIsToldOnceAndNotOnEveryClick) {
+  EXPECT_EXIT(doubles::exitWithoutRootRights([] {
+                const std::string original = "[Configuracao]\r\nAutoGravar=1\r\n";
+                TestRig rig;
+                rig.folder.write(kSettings, original);
+                ::chmod((rig.folder / kSettings).c_str(), 0444);
+                Lumtor& app = rig.start();
+                for (int click = 0; click < 3; ++click) {
+                  app.dispatcher().run([&] {
+                    rig.inSettingsDialog([](SettingsForm& form) { form.cbLimpaLista.userClick(); });
+                  });
+                }
+                std::string outcome = doubles::reportsInOneLine(rig.dialogs.errorReports);
+                outcome += rig.folder.read(kSettings) == original ? " file=kept" : " file=changed";
+                return outcome;
+              }),
+              ::testing::ExitedWithCode(0),
+              "^Unable to write to /[^ ;]*/exe/Lumtor\\.ini\\.//Arquivo: [^;]*/Motivo: [^;]*"
+              "\\(Linux: EACCES, erro 13\\)\\./Solução: dê ao seu usuário o direito de escrita \\(chmod u\\+w "
+              "\"/[^;]*/exe/Lumtor\\.ini\"\\)[^;]*; file=kept \\|end");
+}
+
+// A file in no encoding an editor saves reads as all settings off, is said so once after the
+// window shows, and no click writes it.
+TEST(SettingsStartFailureTest, AFileThatCannotBeUnderstoodIsSaidOnceAndNeverWritten) {
+  const std::string original("\xFF\xFE[\0C\0o\0n\0\x00\xD8", 12);  // UTF-16 broken by a lone surrogate
+  TestRig rig;
+  rig.folder.write(kSettings, original);
+  Lumtor& app = rig.start();
+  app.warnIfSettingsCannotBeKept();
+  app.dispatcher().run([&] {
+    rig.inSettingsDialog([](SettingsForm& form) {
+      EXPECT_FALSE(form.cbAutoGrava.checked());
+      form.cbAutoGrava.userClick();
+    });
+  });
+  app.warnIfSettingsCannotBeKept();
+  ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(rig.dialogs.boxes[0].caption, "Aviso");
+  EXPECT_EQ(rig.dialogs.boxes[0].text,
+            "O arquivo de configurações não pôde ser lido e não será alterado.\n\nArquivo: "_cp +
+                (rig.folder / kSettings) +
+                "\nMotivo: o conteúdo do arquivo não está em nenhuma codificação que o programa leia.\nSolução: salve o "
+                "arquivo de novo num editor como ANSI, UTF-8 ou UTF-16 (com marca), ou apague-o para que o programa "
+                "crie outro. Até lá ele fica como está e as opções valem desligadas."_cp);
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  EXPECT_EQ(rig.folder.read(kSettings), original);
 }
 
 // ---- the dialog ---------------------------------------------------------------------------

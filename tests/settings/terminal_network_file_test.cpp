@@ -135,25 +135,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "; rede de terminais\n"
                      "[Configuracao]\n"
                      "Porta=COM7\n"
-                     "baud=115200\r\n"
-                     "TMChar=15\r\n"
-                     "TmClear=15\r\n"
+                     "baud=115200\n"
+                     "TMChar=15\n"
+                     "TmClear=15\n"
                      "TimeOut_System=500\r\n"
-                     "\r\n"
+                     "\n"
                      "\n"
                      "; terminais\r\n"
                      "[listaterminal]\r\n"
-                     "NTerminais=5\r\n"
-                     "0=00\r\n"
-                     "1=01\r\n"
-                     "2=02\r\n"
-                     "3=03\r\n"
-                     "4=04\r\n"
+                     "NTerminais=5\n"
+                     "0=00\n"
+                     "1=01\n"
+                     "2=02\n"
+                     "3=03\n"
+                     "4=04\n"
                      "\r\n"
                      "[Outro]\n"
                      "chave=valor"},
         GenerateCase{"MissingSectionsAfterAnUnterminatedLastLine", "[Outro]\nchave=valor",
-                     "[Outro]\nchave=valor\r\n" + kGenerated}),
+                     "[Outro]\nchave=valor\n[Configuracao]\nBaud=115200\nTMChar=15\nTmClear=15\n"
+                     "TimeOut_System=500\r\n\n[ListaTerminal]\nNTerminais=5\n0=00\n1=01\n2=02\n3=03\n4=04\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct EmptyFieldCase {

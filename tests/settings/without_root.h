@@ -8,8 +8,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace lumtor::doubles {
+
+// Error reports as one line for a death test's pattern: each report's lines joined by "/", each
+// report ended by ";".
+inline std::string reportsInOneLine(const std::vector<std::string>& reports) {
+  std::string line;
+  for (const std::string& report : reports) {
+    for (char c : report) line += c == '\n' ? '/' : c;
+    line += ';';
+  }
+  return line;
+}
 
 template <class Scenario>
 [[noreturn]] void exitWithoutRootRights(Scenario scenario) {

@@ -170,11 +170,9 @@ TEST(SettingsDialogCreation, AFailedCreationIsReportedAndTheDialogStillOpens) {
                   boxes += std::string("01")[dialog.cbLimpaLista.checked()];
                 };
                 app.dispatcher().run([&] { app.form().tbConfiguracaoPrograma.userClick(); });
-                std::string outcome;
-                for (const auto& report : rig.dialogs.errorReports) outcome += report + ";";
-                return outcome + " shown=" + std::to_string(rig.windows.settingsShown) + " boxes=" + boxes;
+                return reportsInOneLine(rig.dialogs.errorReports) + " shown=" + std::to_string(rig.windows.settingsShown) + " boxes=" + boxes;
               }),
-              ::testing::ExitedWithCode(0), "Unable to write to /[^ ;]*/exe/Lumtor\\.ini\\.; shown=1 boxes=10 \\|end");
+              ::testing::ExitedWithCode(0), "Unable to write to /[^ ;]*/exe/Lumtor\\.ini\\.//Arquivo: [^;]*; shown=1 boxes=10 \\|end");
 }
 
 }  // namespace
