@@ -5,37 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/flood_traffic.h"
 #include "bench/processor_time.h"
 #include "testing/test_rig.h"
 
 namespace {
 
-using lumtor::Bytes;
-
-constexpr int kBytesPerSecond = 23040;
-constexpr int kTickMs = 50;
-constexpr int kBytesPerTick = kBytesPerSecond * kTickMs / 1000;  // 1152
-
-Bytes address(int n) { return lumtor::zeroPadded(n, 2); }
-
-// One tick's worth of whole events: mostly keys (letters, enter, backspace), some statuses.
-Bytes tickTraffic(int tick) {
-  static const char kKeys[] = "abcdefghijklmnopqrstuvwxyz0123456789\x0d\x08";
-  Bytes traffic;
-  int i = tick * 7;
-  while (traffic.size() + 4 <= static_cast<std::size_t>(kBytesPerTick)) {
-    int terminal = i % 11;
-    if (i % 10 == 0) {
-      traffic += '\x1b';
-      traffic += address(terminal);
-      traffic += i % 20 == 0 ? '\x00' : '\x01';
-    } else {
-      traffic += address(terminal) + kKeys[i % (sizeof kKeys - 1)];
-    }
-    ++i;
-  }
-  return traffic;
-}
 
 struct Result {
   double cpuMsPerTrafficSecond;
@@ -51,15 +26,15 @@ Result run(bool mirror, int seconds) {
   if (mirror) app.form().cbLogEntrada.setChecked(true);
   app.form().btnIniciaModoTeste.click();
 
-  const int ticks = seconds * 1000 / kTickMs;
+  const int ticks = seconds * 1000 / lumtor::bench::kFloodTickMs;
   std::size_t bytes = 0;
   std::size_t writes = 0;
   double cpuStartMs = lumtor::bench::processorMs();
   for (int tick = 0; tick < ticks; ++tick) {
-    Bytes traffic = tickTraffic(tick);
+    lumtor::Bytes traffic = lumtor::bench::floodTraffic(tick);
     bytes += traffic.size();
     rig.serial.arrive(traffic);
-    rig.loop.advance(kTickMs);
+    rig.loop.advance(lumtor::bench::kFloodTickMs);
     writes += rig.serial.writes().size();
     rig.serial.clearWrites();
   }

@@ -130,6 +130,8 @@ void SessionFilesOnDisk::perform(const Work& work) {
   switch (work.kind) {
     case Kind::Begin: {
       if (fd_ >= 0) ::close(fd_);
+      compressor_.reset();
+      currentBytes_ = 0;
       path_ = folder_ + "/" + work.text;
       std::error_code error;
       fs::create_directories(folder_, error);
@@ -140,26 +142,15 @@ void SessionFilesOnDisk::perform(const Work& work) {
       }
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
       if (fd_ < 0) failed(path_ + ": " + reason(errno));
+      if (fd_ >= 0 && work.text.ends_with(".gz")) compressor_ = std::make_unique<GzipWriter>();
       return;
     }
-    case Kind::Append: {
-      // After a failure the rest of this file is dropped: it was reported once.
-      std::size_t done = 0;
-      while (fd_ >= 0 && done < work.text.size()) {
-        ssize_t n = ::write(fd_, work.text.data() + done, work.text.size() - done);
-        if (n > 0) {
-          done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-          continue;
-        } else {
-          failed(path_ + ": " + reason(n < 0 ? errno : ENOSPC));
-          ::close(fd_);
-          fd_ = -1;
-        }
-      }
+    case Kind::Append:
+      if (fd_ >= 0) write(compressor_ ? compressor_->add(work.text) : work.text);
       return;
-    }
     case Kind::End:
+      if (fd_ >= 0 && compressor_) write(compressor_->finish());
+      compressor_.reset();
       if (fd_ >= 0 && ::close(fd_) != 0) failed(path_ + ": " + reason(errno));
       fd_ = -1;
       return;
@@ -167,6 +158,24 @@ void SessionFilesOnDisk::perform(const Work& work) {
       std::string path = folder_ + "/" + work.text;
       if (::unlink(path.c_str()) != 0 && errno != ENOENT) failed(path + ": " + reason(errno));
       return;
+    }
+  }
+}
+
+void SessionFilesOnDisk::write(const std::string& bytes) {
+  // After a failure the rest of this file is dropped: it was reported once.
+  std::size_t done = 0;
+  while (fd_ >= 0 && done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      currentBytes_ += static_cast<std::uint64_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      failed(path_ + ": " + reason(n < 0 ? errno : ENOSPC));
+      ::close(fd_);
+      fd_ = -1;
     }
   }
 }

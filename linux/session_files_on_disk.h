@@ -1,15 +1,18 @@
 #pragma once
 // Session records in a folder of the disk, written by a thread of their own: the calls queue the
 // work and return at once, and a failure of it waits in takeFailure.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "core/platform/session_files.h"
+#include "linux/gzip_text.h"
 
 namespace lumtor::linux_platform {
 
@@ -34,6 +37,7 @@ class SessionFilesOnDisk : public SessionFiles {
   void append(std::string text) override;
   void end() override;
   void remove(const std::string& name) override;
+  std::uint64_t currentBytes() override { return currentBytes_; }
   std::string takeFailure() override;
 
   // Returns once every queued piece of work is done.
@@ -49,6 +53,7 @@ class SessionFilesOnDisk : public SessionFiles {
   void run();
   void perform(const Work& work);
   void failed(const std::string& what);
+  void write(const std::string& bytes);
 
   const std::string folder_;
   // The local time of the last second now() was asked for (the program's thread only).
@@ -65,6 +70,8 @@ class SessionFilesOnDisk : public SessionFiles {
   // The worker's own.
   int fd_ = -1;
   std::string path_;
+  std::unique_ptr<GzipWriter> compressor_;
+  std::atomic<std::uint64_t> currentBytes_ = 0;
   std::thread worker_;
 };
 

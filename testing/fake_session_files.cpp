@@ -58,6 +58,11 @@ void FakeSessionFiles::remove(const std::string& name) {
   files.erase(name);
 }
 
+std::uint64_t FakeSessionFiles::currentBytes() {
+  auto file = files.find(current);
+  return file == files.end() ? 0 : file->second.bytes;
+}
+
 std::string FakeSessionFiles::takeFailure() {
   std::string failure;
   failure.swap(failure_);

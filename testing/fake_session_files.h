@@ -28,6 +28,8 @@ class FakeSessionFiles : public SessionFiles {
   void append(std::string text) override;
   void end() override;
   void remove(const std::string& name) override;
+  // Kept as plain text: what the file holds is its text's length.
+  std::uint64_t currentBytes() override;
   std::string takeFailure() override;
 
   // A file that was there before, `bytes` long, last written `ageMs` before virtual time 0.

@@ -1,7 +1,7 @@
 #pragma once
 // Where session records go: the record folder, the calendar clock, and writing that happens off the
 // user-interface thread. begin, append, end and remove only queue their work; a failure of queued
-// work is handed back by takeFailure.
+// work is handed back by takeFailure. A file whose name ends in ".gz" is written compressed.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +31,8 @@ class SessionFiles {
   virtual void append(std::string text) = 0;
   virtual void end() = 0;
   virtual void remove(const std::string& name) = 0;
+  // What the file being written holds on the disk, as far as the queued work has gone.
+  virtual std::uint64_t currentBytes() = 0;
   // The first failure of queued work since the last call, "" when there was none.
   virtual std::string takeFailure() = 0;
 };

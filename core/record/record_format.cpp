@@ -250,8 +250,8 @@ std::string fileName(const CalendarTime& at, std::string_view port) {
 bool isRecordFileName(std::string_view name) {
   // "YYYY-MM-DD_HH-MM-SS.mmm_" + port + extension
   constexpr std::string_view kShape = "0000-00-00_00-00-00.000_";
-  if (name.size() <= kShape.size() + kFileExtension.size()) return false;
-  if (name.substr(name.size() - kFileExtension.size()) != kFileExtension) return false;
+  std::string_view extension = name.ends_with(kFileExtension) ? kFileExtension : kPlainFileExtension;
+  if (name.size() <= kShape.size() + extension.size() || !name.ends_with(extension)) return false;
   for (std::size_t i = 0; i < kShape.size(); ++i) {
     bool digitWanted = kShape[i] == '0';
     if (digitWanted ? !isDigit(name[i]) : name[i] != kShape[i]) return false;

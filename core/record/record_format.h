@@ -27,7 +27,9 @@ namespace lumtor::record {
 
 inline constexpr int kVersion = 1;
 inline constexpr std::string_view kHeaderWord = "lumtor-record";
-inline constexpr std::string_view kFileExtension = ".log";
+// Records are written compressed (gzip); records of earlier versions are plain text.
+inline constexpr std::string_view kFileExtension = ".log.gz";
+inline constexpr std::string_view kPlainFileExtension = ".log";
 
 enum class StateChange { SearchStarted, SpeedTried, Found, Written, ReadBack, TestModeStarted, TestModeStopped };
 enum class LogChange { Added, Set, InsertedAtTop };
@@ -38,8 +40,9 @@ std::string_view wordOf(LogChange change);
 
 // "2026-12-14T11:42:07.123"
 std::string timeText(const CalendarTime& at);
-// "2026-12-14_11-42-07.123_COM7.log": sorts by date and time.
+// "2026-12-14_11-42-07.123_COM7.log.gz": sorts by date and time.
 std::string fileName(const CalendarTime& at, std::string_view port);
+// A record's name, compressed or plain.
 bool isRecordFileName(std::string_view name);
 
 std::string headerLine(std::string_view port);

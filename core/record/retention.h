@@ -1,6 +1,7 @@
 #pragma once
 // How long session records are kept: a record older than the age limit goes, and the oldest go
-// while all of them together pass the size limit.
+// (the earlier parts of the session being recorded included) while all of them together pass
+// the size limit.
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace lumtor::record {
 struct RetentionLimits {
   std::int64_t maxAgeMs = 30LL * 24 * 60 * 60 * 1000;
   std::uint64_t maxBytes = 100ULL * 1000 * 1000;
+  // A record that grows past this goes on in a new part, so the allowance can give up a long
+  // session's oldest hours and keep its newest.
+  std::uint64_t partBytes = 10ULL * 1000 * 1000;
 };
 
 struct RetentionPlan {

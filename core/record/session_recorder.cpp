@@ -50,11 +50,27 @@ void SessionRecorder::portOpened(const std::string& port, int bitsPerSecond) {
   olderBytes_ = 0;
   for (const StoredRecord& r : olderRecords_) olderBytes_ += r.bytes;
 
-  files_->begin(record::fileName(now, port));
+  partName_ = record::fileName(now, port);
+  files_->begin(partName_);
   recording_ = true;
-  recordBytes_ = 0;
   add(record::headerLine(port));
   add(record::openLine(now, port, bitsPerSecond));
+}
+
+void SessionRecorder::startNextPart() {
+  CalendarTime now = files_->now();
+  std::string name = record::fileName(now, port_);
+  if (!waiting_.empty()) files_->append(std::move(waiting_));
+  waiting_.clear();
+  // The finished part joins the older records: the allowance may now drop it.
+  olderRecords_.push_back({partName_, files_->currentBytes(), now.epochMs});
+  olderBytes_ += olderRecords_.back().bytes;
+  files_->end();
+  files_->begin(name);
+  partName_ = name;
+  // A part reads on its own: the header, then the speed the line runs at.
+  add(record::headerLine(port_));
+  add(record::speedLine(now, port_, bitsPerSecond_));
 }
 
 void SessionRecorder::portClosed() {
@@ -105,7 +121,6 @@ void SessionRecorder::gridChanged(int column, int row) {
 }
 
 void SessionRecorder::add(std::string line) {
-  recordBytes_ += line.size();
   waiting_ += line;
   if (!flushTimer.enabled()) flushTimer.setEnabled(true);
 }
@@ -137,12 +152,12 @@ void SessionRecorder::flush() {
 }
 
 void SessionRecorder::keepWithinLimits() {
-  while (olderBytes_ + recordBytes_ > limits_.maxBytes && !olderRecords_.empty()) {
+  if (files_->currentBytes() > limits_.partBytes) startNextPart();
+  while (olderBytes_ + files_->currentBytes() > limits_.maxBytes && !olderRecords_.empty()) {
     files_->remove(olderRecords_.front().name);
     olderBytes_ -= olderRecords_.front().bytes;
     olderRecords_.erase(olderRecords_.begin());
   }
-  if (recordBytes_ > limits_.maxBytes) stopForSize();
 }
 
 void SessionRecorder::fail(const std::string& reason) {
@@ -151,12 +166,6 @@ void SessionRecorder::fail(const std::string& reason) {
   failed_ = true;
   if (recording_) endRecord();
   message_ = utf8ToCp1252("Falha ao gravar o registro da sessão (" + reason + "). Gravação do registro desligada.");
-}
-
-void SessionRecorder::stopForSize() {
-  endRecord();
-  message_ = utf8ToCp1252(
-      "O registro da sessão chegou ao limite de tamanho. A gravação volta na próxima abertura da porta.");
 }
 
 }  // namespace lumtor

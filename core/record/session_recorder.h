@@ -1,7 +1,8 @@
 #pragma once
 // The session record: while a port is open, every byte on the line, the log memo's changes, the
 // monitor grid's changes and the program's state changes go, one line each, into a file of the
-// record folder, one file per opening of a port. Lines are kept in memory and handed to the
+// record folder, one file per opening of a port (a long session goes on in further parts, files of
+// their own). Lines are kept in memory and handed to the
 // writer in batches on a timer, so nothing on the line waits for the disk. A failure of the
 // writer turns recording off with one message.
 #include <cstdint>
@@ -59,8 +60,8 @@ class SessionRecorder : public LineEvents, public SessionNotes {
   void add(std::string line);
   void endRecord();
   void keepWithinLimits();
+  void startNextPart();
   void fail(const std::string& reason);
-  void stopForSize();
 
   Dialogs& dialogs_;
   SessionFiles* files_;
@@ -74,8 +75,8 @@ class SessionRecorder : public LineEvents, public SessionNotes {
   std::string port_;
   int bitsPerSecond_ = 0;
   std::string waiting_;
-  std::uint64_t recordBytes_ = 0;
-  std::vector<StoredRecord> olderRecords_;  // oldest first, for the size limit while recording
+  std::string partName_;  // the file being written
+  std::vector<StoredRecord> olderRecords_;  // oldest first, this session's finished parts last
   std::uint64_t olderBytes_ = 0;
   Bytes message_;  // shown at the next tick, outside whatever handler ran into it
 };

@@ -25,7 +25,7 @@
 
 #include "linux/line_speed.h"
 #include "sim/model/console.h"
-#include "sim/model/record_file.h"
+#include "linux/record_file.h"
 #include "sim/model/replay.h"
 #include "sim/model/switcher_model.h"
 
@@ -374,7 +374,7 @@ int main(int argc, char** argv) {
   if (!options.replay.empty()) {
     std::string content;
     try {
-      content = sim::readRecordFile(options.replay);
+      content = linux_platform::readRecordFile(options.replay, "nothing is replayed");
     } catch (const std::runtime_error& e) {
       std::fprintf(stderr, "lumtor-sim: %s\n", e.what());
       return 1;

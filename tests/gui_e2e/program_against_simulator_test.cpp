@@ -14,6 +14,7 @@
 #include "core/app/lumtor.h"
 #include "linux/com_db_file.h"
 #include "linux/com_name_book.h"
+#include "linux/record_file.h"
 #include "linux/posix_file_system.h"
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
@@ -158,9 +159,7 @@ std::vector<Bytes> shownBy(MainForm& f) {
 
 // Every byte the program wrote, in order, as its record has it.
 Bytes sentIn(const std::string& recordPath) {
-  std::ifstream in(recordPath, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  record::Reading reading = record::readRecord(content);
+  record::Reading reading = record::readRecord(linux_platform::readRecordFile(recordPath, "-"));
   EXPECT_EQ(reading.failedLine, 0) << reading.problem;
   Bytes sent;
   for (const record::Event& e : reading.events) {

@@ -100,8 +100,8 @@ TEST_F(ProgramRecordTest, EachOpeningOfThePortHasARecordOfItsOwn) {
     rig.loop.advance(1000);
   }
   ASSERT_EQ(files.begun.size(), 2u);
-  EXPECT_EQ(files.begun[0], "2026-12-14_10-00-00.000_COM3.log");
-  EXPECT_EQ(files.begun[1], "2026-12-14_10-00-03.000_COM5.log");
+  EXPECT_EQ(files.begun[0], "2026-12-14_10-00-00.000_COM3.log.gz");
+  EXPECT_EQ(files.begun[1], "2026-12-14_10-00-03.000_COM5.log.gz");
   EXPECT_EQ(reading(files.begun[1]).events.front().port, "COM5");
 }
 

@@ -162,7 +162,9 @@ TEST_P(RecordFileNameTest, TellsRecordsFromOtherFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Names, RecordFileNameTest,
     ::testing::Values(NameCase{"written_here", record::fileName(kAt, "COM7"), true},
-                      NameCase{"other_port", "2025-11-30_23-59-59.999_COM12.log", true},
+                      NameCase{"other_port", "2025-11-30_23-59-59.999_COM12.log.gz", true},
+                      NameCase{"plain_of_an_earlier_version", "2025-11-30_23-59-59.999_COM12.log", true},
+                      NameCase{"packed_something_else", "2025-11-30_23-59-59.999_COM12.txt.gz", false},
                       NameCase{"other_extension", "2025-11-30_23-59-59.999_COM12.txt", false},
                       NameCase{"no_port", "2025-11-30_23-59-59.999_.log", false},
                       NameCase{"no_milliseconds", "2025-11-30_23-59-59_COM12.log", false},
@@ -170,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhat{});
 
 TEST(RecordFileNameTest, SortsByDateAndTimeAndKeepsAPathOutOfTheName) {
-  EXPECT_EQ(record::fileName(kAt, "COM7"), "2026-03-09_07-05-04.032_COM7.log");
+  EXPECT_EQ(record::fileName(kAt, "COM7"), "2026-03-09_07-05-04.032_COM7.log.gz");
   EXPECT_LT(record::fileName(kAt, "COM7"), record::fileName(CalendarTime{0, 2026, 3, 9, 7, 5, 4, 33}, "COM7"));
-  EXPECT_EQ(record::fileName(kAt, "../x"), "2026-03-09_07-05-04.032_.._x.log");
+  EXPECT_EQ(record::fileName(kAt, "../x"), "2026-03-09_07-05-04.032_.._x.log.gz");
 }
 
 }  // namespace

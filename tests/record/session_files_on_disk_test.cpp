@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "linux/record_file.h"
 #include "linux/session_files_on_disk.h"
 #include "testing/case_names.h"
 #include "testing/temp_folder.h"
@@ -42,6 +43,32 @@ TEST(SessionFilesOnDiskTest, CreatesTheFolderAndWritesQueuedPiecesInOrder) {
   files.remove("a.log");
   files.finish();
   EXPECT_FALSE(fs::exists(folder / "state/Lumtor/a.log"));
+}
+
+// A record whose name ends in ".gz" is a gzip stream: the record reader (and zcat) gives back the
+// text, and a writer killed before the end leaves every batch it handed over readable.
+TEST(SessionFilesOnDiskTest, CompressedRecordsReadBackWholeAndUpToTheLastBatchWhenCutShort) {
+  TempFolder folder;
+  SessionFilesOnDisk files(folder / "r");
+  std::string text;
+  files.begin("a.log.gz");
+  for (int batch = 0; batch < 50; ++batch) {
+    std::string lines;
+    for (int i = 0; i < 200; ++i) lines += "2026-12-15T05:00:00.000 rx COM3 115200 1B 30 35 01 | .05.\n";
+    text += lines;
+    files.append(lines);
+  }
+  files.finish();
+  const std::string whileWriting = folder.read("r/a.log.gz");
+  files.end();
+  files.finish();
+
+  EXPECT_EQ(linux_platform::readRecordFile(folder / "r/a.log.gz", "-"), text);
+  EXPECT_LT(folder.read("r/a.log.gz").size() * 10, text.size()) << "repetitive lines pack tenfold";
+  EXPECT_EQ(files.currentBytes(), folder.read("r/a.log.gz").size());
+  // The file as a kill would have left it: every batch handed over, no end of stream.
+  folder.write("cut.log.gz", whileWriting);
+  EXPECT_EQ(linux_platform::readRecordFile(folder / "cut.log.gz", "-"), text);
 }
 
 TEST(SessionFilesOnDiskTest, AFolderThatCannotBeMadeIsAFailureToldOnce) {

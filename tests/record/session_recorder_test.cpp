@@ -80,7 +80,7 @@ TEST_F(RecorderTest, WritesAFixedSessionOneEventALineWithItsTime) {
   }
   loop.advance(SessionRecorder::kFlushIntervalMs);
 
-  ASSERT_EQ(files.begun, std::vector<std::string>{"2026-12-14_10-00-00.000_COM3.log"});
+  ASSERT_EQ(files.begun, std::vector<std::string>{"2026-12-14_10-00-00.000_COM3.log.gz"});
   EXPECT_EQ(files.files.at(files.begun[0]).content.substr(0, 36), "lumtor-record 1 Lumtor 3.1.0.0 COM3\n");
   EXPECT_EQ(lines(files.begun[0]), expected);
   EXPECT_TRUE(files.current.empty());
@@ -210,33 +210,39 @@ TEST_F(RecorderTest, ARecordOfTodayGoesAtTheFirstOpeningAfterThirtyDays) {
   EXPECT_EQ(files.files.count(files.begun[1]), 1u) << "29 days old: kept";
 }
 
-TEST_F(RecorderTest, WhileRecordingOlderRecordsGoToMakeRoomAndAtTheLimitItStopsWithOneMessage) {
-  make({30 * kDay, 10000});
+// A session longer than its share goes on in a new part; the allowance then gives up the oldest
+// records first, this session's own first parts included, so its newest traffic is always kept.
+TEST_F(RecorderTest, ALongSessionGoesOnInPartsAndTheAllowanceKeepsItsNewestTraffic) {
+  make({30 * kDay, 10000, 3000});
   files.addStored(kA, 3000, 2 * kDay);
   files.addStored(kB, 3000, kDay);
   recorder->portOpened("COM3", 115200);
-  std::string current = files.current;
-  Bytes chunk(100, 'x');  // about 450 bytes a line
-  auto receiveFor = [&](int lines) {
-    for (int i = 0; i < lines; ++i) recorder->bytesReceived(chunk);
+  const std::string first = files.current;
+  for (int batch = 0; batch < 40; ++batch) {
+    for (int i = 0; i < 3; ++i) recorder->bytesReceived(Bytes(100, static_cast<char>('A' + batch % 26)));
     loop.advance(SessionRecorder::kFlushIntervalMs);
-  };
-  receiveFor(5);
-  EXPECT_TRUE(files.removed.empty());
-  receiveFor(5);  // above 4000: with the 6000 of the others over 10000
-  EXPECT_EQ(files.removed, std::vector<std::string>{kA});
-  receiveFor(8);
-  EXPECT_EQ(files.removed, (std::vector<std::string>{kA, kB}));
+  }
+  recorder->bytesReceived("last");
+  loop.advance(SessionRecorder::kFlushIntervalMs);
+
+  EXPECT_TRUE(recorder->recording());
   EXPECT_TRUE(dialogs.boxes.empty());
-  receiveFor(6);
-  EXPECT_FALSE(recorder->recording());
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_NE(dialogs.boxes[0].text.find("limite de tamanho"), Bytes::npos);
-  std::size_t kept = files.files.at(current).content.size();
-  receiveFor(20);
-  EXPECT_EQ(files.files.at(current).content.size(), kept);
-  EXPECT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_TRUE(recorder->enabled()) << "the next opening records again";
+  ASSERT_GE(files.begun.size(), 5u);
+  ASSERT_GE(files.removed.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(files.removed.begin(), files.removed.begin() + 3),
+            (std::vector<std::string>{kA, kB, first}));
+
+  std::uint64_t kept = 0;
+  for (const auto& [name, file] : files.files) kept += file.bytes;
+  EXPECT_LE(kept, 10000u + 3000u) << "within the allowance, give or take the part being written";
+  // Every part still on the disk reads on its own: the header, then the line's speed.
+  for (const std::string& part : files.begun) {
+    if (part == first || !files.files.count(part)) continue;
+    const std::string& content = files.files.at(part).content;
+    EXPECT_EQ(content.substr(0, content.find('\n') + 1), record::headerLine("COM3"));
+    EXPECT_NE(lines(part).at(0).find(" speed COM3 115200"), std::string::npos) << part;
+  }
+  EXPECT_NE(files.files.at(files.current).content.find("| last"), std::string::npos);
 }
 
 TEST_F(RecorderTest, AFullDiskTurnsRecordingOffWithOneMessageHoweverMuchComesAfter) {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "sim/model/record_file.h"
+#include "linux/record_file.h"
 #include "sim/model/replay.h"
 #include "testing/temp_folder.h"
 #include "tests/sim/sim_process.h"
@@ -166,12 +166,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "is a device or a pipe, not a session record"},
         UnfitRecordCase{"beyond_any_record", [](TempFolder& f) {
                           f.write("huge.log", kRecord);
-                          std::filesystem::resize_file(f / "huge.log", sim::kMaxRecordBytes + 1);  // sparse
+                          std::filesystem::resize_file(f / "huge.log", linux_platform::kMaxRecordBytes + 1);  // sparse
                           return f / "huge.log";
                         },
                         "holds 256 MB, more than the 256 MB a session record can have"},
         UnfitRecordCase{"missing", [](TempFolder& f) { return f / "none.log"; },
-                        "cannot be read: No such file or directory"}),
+                        "cannot be read: No such file or directory"},
+        UnfitRecordCase{"damaged_compressed", [](TempFolder& f) {
+                          f.write("bad.log.gz", std::string("\x1F\x8B\x08\x00\0\0\0\0\0\x03\xFF\xFF\xFF\xFF", 14));
+                          return f / "bad.log.gz";
+                        },
+                        "is a compressed record that is damaged (invalid block type)"}),
     [](const ::testing::TestParamInfo<UnfitRecordCase>& info) { return info.param.what; });
 
 }  // namespace

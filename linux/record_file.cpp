@@ -1,4 +1,4 @@
-#include "sim/model/record_file.h"
+#include "linux/record_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,11 +6,13 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace lumtor::sim {
+#include "linux/gzip_text.h"
 
-std::string readRecordFile(const std::string& path) {
+namespace lumtor::linux_platform {
+
+std::string readRecordFile(const std::string& path, const std::string& consequence) {
   namespace fs = std::filesystem;
-  auto refuse = [&](const std::string& why) { return std::runtime_error(path + " " + why + "; nothing is replayed"); };
+  auto refuse = [&](const std::string& why) { return std::runtime_error(path + " " + why + "; " + consequence); };
   std::error_code error;
   fs::file_status status = fs::status(path, error);
   if (error) throw refuse("cannot be read: " + error.message());
@@ -28,7 +30,12 @@ std::string readRecordFile(const std::string& path) {
   if (!in || !in.read(content.data(), static_cast<std::streamsize>(size))) {
     throw refuse(std::string("cannot be read: ") + std::strerror(errno));
   }
-  return content;
+  if (!isGzip(content)) return content;
+  try {
+    return gunzip(content, kMaxRecordBytes);
+  } catch (const std::runtime_error& damage) {
+    throw refuse(std::string("is a compressed record that ") + damage.what());
+  }
 }
 
-}  // namespace lumtor::sim
+}  // namespace lumtor::linux_platform
