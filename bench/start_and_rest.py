@@ -22,12 +22,16 @@ def clock_ticks(pid):
 
 
 def context_switches(pid):
-    total = 0
+    """Context switches (voluntary and not) of each live thread, by thread id."""
+    counts = {}
     for status in glob.glob('/proc/%d/task/*/status' % pid):
-        for line in open(status):
-            if line.startswith(('voluntary_ctxt_switches:', 'nonvoluntary_ctxt_switches:')):
-                total += int(line.split()[1])
-    return total
+        tid = int(status.split('/')[4])
+        try:
+            counts[tid] = sum(int(line.split()[1]) for line in open(status)
+                              if line.startswith(('voluntary_ctxt_switches:', 'nonvoluntary_ctxt_switches:')))
+        except OSError:
+            pass  # the thread ended while being read
+    return counts
 
 
 class Session:
@@ -85,14 +89,22 @@ def rest(args):
     try:
         time.sleep(3.0)  # the boxes prepared after start, and the first refreshes
         pid = session.proc.pid
-        switches, ticks = context_switches(pid), clock_ticks(pid)
+        before, ticks = context_switches(pid), clock_ticks(pid)
         time.sleep(args.rest)
-        switches, ticks = context_switches(pid) - switches, clock_ticks(pid) - ticks
+        after, ticks = context_switches(pid), clock_ticks(pid) - ticks
     finally:
         session.close()
+    # Only threads alive at both readings can be compared; one that came or went meanwhile is named.
+    lasting = sorted(set(before) & set(after))
+    per_thread = {tid: after[tid] - before[tid] for tid in lasting}
+    others = sum(n for tid, n in per_thread.items() if tid != pid)
+    changed = sorted(set(before) ^ set(after))
     hz = os.sysconf('SC_CLK_TCK')
-    print('rest %d s: %d context switches (%.2f a second), %d clock ticks = %.3f %% of a core' % (
-        args.rest, switches, switches / args.rest, ticks, 100.0 * ticks / hz / args.rest))
+    print('rest %d s: main thread %d context switches (%.2f a second), its %d other threads %d; %d clock ticks = '
+          '%.3f %% of a core%s' % (
+              args.rest, per_thread.get(pid, 0), per_thread.get(pid, 0) / args.rest, len(lasting) - 1, others,
+              ticks, 100.0 * ticks / hz / args.rest,
+              '; threads that came or went: %s' % changed if changed else ''))
 
 
 def main():
