@@ -9,6 +9,8 @@ SimulatedSwitcher::SimulatedSwitcher(FakeSerialDevice& line, VirtualEventLoop& l
 SimulatedSwitcher::~SimulatedSwitcher() { line_.attach(nullptr); }
 
 void SimulatedSwitcher::received(const Bytes& bytes, int bitsPerSecond) {
+  // The adapter's echo is at the host's own speed, whatever the switcher's.
+  if (model.echo) line_.arrive(bytes, 0);
   send(model.receive(bytes, bitsPerSecond), model.replyDelayMs);
 }
 

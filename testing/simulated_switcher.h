@@ -1,7 +1,8 @@
 #pragma once
 // The switcher model behind the fake serial port: what the program writes reaches the model at
 // the line speed the program has set, and the model's replies come back on virtual time, after
-// the model's reply delay, read at the speed the program's line has when they arrive.
+// the model's reply delay, read at the speed the program's line has when they arrive. With the
+// model's echo on, what the program writes comes back to it at once, ahead of the reply.
 #include "sim/model/switcher_model.h"
 #include "testing/fake_serial_device.h"
 #include "testing/virtual_event_loop.h"

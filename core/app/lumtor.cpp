@@ -11,7 +11,7 @@ Lumtor::Lumtor(Platform& platform)
       dispatcher_(platform.dialogs),
       port_(platform.serial),
       recorder_(platform.loop, platform.dialogs, platform.sessionFiles),
-      line_(port_),
+      line_(port_, platform.loop),
       messages_(line_),
       search_(line_, platform.loop, dispatcher_, claim_, settings_, &recorder_, *this),
       exchange_(line_, platform.loop, dispatcher_, *this, &recorder_, *this),
@@ -81,7 +81,9 @@ void Lumtor::wire() {
   port_.setLineEvents(&recorder_);
 
   line_.everyByteWanted = [this] { return search_.waiting() || testMode_.polling(); };
+  line_.onEchoRecognised = [this] { adapterEchoes(); };
   port_.OnAfterOpen = [this] {
+    line_.opened();
     form_.stbStatus.setPanel(1, "Conectado...");
     portWatch_.pause();
   };
@@ -186,10 +188,10 @@ void Lumtor::portPicked() {
 }
 
 void Lumtor::received(std::size_t count) {
-  Bytes chunk = port_.ReadBytes(count);
-  line_.keep(chunk);
+  Bytes chunk = line_.arrived(port_.ReadBytes(count));
   if (form_.pcPaginas.activePage() == MainForm::kPageComunicacao) {
-    terminal_.show(chunk, terminalLayout());
+    // A chunk that was nothing but the echo of what was typed shows nothing.
+    if (!chunk.empty()) terminal_.show(chunk, terminalLayout());
   } else {
     exchange_.takeReply();
   }

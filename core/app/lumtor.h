@@ -73,6 +73,8 @@ class Lumtor : SearchListener,
   void openFromPortField();
   void showConnected();
   void received(std::size_t count);
+  // Said once per opening of the port, the first time the adapter's echo is taken off the line.
+  void adapterEchoes();
   void adapterGone(const EDeviceGone& gone);
   // Upper case, and "COM" in front of a name without it.
   void normalisePortField();

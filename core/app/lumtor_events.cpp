@@ -122,6 +122,12 @@ void Lumtor::switcherSilent() {
 
 void Lumtor::switcherAnswering() { form_.mmLog.addLine(timeStamp() + " - A comutadora voltou a responder."); }
 
+void Lumtor::adapterEchoes() {
+  form_.mmLog.addLine(timeStamp() +
+                      " - O adaptador devolve tudo o que o programa envia (eco), como fazem os conversores "
+                      "RS-485 de dois fios; o programa reconhece esse eco e o descarta."_cp);
+}
+
 void Lumtor::finished() { form_.mmLog.setText("Modo teste finalizado!"); }
 
 void Lumtor::identifyTyped() { exchange_.expectTypedIdentify(); }

@@ -112,6 +112,9 @@ class SwitcherModel {
   bool noise = false;               // every reply is replaced by as many noise bytes
   bool garbleAtWrongSpeed = false;  // bytes at a wrong speed are answered with garbage
   int replyDelayMs = 0;             // the fronts hold every reply (not typed keys) back this long
+  // The adapter in front of the switcher hears its own transmitter, as two-wire RS-485 converters
+  // do: the fronts send every byte the host writes straight back to it, ahead of any answer.
+  bool echo = false;
   // Bytes a disturbed bus adds behind every injectEvery-th answer (a status, the banner, a
   // setting), as if they came from the switcher; empty for none.
   Bytes injected;

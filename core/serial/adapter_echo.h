@@ -1,0 +1,39 @@
+#pragma once
+// The adapter's echo: a two-wire RS-485 converter hears its own transmitter, so every byte the
+// program sends comes back to it, ahead of any answer. Received bytes that repeat what was sent,
+// in order, within the time the line takes to carry them out and back, are that echo.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+#include "core/text/bytes.h"
+
+namespace lumtor {
+
+class AdapterEcho {
+ public:
+  // What a USB adapter may hold received bytes back (its latency timer, 16 ms by default) and how
+  // late the loop may look at the line, with room to spare: an echo later than the bytes' time on
+  // the wire plus this is something else.
+  static constexpr std::int64_t kMarginMs = 100;
+
+  // Bytes the program has just written at `bitsPerSecond`.
+  void sent(const Bytes& bytes, std::int64_t nowMs, int bitsPerSecond);
+  // Removes from the front of `chunk` the echo of what was sent; true when it removed any. A
+  // received byte that differs from the next one sent ends the wait: what was sent is not coming
+  // back.
+  bool strip(Bytes& chunk, std::int64_t nowMs);
+  void forget();
+
+ private:
+  struct Sent {
+    Bytes bytes;
+    std::size_t echoed = 0;
+    std::int64_t echoByMs = 0;
+  };
+  std::deque<Sent> awaited_;
+  // When the last byte sent is through the wire: writes queue one behind the other.
+  std::int64_t wireFreeAtMs_ = 0;
+};
+
+}  // namespace lumtor
