@@ -76,6 +76,23 @@ std::pair<int, Bytes> keyScript(std::string_view text) {
   return {*terminal, *keys};
 }
 
+std::string hexText(const Bytes& bytes) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+// "1B after every answer", "1B00 after every 5 answers".
+std::string injectedText(const SwitcherModel& model) {
+  std::string every = model.injectEvery > 1 ? std::to_string(model.injectEvery) + " answers" : "answer";
+  return hexText(model.injected) + " after every " + every;
+}
+
 std::string twoDigits(int terminal) {
   std::string text = std::to_string(terminal);
   return text.size() < 2 ? "0" + text : text;
@@ -144,6 +161,27 @@ std::optional<Bytes> parseKeys(std::string_view text) {
     }
   }
   flush();
+  return out;
+}
+
+std::optional<Bytes> parseHex(std::string_view text) {
+  Bytes out;
+  int high = -1;
+  for (char c : text) {
+    if (c == ' ' || c == '\t') {
+      if (high >= 0) return std::nullopt;  // a digit alone
+      continue;
+    }
+    int digit = hexDigit(c);
+    if (digit < 0) return std::nullopt;
+    if (high < 0) {
+      high = digit;
+    } else {
+      out += static_cast<char>(high * 16 + digit);
+      high = -1;
+    }
+  }
+  if (high >= 0 || out.empty()) return std::nullopt;
   return out;
 }
 
@@ -231,6 +269,19 @@ SimOptions parseOptions(const std::vector<std::string>& args) {
     } else if (name == "--garble") {
       flag();
       options.garble = true;
+    } else if (name == "--echo") {
+      flag();
+      options.echo = true;
+    } else if (name == "--inject") {
+      std::string text = value();
+      auto bytes = parseHex(text);
+      if (!bytes) throw bad("--inject takes bytes in hexadecimal, as 1B or 1B00FF, not \"" + text + "\"");
+      options.inject = *bytes;
+    } else if (name == "--inject-every") {
+      std::string text = value();
+      auto n = number(text, 1000000);
+      if (!n || *n < 1) throw bad("--inject-every takes a number of answers from 1 up, not \"" + text + "\"");
+      options.injectEvery = static_cast<int>(*n);
     } else if (name == "--not-banner") {
       flag();
       options.banner = kNotBannerText;
@@ -275,6 +326,9 @@ void applyOptions(const SimOptions& options, SwitcherModel& model) {
   model.replyDelayMs = options.lateMs;
   model.noise = options.noise;
   model.garbleAtWrongSpeed = options.garble;
+  model.echo = options.echo;
+  model.injected = options.inject;
+  model.injectEvery = options.injectEvery;
   model.setBanner(options.banner);
   model.setAllOnline(false);
   for (int t : options.online) model.setOnline(t, true);
@@ -320,6 +374,14 @@ Misbehaviour:
   --noise           replace every reply by as many random bytes
   --garble          answer bytes that come at a wrong speed with garbage, and send garbage
                     when the program listens at another speed (default: nothing)
+  --inject HEX      put the bytes HEX (hexadecimal, as 1B or 1B00FF) on the line behind
+                    every answer, as noise on a disturbed bus does
+  --inject-every N  only behind every Nth answer (default 1); answers are statuses, banners
+                    and settings, not keys
+
+The adapter:
+  --echo            send every byte the program writes straight back to it, ahead of any
+                    answer, as two-wire RS-485 converters do
 
 Replay:
   --replay FILE     answer as the switcher did in the session record FILE (from Lumtor's
@@ -336,7 +398,7 @@ In TEXT and KEYS: \r enter, \b backspace, \e escape, \n, \t, \\ and \xHH any byt
 is sent in Windows-1252.
 
 While it runs, type "help" for the prompt's commands: keys on a terminal, terminals on or off
-line, ESC 2.0 on or off, and the terminals' displays.
+line, ESC 2.0 on or off, echo and noise on the line, and the terminals' displays.
 
 Example: lumtor-sim --prefix /tmp/demo --com 21 --baud 57600 --keys 05:OLA
 )";
@@ -353,6 +415,10 @@ std::string promptHelp() {
   silent on|off  answer nothing / answer again
   noise on|off   replace replies by noise / stop
   late MS        hold every reply back MS milliseconds (0 for none)
+  echo on|off    send every byte the program writes back to it / stop
+  inject HEX     put bytes on the line now, in hexadecimal (inject 1B00FF)
+  inject every N HEX
+                 put HEX behind every Nth answer from now on; inject off stops it
   banner TEXT    answer "V" with TEXT
   show [T]       what terminal T shows (all on-line terminals without T)
   status         settings, terminals and displays
@@ -367,6 +433,10 @@ std::string describe(const SwitcherModel& model) {
       << (model.esc20() ? "2.0" : "3.0") << " (index " << model.escIndex() << ")";
   if (model.silent) out << ", silent";
   if (model.noise) out << ", noise";
+  if (model.echo) out << ", echo";
+  if (!model.injected.empty()) {
+    out << ", inject " << injectedText(model);
+  }
   if (model.replyDelayMs) out << ", late " << model.replyDelayMs << " ms";
   out << "\nbanner: " << showBytes(model.banner()) << "\non line:";
   bool any = false;
@@ -385,6 +455,38 @@ std::string describe(const SwitcherModel& model) {
   }
   return out.str();
 }
+
+namespace {
+
+// "inject HEX" now, "inject every N HEX" behind answers from now on, "inject off".
+PromptOutcome injectCommand(std::string_view rest, SwitcherModel& model) {
+  PromptOutcome outcome;
+  auto [word, after] = firstWord(rest);
+  if (word == "off") {
+    model.injected.clear();
+    outcome.message = "inject off";
+    return outcome;
+  }
+  if (word == "every") {
+    auto [count, bytesText] = firstWord(after);
+    auto n = number(count, 1000000);
+    auto bytes = parseHex(bytesText);
+    if (n && *n >= 1 && bytes) {
+      model.injected = *bytes;
+      model.injectEvery = static_cast<int>(*n);
+      outcome.message = "inject " + injectedText(model);
+      return outcome;
+    }
+  } else if (auto bytes = parseHex(rest)) {
+    outcome.send = *bytes;
+    outcome.message = hexText(*bytes) + " put on the line";
+    return outcome;
+  }
+  outcome.message = "inject takes bytes in hexadecimal (inject 1B00FF), every N and the bytes, or off";
+  return outcome;
+}
+
+}  // namespace
 
 PromptOutcome runPromptCommand(std::string_view line, SwitcherModel& model) {
   auto [command, rest] = firstWord(line);
@@ -445,6 +547,10 @@ PromptOutcome runPromptCommand(std::string_view line, SwitcherModel& model) {
     onOff(model.silent, "silent");
   } else if (command == "noise") {
     onOff(model.noise, "noise");
+  } else if (command == "echo") {
+    onOff(model.echo, "echo");
+  } else if (command == "inject") {
+    outcome = injectCommand(rest, model);
   } else if (command == "late") {
     auto ms = number(trim(rest), 600000);
     if (!ms) {

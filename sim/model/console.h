@@ -29,6 +29,9 @@ struct SimOptions {
   int lateMs = 0;
   bool noise = false;
   bool garble = false;
+  bool echo = false;
+  Bytes inject;          // put behind every injectEvery-th answer
+  int injectEvery = 1;
   Bytes banner = kDefaultBanner;
   std::vector<int> online = kDefaultOnline;
   std::vector<std::pair<int, Bytes>> keys;  // scripts, terminal and keys
@@ -52,13 +55,15 @@ std::optional<std::vector<int>> parseTerminalList(std::string_view text);
 std::optional<int> parseTerminal(std::string_view text);
 // UTF-8 text with the escapes \r \n \t \b \e \\ \xHH into the bytes a keyboard sends.
 std::optional<Bytes> parseKeys(std::string_view text);
+// Hexadecimal bytes, two digits each, blanks between them allowed: "1B", "1B00FF", "1b 00".
+std::optional<Bytes> parseHex(std::string_view text);
 // Bytes shown readably: printable text as it is, others as the escapes above.
 std::string showBytes(const Bytes& bytes);
 
 // The outcome of one line typed at the prompt.
 struct PromptOutcome {
   std::string message;  // for the person at the prompt; may be empty
-  Bytes send;           // bytes the switcher sends now (KeyEvents)
+  Bytes send;           // bytes put on the line now (KeyEvents, injected noise)
   bool quit = false;
 };
 

@@ -228,18 +228,13 @@ class Simulator {
     char buffer[4096];
     while (true) {
       ssize_t n = read(pty_.fd(), buffer, sizeof buffer);
-      if (n > 0 && replay_) {
-        sim::ReplayOutcome outcome = replay_->receive(Bytes(buffer, static_cast<std::size_t>(n)), lineSpeed(pty_.fd()));
-        for (const std::string& note : outcome.notes) say("replay: " + note);
-        for (const sim::ReplayAnswer& answer : outcome.answers) queue(answer.bytes, static_cast<int>(answer.delayMs));
-        continue;
-      }
       if (n > 0) {
-        std::vector<Bytes> before = displays();
-        Bytes reply = model_.receive(Bytes(buffer, static_cast<std::size_t>(n)), lineSpeed(pty_.fd()));
-        model_.clearCommands();  // nobody reads them back here, and a day of polling adds up
-        showChangedDisplays(before);
-        queue(reply, model_.replyDelayMs);
+        const Bytes bytes(buffer, static_cast<std::size_t>(n));
+        // The speed they came at, taken before the echo lets the program go on and change it.
+        const int speed = lineSpeed(pty_.fd());
+        // The adapter's own echo comes back at once, ahead of any answer.
+        if (model_.echo) writeAll(bytes);
+        heard(bytes, speed);
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -247,6 +242,20 @@ class Simulator {
       detach();  // EIO: the last holder of the slave closed it
       return;
     }
+  }
+
+  void heard(const Bytes& bytes, int speed) {
+    if (replay_) {
+      sim::ReplayOutcome outcome = replay_->receive(bytes, speed);
+      for (const std::string& note : outcome.notes) say("replay: " + note);
+      for (const sim::ReplayAnswer& answer : outcome.answers) queue(answer.bytes, static_cast<int>(answer.delayMs));
+      return;
+    }
+    std::vector<Bytes> before = displays();
+    Bytes reply = model_.receive(bytes, speed);
+    model_.clearCommands();  // nobody reads them back here, and a day of polling adds up
+    showChangedDisplays(before);
+    queue(reply, model_.replyDelayMs);
   }
 
   std::vector<Bytes> displays() const {
@@ -310,9 +319,9 @@ class Simulator {
       if (!outcome.message.empty()) say(outcome.message);
       if (!outcome.send.empty()) {
         if (attached_) {
-          queue(outcome.send, 0);  // keys are not answers: no reply delay
+          queue(outcome.send, 0);  // keys and noise are not answers: no reply delay
         } else {
-          say("nobody on the line: keys dropped");
+          say("nobody on the line: bytes dropped");
         }
       }
       if (outcome.quit) quit_ = true;

@@ -97,8 +97,20 @@ class ProgramAgainstSimulator : public ::testing::Test {
   std::unique_ptr<qt_ui::MainWindow> window;
 };
 
-TEST_F(ProgramAgainstSimulator, FindsASwitcherAt57600WritesTheDefaultsReadsThemBackAndStartsTestMode) {
-  startWith({"--baud", "57600", "--online", "0,3", "--keys", "03:Ok"}, "[Configuracao]\r\nAutoGravar=1\r\nAutoModoTeste=1\r\n");
+// The same session straight on the switcher's line and behind an adapter that echoes what the
+// program sends, as two-wire RS-485 converters do.
+struct AdapterCase {
+  const char* name;
+  std::vector<std::string> options;
+};
+void PrintTo(const AdapterCase& c, std::ostream* os) { *os << c.name; }
+
+class ThroughAdapter : public ProgramAgainstSimulator, public ::testing::WithParamInterface<AdapterCase> {};
+
+TEST_P(ThroughAdapter, FindsASwitcherAt57600WritesTheDefaultsReadsThemBackAndStartsTestMode) {
+  std::vector<std::string> options{"--baud", "57600", "--online", "0,3", "--keys", "03:Ok"};
+  options.insert(options.end(), GetParam().options.begin(), GetParam().options.end());
+  startWith(options, "[Configuracao]\r\nAutoGravar=1\r\nAutoModoTeste=1\r\n");
   MainForm& f = app->form();
   f.edPorta.setText("COM7");
   userClick(f.btnIniciar);
@@ -117,10 +129,43 @@ TEST_F(ProgramAgainstSimulator, FindsASwitcherAt57600WritesTheDefaultsReadsThemB
   EXPECT_EQ(f.stbStatus.panel(1), "Conectado [COM7 : 115.200]");
   EXPECT_TRUE(dialogs.errorReports.empty()) << dialogs.errorReports.front();
 
-  // Terminal 03 types "Ok"; test mode echoes each key to its display.
+  // Terminal 03 types "Ok"; test mode echoes each key to its display, once: an echo read back as
+  // a key would write it again and again.
   EXPECT_TRUE(runUntil([&] { return simulator->output().find("03 shows \"Ok\"") != std::string::npos; }, 5000))
       << simulator->output();
   EXPECT_EQ(f.sgMonitor.cell(2, 4).substr(0, 1), "k");
+  runUntil([] { return false; }, 1000);
+  EXPECT_EQ(simulator->output().find("03 shows \"Okk"), std::string::npos) << simulator->output();
+  EXPECT_EQ(f.sgMonitor.cell(1, 1), "ON");
+  EXPECT_EQ(f.sgMonitor.cell(1, 2), "OFF");
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, ThroughAdapter,
+                         ::testing::Values(AdapterCase{"Straight", {}}, AdapterCase{"EchoingTwoWireConverter", {"--echo"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Behind an echoing adapter the page shows what the switcher answers, not what was typed, and
+// the log says once that the adapter echoes.
+TEST_F(ProgramAgainstSimulator, BehindAnEchoingAdapterTheCommunicationPageShowsOnlyTheAnswers) {
+  startWith({"--echo", "--baud", "115200", "--online", "1"});
+  MainForm& f = app->form();
+  f.edPorta.setText("COM7");
+  app->dispatcher().run([&] { f.pcPaginas.userSelect(MainForm::kPageComunicacao); });
+  ASSERT_TRUE(app->port().Connected());
+  for (char key : std::string("vt01")) {
+    app->dispatcher().run([&] { f.mmComunicacao.userKeyPress(key); });
+    runUntil([] { return false; }, 100);
+  }
+  EXPECT_TRUE(runUntil([&] { return f.mmComunicacao.text().find("\x1b" "01\x01") != Bytes::npos; }, 5000))
+      << f.mmComunicacao.text();
+  const std::vector<Bytes> lines = f.mmComunicacao.lines();
+  EXPECT_EQ(lines, (std::vector<Bytes>{"Linha 003 - \x1b" "01\x01", "Linha 001 - Comutadora Morvane CM-485 v3.0", ""}));
+  // The note comes with the first echo, between what was typed before and after it.
+  const std::vector<Bytes> log = f.mmLog.lines();
+  ASSERT_EQ(log.size(), 3u) << f.mmLog.text();
+  EXPECT_EQ(log[0], "V");
+  EXPECT_NE(log[1].find("O adaptador devolve tudo o que o programa envia (eco)"_cp), Bytes::npos);
+  EXPECT_EQ(log[2], "T01");
 }
 
 TEST_F(ProgramAgainstSimulator, TheCommunicationPageShowsTheBannerAndAStatusEventForTypedCommands) {

@@ -75,14 +75,16 @@ TEST(ParseOptionsTest, DefaultsAreAPlainSwitcherWithThreeTerminals) {
   EXPECT_FALSE(model.esc20());
   EXPECT_EQ(model.banner(), kDefaultBanner);
   for (int t = 0; t < kTerminalCount; ++t) EXPECT_EQ(model.online(t), t >= 1 && t <= 3) << t;
-  EXPECT_FALSE(model.silent || model.noise || model.garbleAtWrongSpeed);
+  EXPECT_FALSE(model.silent || model.noise || model.garbleAtWrongSpeed || model.echo);
   EXPECT_EQ(model.replyDelayMs, 0);
+  EXPECT_EQ(model.injected, "");
 }
 
 TEST(ParseOptionsTest, EveryOptionReachesTheModel) {
   SimOptions o = parseOptions({"--prefix", "/tmp/p", "--com=COM21", "--baud", "230400", "--rs485", "177", "--esc20",
                                "--silent", "--late", "1500", "--noise", "--garble", "--banner", "T.Vorn Comut\\r\\n",
-                               "--online", "0,7", "--keys", "07:A\\r", "--keys", "07:B", "--trace"});
+                               "--online", "0,7", "--keys", "07:A\\r", "--keys", "07:B", "--trace", "--echo",
+                               "--inject", "1b 00FF", "--inject-every=5"});
   SwitcherModel model;
   applyOptions(o, model);
   EXPECT_EQ(o.prefix, "/tmp/p");
@@ -98,6 +100,10 @@ TEST(ParseOptionsTest, EveryOptionReachesTheModel) {
   EXPECT_TRUE(model.online(0) && model.online(7));
   EXPECT_FALSE(model.online(1));
   EXPECT_EQ(model.scriptedKeysLeft(7), 3u);
+  EXPECT_TRUE(model.echo);
+  EXPECT_EQ(model.injected, Bytes("\x1b\x00\xff", 3));
+  EXPECT_EQ(model.injectEvery, 5);
+  EXPECT_NE(describe(model).find("echo, inject 1B00FF after every 5 answers"), std::string::npos) << describe(model);
 }
 
 TEST(ParseOptionsTest, ScriptedTerminalJoinsTheDefaultOnLineList) {
@@ -121,7 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--keys", "05"}, std::vector<std::string>{"--keys", "11:A"},
                       std::vector<std::string>{"--rs485", "1"}, std::vector<std::string>{"--silent=yes"},
                       std::vector<std::string>{"--prefix", ""}, std::vector<std::string>{"--bogus"},
-                      std::vector<std::string>{"status"}));
+                      std::vector<std::string>{"status"}, std::vector<std::string>{"--inject", "1"},
+                      std::vector<std::string>{"--inject", "1B0"}, std::vector<std::string>{"--inject", "GG"},
+                      std::vector<std::string>{"--inject", ""}, std::vector<std::string>{"--inject"},
+                      std::vector<std::string>{"--inject-every", "0"}, std::vector<std::string>{"--echo=1"}));
 
 // One line typed at the prompt, what the switcher sends and the state it leaves.
 struct PromptCase {
@@ -168,6 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"late 250", "", [](const SwitcherModel& m) { return m.replyDelayMs == 250; }, "250 ms"},
         PromptCase{"banner T.Vorn Comut", "", [](const SwitcherModel& m) { return m.banner() == "T.Vorn Comut"; },
                    "T.Vorn"},
+        PromptCase{"echo on", "", [](const SwitcherModel& m) { return m.echo; }, "echo on"},
+        PromptCase{"echo off", "", [](const SwitcherModel& m) { return !m.echo; }, "echo off"},
+        PromptCase{"inject 1B00ff", Bytes("\x1b\x00\xff", 3), [](const SwitcherModel& m) { return m.injected.empty(); },
+                   "1B00FF put on the line"},
+        PromptCase{"inject every 3 1b", "",
+                   [](const SwitcherModel& m) { return m.injected == "\x1b" && m.injectEvery == 3; },
+                   "inject 1B after every 3 answers"},
+        PromptCase{"inject every 1 FF", "", [](const SwitcherModel& m) { return m.injectEvery == 1; },
+                   "FF after every answer"},
+        PromptCase{"inject off", "", [](const SwitcherModel& m) { return m.injected.empty(); }, "inject off"},
+        PromptCase{"inject every 0 1B", "", [](const SwitcherModel& m) { return m.injected.empty(); }, "hexadecimal"},
+        PromptCase{"inject xyz", "", nullptr, "hexadecimal"},
+        PromptCase{"inject", "", nullptr, "hexadecimal"},
         PromptCase{"show 04", "", nullptr, "off line"},
         PromptCase{"status", "", nullptr, "115200 bit/s"},
         PromptCase{"help", "", nullptr, "esc20"},

@@ -73,5 +73,28 @@ TEST_F(ProgramLineTest, ClosedAndReopenedPortFindsTheSwitcherAsItWasLeft) {
   EXPECT_EQ(exchange("XYZE0F\x1B\x1BT02", 4), Bytes("\x1B" "02\x01"));
 }
 
+const Bytes kStatus01 = "\x1B" "01\x01";
+
+TEST_F(ProgramLineTest, TheEchoOptionSendsEveryByteBackAheadOfTheAnswer) {
+  start({"--echo", "--online", "1"});
+  SetStandardBaud(port, BaudRate::br115200);
+  EXPECT_EQ(exchange("T01", 7), "T01" + kStatus01);
+  EXPECT_EQ(exchange("D01Aaaa", 7), "D01Aaaa");
+  // The adapter echoes at the program's speed, whatever the switcher's: the echo comes back
+  // ahead of the switcher's garbage.
+  SetStandardBaud(port, BaudRate::br57600);
+  EXPECT_EQ(exchange("V", 2).substr(0, 1), "V");
+}
+
+TEST_F(ProgramLineTest, InjectedBytesFollowEveryNthAnswer) {
+  start({"--online", "1", "--inject", "1B00", "--inject-every", "2"});
+  SetStandardBaud(port, BaudRate::br115200);
+  EXPECT_EQ(exchange("T01", 4), kStatus01);
+  EXPECT_EQ(exchange("T01", 6), kStatus01 + Bytes("\x1B\x00", 2));
+  EXPECT_EQ(exchange("D01A", 1), "") << "a display command is no answer";
+  EXPECT_EQ(exchange("T01", 4), kStatus01);
+  EXPECT_EQ(exchange("XYZVF", 3), "1" + Bytes("\x1B\x00", 2));
+}
+
 }  // namespace
 }  // namespace lumtor::doubles
