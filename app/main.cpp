@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/report_command.h"
 #include "core/app/command_line.h"
 #include "core/app/display_check.h"
 #include "core/app/lumtor.h"
@@ -28,6 +29,7 @@
 #include "qt/qt_event_loop.h"
 #include "qt/qt_launcher.h"
 #include "qt/qt_windows.h"
+#include "qt/report_printer.h"
 #include "qt/screenshots.h"
 #include "qt/window_geometry.h"
 
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
     std::fputs(options.help ? helpText("lumtor").c_str() : versionText().c_str(), stdout);
     return 0;
   }
+  if (options.report) return writeReportOfRecord(*options.report, options.reportFile, argc, argv);
   if (std::optional<std::string> problem = missingDisplay(variable)) {
     std::fprintf(stderr, "%s\n", problem->c_str());
     return 1;
@@ -108,8 +111,11 @@ int main(int argc, char** argv) {
   locations.settingsFile = settings.file;
   locations.settingsProblem = settings.problem;
   locations.userName = linux_platform::currentUserName();
+  locations.computerName = linux_platform::hostName();
 
   Platform platform{loop, serial, dialogs, launcher, files, ports, comDb, windows, locations};
+  qt_ui::QtReportPrinter reports;
+  platform.reportPrinter = &reports;
   std::unique_ptr<linux_platform::SessionFilesOnDisk> records;
   if (std::string folder = linux_platform::sessionRecordFolder(); !folder.empty()) {
     records = std::make_unique<linux_platform::SessionFilesOnDisk>(folder);

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   linux_platform::PosixFileSystem files;
   Platform platform{loop, serial, dialogs, launcher, files, ports, comDb, windows,
                     Locations{folder / "exe/", prefix + "/drive_c/Ostrane/CSerial.ini", "http://localhost/manual", {}, "",
-                              folder / "exe/Lumtor.ini", "", ""}};
+                              folder / "exe/Lumtor.ini", "", "", ""}};
   Lumtor app(platform);
   app.start();
   MainForm& f = app.form();

@@ -15,4 +15,10 @@ std::string currentUserName() {
   return found->pw_name;
 }
 
+std::string hostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
 }  // namespace lumtor::linux_platform

@@ -6,5 +6,7 @@ namespace lumtor::linux_platform {
 
 // "" when the database has no entry for this user.
 std::string currentUserName();
+// The computer's name on the network; "" when the system gives none.
+std::string hostName();
 
 }  // namespace lumtor::linux_platform

@@ -2,7 +2,7 @@
 # windows, rendered to Lumtor.pdf beside the program by Qt's PDF writer. No display, no TeX.
 # The build-time runs ignore leaks, so that a sanitizer build makes its manual as well.
 add_executable(lumtor-render-manual manual/render_manual.cpp)
-target_link_libraries(lumtor-render-manual PRIVATE Qt6::Gui)
+target_link_libraries(lumtor-render-manual PRIVATE lumtor_qt)
 
 set(LUMTOR_MANUAL_PICTURES ${CMAKE_CURRENT_BINARY_DIR}/manual-pictures)
 set(LUMTOR_MANUAL_PDF ${CMAKE_CURRENT_BINARY_DIR}/Lumtor.pdf)

@@ -8,23 +8,20 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QAbstractTextDocumentLayout>
-#include <QPageLayout>
-#include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
-#include <QTextLayout>
 #include <QTextTable>
 #include <cstdio>
 
+#include "qt/paged_pdf.h"
+
 namespace {
 
-constexpr double kMarginMm = 20;
-// Room under the text for the page number, in layout pixels (96 per inch).
-constexpr qreal kFooterHeight = 28;
+using lumtor::qt_ui::layOutAgain;
+using lumtor::qt_ui::pageOfFirstLine;
 
 struct Picture {
   int position;
@@ -59,34 +56,6 @@ int fitPictures(QTextDocument& document, const QDir& pictures, qreal textWidth) 
     cursor.setCharFormat(picture.format);
   }
   return missing;
-}
-
-// Lays the whole document out again. After a change Qt lays out only as far as it was asked
-// and leaves the rest where it stood, so positions and the page count may be stale until then.
-void layOutAgain(QTextDocument& document) {
-  document.markContentsDirty(0, document.characterCount());
-  document.pageCount();
-}
-
-// The page (from 0) on which a block's first line stands.
-int pageOfFirstLine(const QTextDocument& document, const QTextBlock& block) {
-  qreal top = document.documentLayout()->blockBoundingRect(block).top();
-  if (block.layout() && block.layout()->lineCount() > 0) top += block.layout()->lineAt(0).y();
-  return static_cast<int>(top / document.pageSize().height());
-}
-
-// A heading that ends a page while the text under it starts the next one moves to that page.
-// Each move shifts what follows, so the document is laid out again before the next heading.
-void keepHeadingsWithTheirText(QTextDocument& document) {
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    if (block.blockFormat().headingLevel() == 0 || !block.next().isValid()) continue;
-    layOutAgain(document);
-    if (pageOfFirstLine(document, block) == pageOfFirstLine(document, block.next())) continue;
-    QTextBlockFormat format = block.blockFormat();
-    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    QTextCursor(block).setBlockFormat(format);
-  }
-  layOutAgain(document);
 }
 
 struct Section {
@@ -148,25 +117,6 @@ void numberContents(QTextDocument& document, const QList<Section>& sections) {
   layOutAgain(document);
 }
 
-// Each page of the document with "página N de M" under it.
-void printNumbered(QTextDocument& document, QPdfWriter& pdf) {
-  const QSizeF page = document.pageSize();
-  const int pages = document.pageCount();
-  QPainter painter(&pdf);
-  QFont footerFont = document.defaultFont();
-  footerFont.setPointSizeF(8);
-  for (int index = 0; index < pages; ++index) {
-    if (index > 0) pdf.newPage();
-    painter.save();
-    painter.translate(0, -index * page.height());
-    document.drawContents(&painter, QRectF(QPointF(0, index * page.height()), page));
-    painter.restore();
-    painter.setFont(footerFont);
-    painter.drawText(QRectF(0, page.height(), page.width(), kFooterHeight), Qt::AlignHCenter | Qt::AlignBottom,
-                     QStringLiteral("página %1 de %2").arg(index + 1).arg(pages));
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,24 +132,19 @@ int main(int argc, char** argv) {
   }
 
   QPdfWriter pdf(QString::fromLocal8Bit(argv[3]));
-  pdf.setTitle(QStringLiteral("Lumtor - Manual do usuário"));
-  pdf.setCreator(QStringLiteral("Lumtor"));
-  pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
-  pdf.setResolution(96);  // one picture pixel to one layout pixel: screenshots keep their size
+  lumtor::qt_ui::setUpPages(pdf, QStringLiteral("Lumtor - Manual do usuário"));
 
   QTextDocument document;
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSizeF(10);
   document.setDefaultFont(font);
   document.setMarkdown(QString::fromUtf8(source.readAll()));
-  QSizeF page = pdf.pageLayout().paintRectPixels(pdf.resolution()).size();
-  page.rheight() -= kFooterHeight;
+  const QSizeF page = lumtor::qt_ui::textAreaOf(pdf);
   document.setPageSize(page);
   int missing = fitPictures(document, QDir(QString::fromLocal8Bit(argv[2])), page.width());
   const QList<Section> sections = insertContents(document);
-  keepHeadingsWithTheirText(document);
+  lumtor::qt_ui::keepHeadingsWithTheirText(document);
   numberContents(document, sections);
-  printNumbered(document, pdf);
+  lumtor::qt_ui::printNumbered(document, pdf);
   return missing == 0 ? 0 : 1;
 }

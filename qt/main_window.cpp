@@ -239,6 +239,7 @@ QWidget* MainWindow::buildTestPage() {
   auto* tmLabel = new QLabel(page);
   auto* edTM = new QLineEdit(page);
   edTM->setFixedWidth(50);
+  auto* btnDiagnostico = new QPushButton(page);  // at the end of the top row: read after TM
   auto* msgLabel = new QLabel(page);
   auto* lbBytes = new QLabel(page);
   auto* edMsg = new QComboBox(page);
@@ -255,6 +256,7 @@ QWidget* MainWindow::buildTestPage() {
   binder_.bind(edMsg, f.edMsg);
   binder_.bind(btnMsg, f.btnMsg);
   binder_.bind(btnLimpa, f.btnLimpa);
+  binder_.bind(btnDiagnostico, f.btnDiagnostico);
 
   auto* top = new QHBoxLayout;
   top->addWidget(start);
@@ -263,6 +265,7 @@ QWidget* MainWindow::buildTestPage() {
   top->addWidget(tmLabel);
   top->addWidget(edTM);
   top->addStretch(1);
+  top->addWidget(btnDiagnostico);
   grid->addLayout(top, 0, 0, 1, 3);
   auto* middle = new QHBoxLayout;
   middle->addWidget(msgLabel);

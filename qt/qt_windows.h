@@ -1,5 +1,6 @@
 #pragma once
-// The windows shown on demand: each is made for one showing, shown modally and destroyed after.
+// The windows shown on demand: the dialogs are made for one showing, shown modally and destroyed
+// after; the diagnostics window is made at its first showing and kept, hidden while closed.
 #include <QPointer>
 #include <QWidget>
 
@@ -16,10 +17,12 @@ class QtWindows : public WindowFactory {
 
   void showSettingsModal(SettingsForm& form) override;
   void showPictureModal() override;
+  void showDiagnostics(DiagnosticsForm& form) override;
 
  private:
   Dispatcher dispatcher_;
   QPointer<QWidget> parent_;
+  QPointer<QWidget> diagnostics_;
 };
 
 }  // namespace lumtor::qt_ui

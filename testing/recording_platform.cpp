@@ -66,6 +66,16 @@ void RecordingWindows::showSettingsModal(SettingsForm& form) {
 
 void RecordingWindows::showPictureModal() { ++picturesShown; }
 
+void RecordingWindows::showDiagnostics(DiagnosticsForm& form) {
+  diagnostics = &form;
+  ++diagnosticsShown;
+}
+
+void RecordingWindows::closeDiagnostics() {
+  DiagnosticsForm* form = std::exchange(diagnostics, nullptr);
+  if (form) form->userClose();
+}
+
 std::vector<SerialPortEntry> FakePortSource::listPorts() {
   ++calls;
   if (fail) throw std::runtime_error("Invalid data type for 'port'");

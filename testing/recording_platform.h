@@ -13,6 +13,7 @@
 #include "core/platform/launcher.h"
 #include "core/platform/port_source.h"
 #include "core/platform/windows.h"
+#include "core/ui/diagnostics_form.h"
 
 namespace lumtor::doubles {
 
@@ -70,9 +71,14 @@ class RecordingWindows : public WindowFactory {
  public:
   void showSettingsModal(SettingsForm& form) override;
   void showPictureModal() override;
+  void showDiagnostics(DiagnosticsForm& form) override;
 
   int settingsShown = 0;
   int picturesShown = 0;
+  // The diagnostics window on screen, until the user closes it (closeDiagnostics).
+  DiagnosticsForm* diagnostics = nullptr;
+  int diagnosticsShown = 0;
+  void closeDiagnostics();
   // What the user does while the settings dialog is open.
   std::function<void(SettingsForm&)> whileSettingsOpen;
 };

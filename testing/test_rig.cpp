@@ -8,7 +8,7 @@ TestRig::TestRig()
     : platform{loop, serial, dialogs, launcher, files, ports, comDb, windows,
                Locations{folder / "exe/", folder / "prefix/drive_c/Ostrane/CSerial.ini",
                          "http://www.morvane.com.br/MorvaneHTML/manuais/Lumtor.pdf",
-                         {folder / "dev/serial/by-id", folder / "dev"}, "", folder / "exe/Lumtor.ini", "", "tecnico"}} {
+                         {folder / "dev/serial/by-id", folder / "dev"}, "", folder / "exe/Lumtor.ini", "", "tecnico", "bancada"}} {
   std::filesystem::create_directories(folder / "exe");
 }
 

@@ -27,6 +27,10 @@ const OptionRow kOptions[] = {
      [](CommandLine& line, std::string value) { line.prefix = std::move(value); }},
     {"no-record", '\0', nullptr, "record no session in this run, whatever the settings say",
      [](CommandLine& line, std::string) { line.noRecord = true; }},
+    {"report", '\0', "RECORD [OUT.pdf]",
+     "write the installation report of a session record as PDF (default: the record's name with .pdf,\n"
+     "                        in the current folder) and exit; needs no display",
+     [](CommandLine& line, std::string value) { line.report = std::move(value); }},
 };
 
 const OptionRow* findOption(std::string_view argument) {
@@ -69,6 +73,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       return parsed;
     }
     row->apply(parsed.options, std::move(value));
+    // The report's file may follow its record.
+    if (std::string_view(row->name) == "report" && i + 1 < arguments.size() && !arguments[i + 1].starts_with("-")) {
+      parsed.options.reportFile = arguments[++i];
+    }
   }
   return parsed;
 }

@@ -13,6 +13,8 @@ struct CommandLine {
   std::optional<std::string> port;    // the port name shown at start, over the installed file's
   std::optional<std::string> prefix;  // the Windows side, over WINEPREFIX
   bool noRecord = false;              // no session record in this run, whatever the settings say
+  std::optional<std::string> report;  // a session record to make the installation report of, without a window
+  std::optional<std::string> reportFile;  // where that report goes
 };
 
 struct ParsedCommandLine {

@@ -15,7 +15,9 @@ Lumtor::Lumtor(Platform& platform)
       messages_(line_),
       search_(line_, platform.loop, dispatcher_, claim_, settings_, &recorder_, *this),
       exchange_(line_, platform.loop, dispatcher_, *this, &recorder_, *this),
+      statistics_([&loop = platform.loop] { return loop.nowMs(); }),
       testMode_(line_, platform.loop, dispatcher_, claim_, messages_.fill(), &recorder_, *this),
+      diagnostics_(statistics_, platform.loop, dispatcher_, platform.windows),
       terminal_(line_, form_.mmComunicacao, *this),
       portWatch_(platform.ports, platform.loop, dispatcher_, line_, platform.locations.userName, *this),
       adapterReturn_(platform.ports, platform.loop, dispatcher_, *this),
@@ -59,6 +61,9 @@ void Lumtor::wire() {
   f.sgMonitor.onClick = [this] { testMode_.select(form_.sgMonitor.cell(0, form_.sgMonitor.row())); };
   f.btnMsg.onClick = [this] { sendMessage(); };
   f.btnLimpa.onClick = [this] { clearTerminalDisplay(); };
+  f.btnDiagnostico.onClick = [this] { diagnostics_.open(); };
+  testMode_.setObserver(&statistics_);
+  diagnostics_.onSaveReport = [this] { saveReport(); };
   f.edTM.onChange = [this] { messages_.setFillLength(form_.edTM.text()); };
   f.edMsg.onChange = [this] { form_.lbBytes.setCaption(messageLengthText(form_.edMsg.text())); };
 

@@ -12,6 +12,9 @@
 #include "core/device/terminal.h"
 #include "core/device/test_messages.h"
 #include "core/device/test_mode.h"
+#include "core/diagnostics/bus_statistics.h"
+#include "core/diagnostics/diagnostics_window.h"
+#include "core/diagnostics/installation_report.h"
 #include "core/events/dispatcher.h"
 #include "core/platform/platform.h"
 #include "core/ports/port_watch.h"
@@ -50,6 +53,7 @@ class Lumtor : SearchListener,
   SessionRecorder& recorder() { return recorder_; }
   Platform& platform() { return platform_; }
   SettingsDialog* hiddenSettingsDialog() { return hiddenSettings_.get(); }
+  DiagnosticsWindow& diagnostics() { return diagnostics_; }
 
  private:
   void wire();
@@ -68,6 +72,9 @@ class Lumtor : SearchListener,
   void sendMessage();
   void clearTerminalDisplay();
   void showSettings();
+  void saveReport();
+  // What the report says of the computer, the port, the adapter and the switcher, as of now.
+  SessionFacts sessionFacts();
   // Opens the port named in the port field when it is closed, at 115200 bit/s unless a speed
   // was chosen, and shows it; test mode's start and the communication page share it.
   void openFromPortField();
@@ -135,7 +142,9 @@ class Lumtor : SearchListener,
   TestMessages messages_;
   SwitcherSearch search_;
   SettingsExchange exchange_;
+  BusStatistics statistics_;
   TestMode testMode_;
+  DiagnosticsWindow diagnostics_;
   CommunicationTerminal terminal_;
   PortWatch portWatch_;
   AdapterReturnWatch adapterReturn_;
@@ -146,6 +155,7 @@ class Lumtor : SearchListener,
   std::unique_ptr<SettingsDialog> hiddenSettings_;
   CommandLine commandLine_;
   bool comDbResetTried_ = false;
+  Bytes identification_;  // the switcher's banner, as the search last found it
 };
 
 }  // namespace lumtor

@@ -28,6 +28,7 @@ void Lumtor::passUnanswered() { form_.mmLog.clear(); }
 
 void Lumtor::replied(const Bytes& reply) {
   form_.mmLog.setText(reply);
+  if (IsIdentifyReply(reply)) identification_ = reply;
   showConnected();
 }
 

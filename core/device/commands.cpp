@@ -74,4 +74,9 @@ FrontEvent EventAtFront(const Bytes& received) {
   return event;
 }
 
+std::optional<int> TerminalAddress(const Bytes& text) {
+  if (text.size() != 2 || !isDigit(text[0]) || !isDigit(text[1])) return std::nullopt;
+  return (text[0] - '0') * 10 + (text[1] - '0');
+}
+
 }  // namespace lumtor

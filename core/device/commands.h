@@ -40,5 +40,8 @@ struct FrontEvent {
   char value = 0;     // status byte or key byte
 };
 FrontEvent EventAtFront(const Bytes& received);
+// The switcher writes addresses as two ASCII digits; anything else is line noise, not an
+// address, even where a lenient number reader would make something of it (" 5", "-5", "$A").
+std::optional<int> TerminalAddress(const Bytes& text);
 
 }  // namespace lumtor

@@ -10,13 +10,6 @@ constexpr char kBackspace = 0x08;
 constexpr char kEnter = 0x0D;
 constexpr char kDelete = 0x7F;
 
-// The switcher writes addresses as two ASCII digits; anything else is line noise, not an
-// address, even where a lenient number reader would make something of it (" 5", "-5", "$A").
-std::optional<int> addressOf(const Bytes& text) {
-  if (text.size() != 2 || !isDigit(text[0]) || !isDigit(text[1])) return std::nullopt;
-  return (text[0] - '0') * 10 + (text[1] - '0');
-}
-
 void note(SessionNotes* notes, record::StateChange change) {
   if (notes) notes->note(change, {});
 }
@@ -46,6 +39,7 @@ void TestMode::start() {
   claim_.set(!open);
   timer_.setEnabled(open);
   if (open) note(notes_, record::StateChange::TestModeStarted);
+  if (open && observer_) observer_->testModeStarted();
   phase_ = open ? Phase::Running : Phase::WaitingForPort;
   listener_.shownRunning(true);
 }
@@ -53,6 +47,7 @@ void TestMode::start() {
 void TestMode::stop() {
   claim_.take();
   if (phase_ != Phase::Idle) note(notes_, record::StateChange::TestModeStopped);
+  if (observer_) observer_->testModeStopped();
   timer_.setEnabled(false);
   clearMonitor();
   phase_ = Phase::Idle;
@@ -67,6 +62,7 @@ bool TestMode::abandon() {
 }
 
 void TestMode::portClosed() {
+  if (observer_) observer_->testModeStopped();
   phase_ = Phase::Idle;
   listener_.shownRunning(false);
 }
@@ -133,6 +129,7 @@ void TestMode::pollAgainIfUnanswered() {
 
 void TestMode::sendPoll() {
   line_.send(StatusPollCommand(nextPoll_));
+  if (observer_) observer_->pollSent(nextPoll_);
   pollDue_ = false;
   pollOutstanding_ = true;
   polledAtMs_ = loop_.nowMs();
@@ -157,6 +154,7 @@ void TestMode::sayWhenSilent() {
 
 void TestMode::finish() {
   note(notes_, record::StateChange::TestModeStopped);
+  if (observer_) observer_->testModeStopped();
   phase_ = Phase::Idle;
   listener_.finished();
   listener_.shownRunning(false);
@@ -169,7 +167,7 @@ std::size_t TestMode::readEvent(std::size_t at) {
   switch (event.kind) {
     case FrontEventKind::TerminalStatus: return readStatusEvent(event);
     case FrontEventKind::Key: return readKeyEvent(event, at);
-    default: return 1;  // starts no event
+    default: return thrownAway(1);  // starts no event
   }
 }
 
@@ -178,9 +176,10 @@ std::size_t TestMode::readStatusEvent(const FrontEvent& event) {
   // the tick. An unreadable address loses the whole event.
   pollDue_ = true;
   pollOutstanding_ = false;
-  std::optional<int> address = addressOf(event.addressText);
-  if (!address) return 4;
+  std::optional<int> address = TerminalAddress(event.addressText);
+  if (!address) return thrownAway(4);
   heard();
+  if (observer_) observer_->statusRead(*address, event.value != 0);
   // Addresses above 10 have no row: the monitor and the selection stay as they are.
   if (hasMonitorRow(*address)) showStatus(*address, event.value != 0);
   return 4;
@@ -198,12 +197,18 @@ void TestMode::showStatus(int terminal, bool onLine) {
 }
 
 std::size_t TestMode::readKeyEvent(const FrontEvent& event, std::size_t at) {
-  std::optional<int> address = addressOf(event.addressText);
-  if (!address) return 1;  // resume at the second byte
+  std::optional<int> address = TerminalAddress(event.addressText);
+  if (!address) return thrownAway(1);  // resume at the second byte
   heard();
+  if (observer_) observer_->keyRead(*address);
   listener_.keyRead(*address, event.value, line_.received().substr(at + 2, 4));
   echoKey(*address, event.value);
   return 3;
+}
+
+std::size_t TestMode::thrownAway(std::size_t count) {
+  if (observer_) observer_->bytesThrownAway(count);
+  return count;
 }
 
 void TestMode::sendEchoes() {

@@ -8,6 +8,7 @@
 #include "core/device/commands.h"
 #include "core/device/monitor_grid.h"
 #include "core/device/search_claim.h"
+#include "core/diagnostics/bus_observer.h"
 #include "core/events/dispatcher.h"
 #include "core/events/timer.h"
 #include "core/record/session_notes.h"
@@ -74,6 +75,8 @@ class TestMode {
   long long selectedTerminal() const;
   bool shownRunning() const { return phase_ != Phase::Idle; }
   bool polling() const { return timer_.enabled(); }
+  // Told of every poll, answer, key and dropped byte; null for nobody.
+  void setObserver(BusObserver* observer) { observer_ = observer; }
 
  private:
   enum class Phase : std::uint8_t {
@@ -98,6 +101,8 @@ class TestMode {
   std::size_t readStatusEvent(const FrontEvent& event);
   std::size_t readKeyEvent(const FrontEvent& event, std::size_t at);
   void showStatus(int terminal, bool onLine);
+  // Bytes that start no event are dropped; says how many.
+  std::size_t thrownAway(std::size_t count);
   // Queues a key's echo; the echoes of a tick leave in one write, in the order of the keys,
   // before the tick's poll. One write per key costs a system call and a wake-up of the driver
   // each, which at full line speed is most of test mode's processor time.
@@ -124,6 +129,7 @@ class TestMode {
   std::array<Status, kLastPolledTerminal + 1> statuses_{};
   Bytes selection_ = "00";
   Bytes echoes_;
+  BusObserver* observer_ = nullptr;
 };
 
 }  // namespace lumtor

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/device/monitor_grid.h"
+#include "core/device/test_mode.h"
 #include "core/diagnostics/bus_observer.h"
 
 namespace lumtor {
@@ -48,9 +49,8 @@ inline constexpr int kTerminalsPolled = kLastPolledTerminal + 1;
 
 class BusStatistics : public BusObserver {
  public:
-  // No answer for this long means the switcher has gone quiet: a healthy bus answers every poll
-  // within a tick or two (50 ms each), and a whole round of eleven takes well under a second.
-  static constexpr std::int64_t kSilenceMs = 1500;
+  // No answer for this long means the switcher has gone quiet, as test mode itself says it.
+  static constexpr std::int64_t kSilenceMs = TestMode::kSilenceMs;
 
   // `nowMs` tells the time of each event: the loop's clock, or a record's.
   explicit BusStatistics(std::function<std::int64_t()> nowMs);

@@ -14,6 +14,10 @@
 #include "core/platform/windows.h"
 
 namespace lumtor {
+class ReportPrinter;
+}
+
+namespace lumtor {
 
 struct Locations {
   std::string executableFolder;  // ends with '/'
@@ -26,6 +30,7 @@ struct Locations {
   std::string settingsFile;      // "Lumtor.ini": beside the executable or in the user's folder
   std::string settingsProblem;   // why settings cannot be kept, shown once at start; "" when they can
   std::string userName;          // who runs the program, as the fixes for refused ports name them
+  std::string computerName;      // the computer's name, for the installation report
 };
 
 struct Platform {
@@ -39,6 +44,7 @@ struct Platform {
   WindowFactory& windows;
   Locations locations;
   SessionFiles* sessionFiles = nullptr;  // where session records go; null: none are kept
+  ReportPrinter* reportPrinter = nullptr;  // writes installation reports; null: none can be saved
 };
 
 }  // namespace lumtor

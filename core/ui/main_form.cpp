@@ -44,6 +44,7 @@ MainForm::MainForm()
       edMsg("edMsg", {"Teste de Escrita", "12345678901234567890", "ABCDEFGHIJKLMNOPQRSTUVXWYZ0123456789012", ""}),
       btnMsg("btnMsg", "Envia Msg"),
       btnLimpa("btnLimpa", "Limpa"),
+      btnDiagnostico("btnDiagnostico", "Diagnóstico"_cp, "Contagens de cada terminal e da linha; relatório de instalação"_cp),
       cbAdd("cbAdd", "Add", true),
       cbHexa("cbHexa", "Hexa", false),
       cbNLinhas("cbNLinhas", "Exibir Nº Linha"_cp, true),
@@ -85,6 +86,7 @@ MainForm::MainForm()
   btnPararModoTeste.setKeys('P');
   btnMsg.setKeys('E');
   btnLimpa.setKeys('L');
+  btnDiagnostico.setKeys('D');
   tbAjuda.setKeys(0, "F1");
 }
 

@@ -47,6 +47,7 @@ struct MainForm {
   Edit edTM;
   ComboBox edMsg;
   Button btnMsg, btnLimpa;
+  Button btnDiagnostico;  // opens the "Diagnóstico" window
 
   // Page 3 "Comunicação".
   CheckBox cbAdd, cbHexa, cbNLinhas;

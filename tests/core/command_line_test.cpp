@@ -77,10 +77,41 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"fault_after_good", {"--port", "COM1", "-x"}, "unknown argument -x"}),
     NameFromWhat{});
 
+struct ReportCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::optional<std::string> record;
+  std::optional<std::string> file;
+};
+
+class ReportLine : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(ReportLine, TakesTheRecordAndTheFileThatMayFollowIt) {
+  const ReportCase& c = GetParam();
+  ParsedCommandLine parsed = parseCommandLine(c.arguments);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.report, c.record);
+  EXPECT_EQ(parsed.options.reportFile, c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReportLine,
+    ::testing::Values(ReportCase{"record_only", {"--report", "a.log"}, "a.log", std::nullopt},
+                      ReportCase{"record_and_file", {"--report", "a.log", "b.pdf"}, "a.log", "b.pdf"},
+                      ReportCase{"attached_record", {"--report=a.log", "b.pdf"}, "a.log", "b.pdf"},
+                      ReportCase{"option_after_record", {"--report", "a.log", "--no-record"}, "a.log", std::nullopt},
+                      ReportCase{"word_after_another_option", {"--report", "a.log", "--prefix", "/w"}, "a.log", std::nullopt}),
+    NameFromWhat{});
+
+TEST(ReportLine, AThirdWordIsRefused) {
+  EXPECT_NE(parseCommandLine({"--report", "a.log", "b.pdf", "c.pdf"}).error.find("unknown argument c.pdf"), std::string::npos);
+  EXPECT_NE(parseCommandLine({"--report"}).error.find("--report needs a value"), std::string::npos);
+}
+
 TEST(HelpText, ListsEveryOptionAndTheEnvironment) {
   std::string help = helpText("lumtor");
   EXPECT_EQ(help.rfind("Usage: lumtor", 0), 0u);
-  for (const char* word : {"--help", "--version", "--port COMn", "--prefix DIR", "--no-record", "WINEPREFIX", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
+  for (const char* word : {"--help", "--version", "--port COMn", "--prefix DIR", "--no-record", "--report RECORD [OUT.pdf]", "WINEPREFIX", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
                            "LUMTOR_MANUAL_SERVER", "LUMTOR_SCREENSHOT_DIR", "DISPLAY"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }

@@ -177,7 +177,10 @@ TEST(BusStatistics, ASwitcherThatGoesSilentAndComesBack) {
   const struct {
     std::int64_t atMs;
     std::optional<std::int64_t> silence;
-  } quiet[] = {{700, std::nullopt}, {2149, std::nullopt}, {2150, 1500}, {5650, 5000}};
+  } quiet[] = {{700, std::nullopt},
+               {650 + BusStatistics::kSilenceMs - 1, std::nullopt},
+               {650 + BusStatistics::kSilenceMs, BusStatistics::kSilenceMs},
+               {5650, 5000}};
   for (const auto& q : quiet) {
     session.now = q.atMs;
     EXPECT_EQ(s.silenceMs(), q.silence) << "at " << q.atMs;
@@ -207,8 +210,8 @@ TEST(BusStatistics, SilenceBeforeTheFirstAnswerCountsFromTheStartAndEndsWithTheS
   Session session;
   BusStatistics& s = session.statistics;
   session.play({{0, Step::Start}, {50, Step::Poll, 0}});
-  session.now = 3000;
-  EXPECT_EQ(s.silenceMs(), 3000);
+  session.now = 3500;
+  EXPECT_EQ(s.silenceMs(), 3500);
   session.play({{4000, Step::Stop}});
   EXPECT_EQ(s.silenceMs(), std::nullopt);
   session.now = 9000;

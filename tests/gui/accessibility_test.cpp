@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         TabOrderCase{"configuracao", 1,
                      {"cbSTBAUD", "btSTBAUD", "cbSTVEL485", "btSTVEL485", "cbESC", "btESC", "btnGravar",
                       "btnRestStatus", "mmLog", "sgMonitor"}},
-        TabOrderCase{"modo_teste", 2, {"btnIniciaModoTeste", "edTM", "edMsg", "btnMsg", "btnLimpa", "mmLog"}},
+        TabOrderCase{"modo_teste", 2, {"btnIniciaModoTeste", "edTM", "btnDiagnostico", "edMsg", "btnMsg", "btnLimpa", "mmLog"}},
         TabOrderCase{"comunicacao", 3, {"cbAdd", "cbHexa", "cbNLinhas", "sbClear", "mmComunicacao", "mmLog"}}),
     NameFromWhat());
 

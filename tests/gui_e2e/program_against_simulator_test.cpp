@@ -49,7 +49,7 @@ class ProgramAgainstSimulator : public ::testing::Test {
     platform = std::make_unique<Platform>(Platform{
         loop, serial, dialogs, launcher, files, ports, comDb, windows,
         Locations{folder / "exe/", prefix + "/drive_c/Ostrane/CSerial.ini", "http://localhost/manual", {"/dev"}, "",
-                  folder / "exe/Lumtor.ini", "", ""},
+                  folder / "exe/Lumtor.ini", "", "", ""},
         records});
     app = std::make_unique<Lumtor>(*platform);
     window = std::make_unique<qt_ui::MainWindow>(*app);

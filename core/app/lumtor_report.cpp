@@ -1,0 +1,66 @@
+// The presenter's side of the installation report: the facts of the session as the program
+// knows them now, and saving the report where the technician chooses.
+#include "core/app/lumtor.h"
+
+namespace lumtor {
+namespace {
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string all;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    all += (all.empty() ? "" : ", ") + part;
+  }
+  return all;
+}
+
+std::vector<std::string> utf8Lines(const std::vector<Bytes>& lines) {
+  std::vector<std::string> converted;
+  converted.reserve(lines.size());
+  for (const Bytes& line : lines) converted.push_back(cp1252ToUtf8(line));
+  return converted;
+}
+
+}  // namespace
+
+SessionFacts Lumtor::sessionFacts() {
+  SessionFacts facts;
+  if (platform_.sessionFiles) facts.madeAt = dateTimeText(platform_.sessionFiles->now());
+  facts.computer = platform_.locations.computerName;
+  facts.user = platform_.locations.userName;
+  facts.port = cp1252ToUtf8(port_.Port);
+  // The adapter as the port list sees it now; a list that cannot be read leaves it unknown.
+  try {
+    for (const SerialPortEntry& entry : platform_.ports.listPorts()) {
+      if (entry.portName != port_.Port) continue;
+      facts.device = entry.deviceName;
+      facts.usbIdentity = joined({entry.maker, entry.product, entry.serialNumber.empty() ? "" : "nº de série " + entry.serialNumber});
+    }
+  } catch (...) {
+  }
+  facts.switcher = identificationText(identification_);
+  if (!form_.cbSTBAUD.text().empty()) {
+    facts.settings = cp1252ToUtf8(form_.cbSTBAUD.text() + ", " + form_.cbSTVEL485.text() + ", " + form_.cbESC.text());
+  }
+  return facts;
+}
+
+void Lumtor::saveReport() {
+  if (!platform_.reportPrinter) return;
+  FileDialogOptions options;
+  options.fileName = reportFileName(cp1252ToUtf8(port_.Port));
+  options.defaultExtension = "pdf";
+  options.filter = "*.pdf";
+  std::optional<std::string> path = platform_.dialogs.saveFile(options);
+  if (!path) return;
+  const InstallationReport report =
+      makeReport(sessionFacts(), statistics_, readClock(platform_.loop),
+                 cp1252ToUtf8(diagnostics_.form.mmObservacoes.text()), utf8Lines(form_.mmLog.lines()));
+  try {
+    platform_.reportPrinter->print(report, *path);
+  } catch (const std::exception& error) {
+    platform_.dialogs.messageBox(utf8ToCp1252(error.what()), "Erro", MessageIcon::Error);
+  }
+}
+
+}  // namespace lumtor
