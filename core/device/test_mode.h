@@ -47,11 +47,13 @@ class TestMode {
            TestModeListener& listener);
 
   // How long a poll waits for its answer before the next terminal is polled. The simulator on a
-  // pseudo-terminal answers in under a millisecond; a real line adds the USB adapter's latency
-  // timer (16 ms by default, a few times that at most), the switcher's own exchange with the
-  // terminal on the RS-485 side and up to one tick before the answer is read. 300 ms leaves room
-  // for all of it several times over while a whole round of eleven silent terminals still takes
-  // only a few seconds; against `lumtor-sim --late 250` every poll is still paced by its answer.
+  // pseudo-terminal answers in under a millisecond (0.3 ms typical); a real line adds the USB
+  // adapter's latency timer (16 ms by default, a few times that at most), the switcher's own
+  // exchange with the terminal on the RS-485 side and up to one tick before the answer is read.
+  // 300 ms leaves room for all of it several times over while a whole round of eleven silent
+  // terminals still takes only a few seconds. Against `lumtor-sim --late 250` every poll is still
+  // paced by its answer (one every 252 ms); a switcher later than the reply time still shows, its
+  // answers then freeing polls while the next is already out.
   static constexpr int kReplyTimeMs = 300;
   // Ten polls in a row without anything readable: the switcher is not answering.
   static constexpr int kSilenceMs = 10 * kReplyTimeMs;
