@@ -100,8 +100,7 @@ void TestMode::tick() {
   // the bytes with a cursor and the used bytes go in one erase. No pass writes, so none can fail:
   // the keys' echoes leave together after the passes.
   Bytes& received = line_.received();
-  std::size_t at = 0;
-  while (at + 3 <= received.size()) at += readEvent(at);
+  std::size_t at = readTerminalEvents(received, *this);
   received.erase(0, at);
   waitingAtPoll_ -= std::min(waitingAtPoll_, at);
   sendEchoes();
@@ -161,28 +160,16 @@ void TestMode::finish() {
   clearMonitor();
 }
 
-std::size_t TestMode::readEvent(std::size_t at) {
-  // At most one event's bytes: an ESC with only two bytes behind it is then no event at all.
-  FrontEvent event = EventAtFront(line_.received().substr(at, 4));
-  switch (event.kind) {
-    case FrontEventKind::TerminalStatus: return readStatusEvent(event);
-    case FrontEventKind::Key: return readKeyEvent(event, at);
-    default: return thrownAway(1);  // starts no event
-  }
-}
-
-std::size_t TestMode::readStatusEvent(const FrontEvent& event) {
+void TestMode::statusEvent(std::optional<int> address, bool onLine) {
   // Whatever its address, an answer frees the poll: the next terminal is polled at the end of
-  // the tick. An unreadable address loses the whole event.
+  // the tick.
   pollDue_ = true;
   pollOutstanding_ = false;
-  std::optional<int> address = TerminalAddress(event.addressText);
-  if (!address) return thrownAway(4);
+  if (!address) return;
   heard();
-  if (observer_) observer_->statusRead(*address, event.value != 0);
+  if (observer_) observer_->statusRead(*address, onLine);
   // Addresses above 10 have no row: the monitor and the selection stay as they are.
-  if (hasMonitorRow(*address)) showStatus(*address, event.value != 0);
-  return 4;
+  if (hasMonitorRow(*address)) showStatus(*address, onLine);
 }
 
 void TestMode::showStatus(int terminal, bool onLine) {
@@ -196,19 +183,15 @@ void TestMode::showStatus(int terminal, bool onLine) {
   }
 }
 
-std::size_t TestMode::readKeyEvent(const FrontEvent& event, std::size_t at) {
-  std::optional<int> address = TerminalAddress(event.addressText);
-  if (!address) return thrownAway(1);  // resume at the second byte
+void TestMode::keyEvent(int address, char key, std::size_t at) {
   heard();
-  if (observer_) observer_->keyRead(*address);
-  listener_.keyRead(*address, event.value, line_.received().substr(at + 2, 4));
-  echoKey(*address, event.value);
-  return 3;
+  if (observer_) observer_->keyRead(address);
+  listener_.keyRead(address, key, line_.received().substr(at + 2, 4));
+  echoKey(address, key);
 }
 
-std::size_t TestMode::thrownAway(std::size_t count) {
+void TestMode::thrownAway(std::size_t count) {
   if (observer_) observer_->bytesThrownAway(count);
-  return count;
 }
 
 void TestMode::sendEchoes() {

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "core/device/commands.h"
 #include "core/device/monitor_grid.h"
 #include "core/device/search_claim.h"
+#include "core/device/terminal_events.h"
 #include "core/diagnostics/bus_observer.h"
 #include "core/events/dispatcher.h"
 #include "core/events/timer.h"
@@ -41,7 +43,7 @@ class TestModeListener {
   virtual void finished() = 0;
 };
 
-class TestMode {
+class TestMode : private TerminalEventSink {
  public:
   TestMode(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SearchClaim& claim, const Bytes& displayFill, SessionNotes* notes,
            TestModeListener& listener);
@@ -98,13 +100,11 @@ class TestMode {
   // Something readable came from the switcher.
   void heard();
   void sayWhenSilent();
-  // One pass over the event at `at` of the received bytes; how many bytes it used (at least one).
-  std::size_t readEvent(std::size_t at);
-  std::size_t readStatusEvent(const FrontEvent& event);
-  std::size_t readKeyEvent(const FrontEvent& event, std::size_t at);
+  // The passes' events.
+  void statusEvent(std::optional<int> address, bool onLine) override;
+  void keyEvent(int address, char key, std::size_t at) override;
+  void thrownAway(std::size_t count) override;
   void showStatus(int terminal, bool onLine);
-  // Bytes that start no event are dropped; says how many.
-  std::size_t thrownAway(std::size_t count);
   // Queues a key's echo; the echoes of a tick leave in one write, in the order of the keys,
   // before the tick's poll. One write per key costs a system call and a wake-up of the driver
   // each, which at full line speed is most of test mode's processor time.

@@ -4,6 +4,7 @@
 
 #include "core/device/commands.h"
 #include "core/device/monitor_grid.h"
+#include "core/device/terminal_events.h"
 
 namespace lumtor {
 namespace {
@@ -94,30 +95,16 @@ void RecordedSession::take(const record::Event& event) {
 
 void RecordedSession::readArrived() {
   // The passes of one tick, as test mode makes them.
-  std::size_t at = 0;
-  while (at + 3 <= arrived_.size()) {
-    const FrontEvent event = EventAtFront(arrived_.substr(at, 4));
-    if (event.kind == FrontEventKind::TerminalStatus) {
-      if (std::optional<int> address = TerminalAddress(event.addressText)) {
-        statistics_.statusRead(*address, event.value != 0);
-      } else {
-        statistics_.bytesThrownAway(4);
-      }
-      at += 4;
-    } else if (event.kind == FrontEventKind::Key) {
-      if (std::optional<int> address = TerminalAddress(event.addressText)) {
-        statistics_.keyRead(*address);
-        at += 3;
-      } else {
-        statistics_.bytesThrownAway(1);
-        at += 1;
-      }
-    } else {
-      statistics_.bytesThrownAway(1);
-      at += 1;
+  struct Counting : TerminalEventSink {
+    explicit Counting(BusStatistics& statistics) : statistics(statistics) {}
+    void statusEvent(std::optional<int> address, bool onLine) override {
+      if (address) statistics.statusRead(*address, onLine);
     }
-  }
-  arrived_.erase(0, at);
+    void keyEvent(int address, char, std::size_t) override { statistics.keyRead(address); }
+    void thrownAway(std::size_t count) override { statistics.bytesThrownAway(count); }
+    BusStatistics& statistics;
+  } counting(statistics_);
+  arrived_.erase(0, readTerminalEvents(arrived_, counting));
 }
 
 std::vector<std::string> RecordedSession::logLines() const {
