@@ -11,9 +11,10 @@ namespace {
 
 // 15 bits of window plus 16: a gzip header and trailer around the deflate stream.
 constexpr int kGzipWindowBits = 15 + 16;
-// Record lines are repetitive hexadecimal: level 6 takes them to about a tenth, and the worker
-// thread that writes them spends well under one per cent of a core at full line speed.
-constexpr int kLevel = 6;
+// Record lines are repetitive hexadecimal: the fastest level already packs test mode's record
+// seven to eight times (bench_record_size); level 6 packed a fifth more but added about a third
+// to the processor time of the whole program receiving at full line speed on the test-mode page.
+constexpr int kLevel = 1;
 
 unsigned chunkSize(std::size_t left) { return static_cast<unsigned>(std::min<std::size_t>(left, 1u << 30)); }
 

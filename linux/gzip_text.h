@@ -1,6 +1,6 @@
 #pragma once
 // Session records on disk are gzip streams (zcat reads them): the text of a busy line shrinks
-// about tenfold, so the record folder's allowance holds the last hours instead of minutes.
+// several times over, so the record folder's allowance holds the last hours instead of minutes.
 #include <cstddef>
 #include <memory>
 #include <string>
