@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/text/utf8.h"
+
 namespace lumtor {
 namespace {
 
@@ -20,6 +22,8 @@ char32_t codePointOf(unsigned char byte) {
   }
   return byte;
 }
+
+}  // namespace
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -38,6 +42,8 @@ void appendUtf8(std::string& out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
+
+namespace {
 
 char byteOf(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);

@@ -1,13 +1,11 @@
 // A real RS-485 line against test mode: noise behind the answers, a switcher that is late or
 // falls silent and comes back, the older format's answer. Polling never stops without the log
 // saying why.
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/device/test_mode.h"
-#include "testing/simulated_switcher.h"
 #include "tests/testmode/test_mode_fixture.h"
 
 namespace lumtor {
@@ -24,23 +22,15 @@ struct Poll {
 };
 
 // Test mode running against the simulated switcher, every poll it reads noted with its time.
-class OnTheLine : public ::testing::Test {
+class OnTheLine : public WithSwitcher {
  protected:
   void SetUp() override {
-    switcher = std::make_unique<doubles::SimulatedSwitcher>(rig.serial, rig.loop);
+    WithSwitcher::SetUp();
     switcher->model.setAllOnline(true);
     switcher->model.onCommand = [this](const sim::ReadCommand& command) {
       if (command.text[0] == 'T') polls.push_back({rig.loop.nowMs(), std::stoi(command.text.substr(1))});
     };
-    app = &rig.start();
-    form().edPorta.setText("COM3");
-    form().pcPaginas.setActivePage(MainForm::kPageModoTeste);
   }
-  void start() {
-    form().btnIniciaModoTeste.click();
-    ASSERT_TRUE(rig.ticking("tmPrograma"));
-  }
-  MainForm& form() { return app->form(); }
 
   // Polls go round the terminals in order and none waits longer than the reply time for the next.
   void expectPollingRoundFrom(std::size_t first, std::int64_t untilMs) {
@@ -56,15 +46,11 @@ class OnTheLine : public ::testing::Test {
     for (int terminal = 0; terminal <= 10; ++terminal) cells.push_back(form().sgMonitor.cell(1, monitorRowOf(terminal)));
     return cells;
   }
-  const MainForm& form() const { return app->form(); }
   std::string stampAt(std::int64_t ms) const {
     return "10:" + zeroPadded(ms / 60000, 2) + ":" + zeroPadded(ms / 1000 % 60, 2) + ":" + zeroPadded(ms % 1000, 3);
   }
 
-  doubles::TestRig rig;
-  std::unique_ptr<doubles::SimulatedSwitcher> switcher;
   std::vector<Poll> polls;
-  Lumtor* app = nullptr;
 };
 
 const std::vector<Bytes> kAllOn(11, "ON");

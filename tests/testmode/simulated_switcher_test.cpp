@@ -1,9 +1,7 @@
 // Test mode against the simulated switcher: terminals coming on and off line, keys typed on a
 // terminal coming back on its own display, messages and clears from the test-mode page.
-#include <memory>
 #include <string>
 
-#include "testing/simulated_switcher.h"
 #include "tests/testmode/test_mode_fixture.h"
 
 namespace lumtor {
@@ -12,26 +10,6 @@ namespace {
 using namespace std::string_literals;
 
 constexpr int kFullCycleMs = 12 * 50 + 100;  // eleven polls, one per tick, with room to spare
-
-class WithSwitcher : public ::testing::Test {
- protected:
-  void SetUp() override {
-    switcher = std::make_unique<doubles::SimulatedSwitcher>(rig.serial, rig.loop);
-    app = &rig.start();
-    form().edPorta.setText("COM3");
-    form().pcPaginas.setActivePage(MainForm::kPageModoTeste);
-  }
-  void start() {
-    form().btnIniciaModoTeste.click();
-    ASSERT_TRUE(rig.ticking("tmPrograma"));
-  }
-  Bytes shown(int terminal) const { return switcher->model.display(terminal).text; }
-  MainForm& form() { return app->form(); }
-
-  doubles::TestRig rig;
-  std::unique_ptr<doubles::SimulatedSwitcher> switcher;
-  Lumtor* app = nullptr;
-};
 
 TEST_F(WithSwitcher, TerminalsComingOnAndOffLineShowInTheGrid) {
   switcher->model.setOnline(3, true);

@@ -3,10 +3,12 @@
 // monitor grid as a whole.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/device/monitor_grid.h"
+#include "testing/simulated_switcher.h"
 #include "testing/test_rig.h"
 
 namespace lumtor {
@@ -72,6 +74,28 @@ class TestModeRunning : public ::testing::Test {
   MainForm& form() { return app->form(); }
 
   doubles::TestRig rig;
+  Lumtor* app = nullptr;
+};
+
+// The program on the test-mode page against the simulated switcher; start() starts test mode.
+class WithSwitcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    switcher = std::make_unique<doubles::SimulatedSwitcher>(rig.serial, rig.loop);
+    app = &rig.start();
+    form().edPorta.setText("COM3");
+    form().pcPaginas.setActivePage(MainForm::kPageModoTeste);
+  }
+  void start() {
+    form().btnIniciaModoTeste.click();
+    ASSERT_TRUE(rig.ticking("tmPrograma"));
+  }
+  Bytes shown(int terminal) const { return switcher->model.display(terminal).text; }
+  MainForm& form() { return app->form(); }
+  const MainForm& form() const { return app->form(); }
+
+  doubles::TestRig rig;
+  std::unique_ptr<doubles::SimulatedSwitcher> switcher;
   Lumtor* app = nullptr;
 };
 
