@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "linux/sysfs_port_source.h"
 #include "linux/termios_serial_device.h"
 #include "linux/user_name.h"
+#include "qt/font_preload.h"
 #include "qt/loop_pause_probe.h"
 #include "qt/main_window.h"
 #include "qt/pictures.h"
@@ -76,6 +78,11 @@ int main(int argc, char** argv) {
   }
 
   QApplication application(argc, argv);
+  const qt_ui::FontPreload fonts;
+  // The painter spreads large fills over pooled threads. Kept, they sleep between pictures;
+  // left to expire, their ending half a minute after the first picture would be all the work
+  // of a window at rest.
+  QThreadPool::globalInstance()->setExpiryTimeout(-1);
   QApplication::setApplicationName(QStringLiteral("Lumtor"));
   QApplication::setWindowIcon(qt_ui::picture(qt_ui::Picture::SwitcherPhoto));
   QFont font = QApplication::font();

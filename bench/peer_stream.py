@@ -102,7 +102,7 @@ def click(env, origin, offset):
 class Run:
     """One program on one pseudo-terminal under its own Xvfb."""
 
-    def __init__(self, which, exe, page, log):
+    def __init__(self, which, exe, page, log, loop_probe=True):
         self.which, self.tmp = which, tempfile.mkdtemp(prefix='peer-stream-')
         self.master, self.slave = pty.openpty()
         tty.setraw(self.slave)
@@ -113,7 +113,9 @@ class Run:
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(0.8)
         self.env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp,
-                        WINEPREFIX=os.path.join(self.tmp, 'wine'), LUMTOR_LOOP_PAUSE_REPORT='1')
+                        WINEPREFIX=os.path.join(self.tmp, 'wine'))
+        if loop_probe:  # its report wakes the program once a second
+            self.env['LUMTOR_LOOP_PAUSE_REPORT'] = '1'
         for k in ('QT_QPA_PLATFORM', 'QT_ACCESSIBILITY', 'QT_LINUX_ACCESSIBILITY_ALWAYS_ON'):
             self.env.pop(k, None)
         self.proc = None

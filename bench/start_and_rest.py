@@ -3,17 +3,19 @@
 
 Start: in turns (Lumtor, bare window, ...), the time from starting the program to its window
 being visible (xdotool asked every 5 ms) and the resident memory a second later; then the medians
-and their ratio. Rest: Lumtor alone, no port open, its window shown; over REST seconds, the
-context switches of all its threads (voluntary and not) and its clock ticks (user + system).
+and their ratio. Rest: Lumtor alone, its window shown, no port open (or, with --port-open, its
+communication page open on a pseudo-terminal on which nothing arrives); over REST seconds, the
+context switches of all its threads (voluntary and not), its clock ticks (user + system) and the
+processor time the scheduler counted for each thread (to the microsecond).
 
-  start_and_rest.py LUMTOR BARE_WINDOW [--rounds 3] [--rest 60]
+  start_and_rest.py LUMTOR BARE_WINDOW [--rounds 3] [--rest 60] [--port-open]
 
 BARE_WINDOW is build/bench_gui_bare_window. Needs xvfb and xdotool. Never run by the tests.
 """
 import argparse, glob, os, shutil, statistics, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from peer_stream import end_process, free_display, status_mib, xdo  # noqa: E402
+from peer_stream import Run, end_process, free_display, status_mib, xdo  # noqa: E402
 
 
 def clock_ticks(pid):
@@ -21,14 +23,14 @@ def clock_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
-def context_switches(pid):
-    """Context switches (voluntary and not) of each live thread, by thread id."""
+def threads(pid):
+    """(context switches, voluntary and not; processor nanoseconds) of each live thread, by id."""
     counts = {}
-    for status in glob.glob('/proc/%d/task/*/status' % pid):
-        tid = int(status.split('/')[4])
+    for task in glob.glob('/proc/%d/task/*' % pid):
         try:
-            counts[tid] = sum(int(line.split()[1]) for line in open(status)
-                              if line.startswith(('voluntary_ctxt_switches:', 'nonvoluntary_ctxt_switches:')))
+            switches = sum(int(line.split()[1]) for line in open(task + '/status')
+                           if line.startswith(('voluntary_ctxt_switches:', 'nonvoluntary_ctxt_switches:')))
+            counts[int(os.path.basename(task))] = (switches, int(open(task + '/schedstat').read().split()[0]))
         except OSError:
             pass  # the thread ended while being read
     return counts
@@ -85,25 +87,31 @@ def start(args):
 
 
 def rest(args):
-    session = Session(args.lumtor, 'Lumtor')
+    if args.port_open:
+        session = Run('lumtor', args.lumtor, 'comunicacao', False, loop_probe=False)
+    else:
+        session = Session(args.lumtor, 'Lumtor')
     try:
         time.sleep(3.0)  # the boxes prepared after start, and the first refreshes
         pid = session.proc.pid
-        before, ticks = context_switches(pid), clock_ticks(pid)
+        before, ticks = threads(pid), clock_ticks(pid)
         time.sleep(args.rest)
-        after, ticks = context_switches(pid), clock_ticks(pid) - ticks
+        after, ticks = threads(pid), clock_ticks(pid) - ticks
     finally:
         session.close()
     # Only threads alive at both readings can be compared; one that came or went meanwhile is named.
     lasting = sorted(set(before) & set(after))
-    per_thread = {tid: after[tid] - before[tid] for tid in lasting}
-    others = sum(n for tid, n in per_thread.items() if tid != pid)
+    switches = {tid: after[tid][0] - before[tid][0] for tid in lasting}
+    cpu_ms = {tid: (after[tid][1] - before[tid][1]) / 1e6 for tid in lasting}
+    others = [tid for tid in lasting if tid != pid]
     changed = sorted(set(before) ^ set(after))
     hz = os.sysconf('SC_CLK_TCK')
-    print('rest %d s: main thread %d context switches (%.2f a second), its %d other threads %d; %d clock ticks = '
-          '%.3f %% of a core%s' % (
-              args.rest, per_thread.get(pid, 0), per_thread.get(pid, 0) / args.rest, len(lasting) - 1, others,
-              ticks, 100.0 * ticks / hz / args.rest,
+    print('rest %d s, %s: main thread %d context switches (%.2f a second) and %.2f ms of processor; its %d other '
+          'threads %d and %.2f ms; %d clock ticks = %.3f %% of a core (scheduler: %.4f %%)%s' % (
+              args.rest, 'port open on the communication page' if args.port_open else 'no port open',
+              switches.get(pid, 0), switches.get(pid, 0) / args.rest, cpu_ms.get(pid, 0.0), len(others),
+              sum(switches[t] for t in others), sum(cpu_ms[t] for t in others), ticks, 100.0 * ticks / hz / args.rest,
+              100.0 * sum(cpu_ms.values()) / 1000 / args.rest,
               '; threads that came or went: %s' % changed if changed else ''))
 
 
@@ -114,6 +122,7 @@ def main():
     parser.add_argument('--rounds', type=int, default=3)
     parser.add_argument('--rest', type=int, default=60, metavar='SECONDS')
     parser.add_argument('--only', choices=('start', 'rest'))
+    parser.add_argument('--port-open', action='store_true', help='rest with the communication page open on a port')
     args = parser.parse_args()
     args.lumtor, args.bare = os.path.abspath(args.lumtor), os.path.abspath(args.bare)
     if args.only != 'rest':

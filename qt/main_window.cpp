@@ -15,9 +15,11 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "core/app/lumtor.h"
 #include "qt/keyboard.h"
@@ -49,6 +51,26 @@ void paintRed(QWidget* widget, QPalette::ColorRole role) {
 bool typesCharacter(const QKeyEvent* key) {
   return !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
          key->key() != Qt::Key_Delete;
+}
+
+// The controls of each page that the Tab key reaches, in the order the focus passes them.
+std::vector<QWidget*> tabStopsOf(QWidget* page) {
+  std::vector<QWidget*> stops;
+  for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+    if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) stops.push_back(w);
+  }
+  return stops;
+}
+
+// Controls made later join the end of the window's focus chain; the keyboard goes on through
+// the pages in their order and then to what follows them.
+void keepReadingOrder(QTabWidget* pages) {
+  std::vector<QWidget*> stops;
+  for (int i = 0; i < pages->count(); ++i) {
+    std::vector<QWidget*> page = tabStopsOf(pages->widget(i));
+    stops.insert(stops.end(), page.begin(), page.end());
+  }
+  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 }  // namespace
@@ -120,9 +142,13 @@ QWidget* MainWindow::buildUpperPanel() {
   pages_->setFont(boldFont(10));
   pages_->setFixedSize(545, 162);
   pages_->addTab(buildPortPage(), QString());
-  pages_->addTab(buildConfigurationPage(), QString());
-  pages_->addTab(buildTestPage(), QString());
-  pages_->addTab(buildCommunicationPage(), QString());
+  for (const char* name : {"TabSheet2", "TabSheet3", "TabSheet4"}) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    // Turned to before the first picture, by the user or the program, it is filled as it shows.
+    page->installEventFilter(this);
+    pages_->addTab(page, QString());
+  }
   binder_.bind(pages_, f.pcPaginas);
   row->addWidget(pages_, 0, Qt::AlignTop);
 
@@ -154,6 +180,15 @@ QWidget* MainWindow::buildUpperPanel() {
   side->addStretch(1);
   row->addWidget(sideColumn, 1);
   return panel;
+}
+
+void MainWindow::fillLaterPages() {
+  if (laterPagesFilled_) return;
+  laterPagesFilled_ = true;
+  fillConfigurationPage(pages_->widget(1));
+  fillTestPage(pages_->widget(2));
+  fillCommunicationPage(pages_->widget(3));
+  keepReadingOrder(pages_);
 }
 
 QWidget* MainWindow::buildPortPage() {
@@ -191,10 +226,8 @@ QWidget* MainWindow::buildPortPage() {
   return page;
 }
 
-QWidget* MainWindow::buildConfigurationPage() {
+void MainWindow::fillConfigurationPage(QWidget* page) {
   MainForm& f = app_.form();
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("TabSheet2"));
   auto* grid = new QGridLayout(page);
   struct Row {
     Label& label;
@@ -226,13 +259,10 @@ QWidget* MainWindow::buildConfigurationPage() {
   grid->addWidget(btnGravar, 0, 4);
   grid->addWidget(btnRestStatus, 1, 4);
   grid->setColumnStretch(3, 1);
-  return page;
 }
 
-QWidget* MainWindow::buildTestPage() {
+void MainWindow::fillTestPage(QWidget* page) {
   MainForm& f = app_.form();
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("TabSheet3"));
   auto* grid = new QGridLayout(page);
   auto* start = new QPushButton(page);
   auto* stop = new QPushButton(page);
@@ -275,13 +305,10 @@ QWidget* MainWindow::buildTestPage() {
   grid->addWidget(btnMsg, 2, 1);
   grid->addWidget(btnLimpa, 2, 2);
   grid->setColumnStretch(0, 1);
-  return page;
 }
 
-QWidget* MainWindow::buildCommunicationPage() {
+void MainWindow::fillCommunicationPage(QWidget* page) {
   MainForm& f = app_.form();
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("TabSheet4"));
   auto* column = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
   for (CheckBox* model : {&f.cbAdd, &f.cbHexa, &f.cbNLinhas}) {
@@ -306,7 +333,6 @@ QWidget* MainWindow::buildCommunicationPage() {
   mmComunicacao_->installEventFilter(this);
   binder_.bind(mmComunicacao_, f.mmComunicacao);
   column->addWidget(mmComunicacao_, 1);
-  return page;
 }
 
 QWidget* MainWindow::buildLowerArea() {
@@ -377,6 +403,15 @@ void MainWindow::buildStatusBar() {
   binder_.bind({status, connection}, app_.form().stbStatus);
 }
 
+bool MainWindow::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  // The pages out of sight wait until the window has been drawn once.
+  if (event->type() == QEvent::Paint && !laterPagesFilled_) {
+    QTimer::singleShot(0, this, [this] { fillLaterPages(); });
+  }
+  return handled;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The program decides: an error while closing keeps the window (and the port) open.
   if (app_.requestClose()) {
@@ -398,6 +433,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && pages_->indexOf(qobject_cast<QWidget*>(watched)) > 0) fillLaterPages();
   if (watched == mmComunicacao_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     // Tab keeps moving the focus; keys without a character (arrows, shift) move the caret.

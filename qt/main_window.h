@@ -31,6 +31,7 @@ class MainWindow : public QMainWindow {
   MemoWidget* communicationMemo() const { return mmComunicacao_; }
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,9 +40,12 @@ class MainWindow : public QMainWindow {
   void buildToolBar();
   QWidget* buildUpperPanel();
   QWidget* buildPortPage();
-  QWidget* buildConfigurationPage();
-  QWidget* buildTestPage();
-  QWidget* buildCommunicationPage();
+  // The configuration, test and communication pages are filled once the window has been drawn,
+  // or at once when one of them is turned to first: the first picture does not wait for them.
+  void fillLaterPages();
+  void fillConfigurationPage(QWidget* page);
+  void fillTestPage(QWidget* page);
+  void fillCommunicationPage(QWidget* page);
   QWidget* buildLowerArea();
   void buildStatusBar();
 
@@ -53,6 +57,7 @@ class MainWindow : public QMainWindow {
   QMenu* listMenu_ = nullptr;
   QMenu* logMenu_ = nullptr;
   QFocusFrame* focusMark_ = nullptr;
+  bool laterPagesFilled_ = false;
 };
 
 }  // namespace lumtor::qt_ui

@@ -36,9 +36,16 @@ void QtEventLoop::startTimer(Timer& timer, int intervalMs) {
 }
 
 void QtEventLoop::stopTimer(Timer& timer) {
+  // Kept for the next start: a tick that stops and restarts its timer allocates nothing and
+  // posts nothing, so a quiet refresh wakes the loop once and does no more.
+  auto found = timers_.find(&timer);
+  if (found != timers_.end()) found->second->stop();
+}
+
+void QtEventLoop::forgetTimer(Timer& timer) {
   auto found = timers_.find(&timer);
   if (found == timers_.end()) return;
-  // Deleting rather than stopping: the core timer may be on its way out.
+  // Possibly inside its own timeout: stopped now, deleted once back in the loop.
   found->second->stop();
   found->second->deleteLater();
   timers_.erase(found);

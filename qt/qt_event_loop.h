@@ -1,6 +1,6 @@
 #pragma once
-// The program's event loop on Qt's: one single-shot QTimer per core timer, and socket notifiers
-// for watched descriptors.
+// The program's event loop on Qt's: one single-shot QTimer per core timer, kept from its first
+// start to the core timer's end, and socket notifiers for watched descriptors.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +21,7 @@ class QtEventLoop : public EventLoop {
 
   void startTimer(Timer& timer, int intervalMs) override;
   void stopTimer(Timer& timer) override;
+  void forgetTimer(Timer& timer) override;
   std::int64_t nowMs() override;
   TimeOfDay timeOfDay() override;
   void watchReadable(int fd, std::function<void()> onReadable) override;

@@ -5,9 +5,7 @@ namespace lumtor {
 Timer::Timer(std::string name, EventLoop& loop, int intervalMs)
     : name_(std::move(name)), loop_(loop), interval_(intervalMs) {}
 
-Timer::~Timer() {
-  if (enabled_) loop_.stopTimer(*this);
-}
+Timer::~Timer() { loop_.forgetTimer(*this); }
 
 void Timer::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -23,6 +23,9 @@ class EventLoop {
   // through the dispatcher by its wiring, not through the loop.
   virtual void startTimer(Timer& timer, int intervalMs) = 0;
   virtual void stopTimer(Timer& timer) = 0;
+  // The timer is going away: a loop that keeps what a stopped timer needs for its next start
+  // lets go of it here.
+  virtual void forgetTimer(Timer& timer) { stopTimer(timer); }
   // Monotonic milliseconds, for waits.
   virtual std::int64_t nowMs() = 0;
   // Wall-clock time of day, for the log's time stamps.

@@ -67,7 +67,7 @@ class AccessibilityTest : public ::testing::Test {
     doubles::guiApp();
     rig.start();
     window = std::make_unique<MainWindow>(*rig.app);
-    window->show();
+    doubles::showMainWindow(*window);
     QApplication::setActiveWindow(window.get());
     QApplication::processEvents();
   }

@@ -70,7 +70,7 @@ class FieldTextTest : public ::testing::Test {
     doubles::guiApp();
     rig.start();
     window = std::make_unique<MainWindow>(*rig.app);
-    window->show();
+    doubles::showMainWindow(*window);
     QApplication::processEvents();
     MainForm& f = form();
     for (auto* handler : {&f.edPorta.onChange, &f.edTM.onChange, &f.edMsg.onChange, &f.cbSTBAUD.onChange}) {

@@ -1,7 +1,10 @@
 #pragma once
 // One QApplication for the whole test program, on the offscreen platform unless told otherwise.
 #include <QApplication>
+#include <QTest>
 #include <cstdlib>
+
+#include "qt/main_window.h"
 
 namespace lumtor::qt_ui::doubles {
 
@@ -25,5 +28,14 @@ inline QApplication& guiApp() {
 struct WithGuiApp {
   WithGuiApp() { guiApp(); }
 };
+
+// Shows the program's window and runs the loop until it has been drawn and has filled the pages
+// it leaves for after its first picture, as a user finds it a moment after the start.
+inline void showMainWindow(MainWindow& window) {
+  window.show();
+  const bool filled = QTest::qWaitFor(
+      [&] { return window.findChild<QWidget*>(QStringLiteral("mmComunicacao")) != nullptr; }, 5000);
+  if (!filled) qFatal("the window never filled its pages");
+}
 
 }  // namespace lumtor::qt_ui::doubles

@@ -33,7 +33,7 @@ class MainWindowTest : public ::testing::Test {
     doubles::guiApp();
     rig.start();
     window = std::make_unique<MainWindow>(*rig.app);
-    window->show();
+    doubles::showMainWindow(*window);
     QApplication::processEvents();
   }
   MainForm& form() { return rig.app->form(); }
@@ -266,10 +266,9 @@ std::ostream& operator<<(std::ostream& out, const ModelChangeCase& c) { return o
 
 class ModelChanges : public MainWindowTest, public ::testing::WithParamInterface<ModelChangeCase> {};
 
-TEST_P(ModelChanges, ShowInTheWidgetWithoutRunningChangeHandlers) {
-  int handlerRuns = 0;
-  MainForm& f = form();
-  auto count = [&] { ++handlerRuns; };
+// Counts the runs of the handlers that a change made by the program must not reach.
+void countChangeHandlers(MainForm& f, int& runs) {
+  auto count = [&runs] { ++runs; };
   f.edPorta.onChange = count;
   f.edTM.onChange = count;
   f.edMsg.onChange = count;
@@ -279,9 +278,38 @@ TEST_P(ModelChanges, ShowInTheWidgetWithoutRunningChangeHandlers) {
   f.sgMonitor.onClick = count;
   f.cbAdd.onClick = nullptr;
   f.cbLogEntrada.onClick = nullptr;
+}
 
-  GetParam().change(f);
+TEST_P(ModelChanges, ShowInTheWidgetWithoutRunningChangeHandlers) {
+  int handlerRuns = 0;
+  countChangeHandlers(form(), handlerRuns);
+
+  GetParam().change(form());
   QApplication::processEvents();
+  window->showPendingChanges();
+  EXPECT_TRUE(GetParam().shown(*window));
+  EXPECT_EQ(handlerRuns, 0);
+}
+
+// The same changes made while the window is built but not yet drawn, when the pages out of sight
+// have no controls yet: they show once it has been drawn.
+class ModelChangesBeforeTheFirstPicture : public ::testing::TestWithParam<ModelChangeCase> {
+ protected:
+  ModelChangesBeforeTheFirstPicture() {
+    doubles::guiApp();
+    rig.start();
+    window = std::make_unique<MainWindow>(*rig.app);
+  }
+  TestRig rig;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_P(ModelChangesBeforeTheFirstPicture, ShowOnceTheWindowIsDrawn) {
+  int handlerRuns = 0;
+  countChangeHandlers(rig.app->form(), handlerRuns);
+
+  GetParam().change(rig.app->form());
+  doubles::showMainWindow(*window);
   window->showPendingChanges();
   EXPECT_TRUE(GetParam().shown(*window));
   EXPECT_EQ(handlerRuns, 0);
@@ -292,9 +320,7 @@ W* child(MainWindow& w, const char* name) {
   return w.findChild<W*>(QString::fromLatin1(name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mirror, ModelChanges,
-    ::testing::Values(
+const ModelChangeCase kModelChanges[] = {
         ModelChangeCase{"edit text", [](MainForm& f) { f.edPorta.setText("COM7"); },
                         [](MainWindow& w) { return child<QLineEdit>(w, "edPorta")->text() == "COM7"; }},
         ModelChangeCase{"edit text in Windows-1252", [](MainForm& f) { f.edTM.setText("\xE7\x80"); },
@@ -342,7 +368,26 @@ INSTANTIATE_TEST_SUITE_P(
         ModelChangeCase{"log line", [](MainForm& f) { f.mmLog.addLine("Porta COM fechada!"); },
                         [](MainWindow& w) {
                           return child<QPlainTextEdit>(w, "mmLog")->toPlainText() == "Porta COM fechada!\n";
-                        }}));
+                        }}};
+
+INSTANTIATE_TEST_SUITE_P(Mirror, ModelChanges, ::testing::ValuesIn(kModelChanges));
+INSTANTIATE_TEST_SUITE_P(Mirror, ModelChangesBeforeTheFirstPicture, ::testing::ValuesIn(kModelChanges));
+
+// A page turned to before the window is first drawn shows its controls with its first picture.
+TEST(MainWindowStart, APageTurnedToBeforeTheFirstPictureShowsItsControls) {
+  doubles::guiApp();
+  TestRig rig;
+  rig.start();
+  MainWindow window(*rig.app);
+  rig.app->form().pcPaginas.setActivePage(3);
+  window.show();  // the picture is drawn by the loop, after this: what is visible now is in it
+  for (const char* name : {"cbAdd", "cbHexa", "cbNLinhas", "sbClear", "mmComunicacao"}) {
+    auto* control = child<QWidget>(window, name);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_TRUE(control->isVisible()) << name;
+  }
+  EXPECT_FALSE(child<QWidget>(window, "btnGravar")->isVisible());
+}
 
 // What the user does reaches the model and its handler once.
 TEST_F(MainWindowTest, UserTypingAndClicksReachTheirHandlersOnce) {

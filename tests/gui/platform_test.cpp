@@ -55,6 +55,21 @@ TEST_F(QtEventLoopTest, EnabledTimerTicksRepeatedlyUntilDisabled) {
   EXPECT_EQ(ticks, 3);
 }
 
+// As the port list's refresh does: off at the start of its tick, on again at its end.
+TEST_F(QtEventLoopTest, ATimerTurnedOffAndOnInsideItsTickGoesOnTicking) {
+  Timer timer("tmLocalizaCOM", loop, 5);
+  int ticks = 0;
+  timer.onTimer = [&] {
+    timer.setEnabled(false);
+    if (++ticks < 4) timer.setEnabled(true);
+  };
+  timer.setEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks == 4; }, kPatienceMs));
+  EXPECT_FALSE(loop.isCounting(timer));
+  waitForWitness(40);
+  EXPECT_EQ(ticks, 4);
+}
+
 TEST_F(QtEventLoopTest, ATimerDisabledBeforeItsCountRunsOutNeverTicks) {
   Timer stopped("tmConfig", loop, 10);
   int stoppedTicks = 0;
