@@ -78,7 +78,6 @@ int main(int argc, char** argv) {
   }
 
   QApplication application(argc, argv);
-  const qt_ui::FontPreload fonts;
   // The painter spreads large fills over pooled threads. Kept, they sleep between pictures;
   // left to expire, their ending half a minute after the first picture would be all the work
   // of a window at rest.
@@ -91,6 +90,7 @@ int main(int argc, char** argv) {
   // of the shaper over their last paragraph at every picture while a line streams in.
   font.setStyleStrategy(QFont::PreferNoShaping);
   QApplication::setFont(font);
+  const qt_ui::FontPreload fonts;
 
   const std::string prefix = options.prefix.value_or(linux_platform::winePrefix());
   const linux_platform::DeviceRoots roots;

@@ -179,6 +179,7 @@ void TermiosSerialDevice::watch(std::function<void()> onEvent) {
   onEvent_ = std::move(onEvent);
   watching_ = true;
   loop_.watchReadable(fd_, [this] { lineEvent(); });
+  placePresenceCheck();
 }
 
 void TermiosSerialDevice::lineEvent() {
@@ -199,8 +200,27 @@ void TermiosSerialDevice::lineEvent() {
 void TermiosSerialDevice::watchPresence(std::function<void(const EDeviceGone&)> onGone) {
   if (fd_ < 0) throw EComPort(kWatchStep, failure(EBADF));
   onGone_ = std::move(onGone);
-  presenceCheck_.setInterval(gone_ ? 1 : kPresenceCheckMs);
-  presenceCheck_.setEnabled(true);
+  if (!gone_) nodeWatch_ = std::make_unique<NodeFolderWatch>(loop_, devicePath_, [this] { nodeChanged(); });
+  placePresenceCheck();
+}
+
+void TermiosSerialDevice::placePresenceCheck() {
+  if (!onGone_) return;
+  if (gone_) {
+    presenceCheck_.setInterval(1);
+    presenceCheck_.setEnabled(true);
+    return;
+  }
+  // A watched line shows a hang-up among its events and the folder tells of its node: an open
+  // port on which nothing arrives then wakes nobody.
+  const bool told = watching_ && nodeWatch_ && nodeWatch_->active();
+  presenceCheck_.setInterval(kPresenceCheckMs);
+  presenceCheck_.setEnabled(!told);
+}
+
+void TermiosSerialDevice::nodeChanged() {
+  if (gone_ || fd_ < 0) return;
+  if (int error = lossError(); error != 0) markGone(error);
 }
 
 void TermiosSerialDevice::checkPresence() {
@@ -214,6 +234,7 @@ void TermiosSerialDevice::checkPresence() {
     markGone(error);
   }
   presenceCheck_.setEnabled(false);
+  nodeWatch_.reset();
   if (watching_) {
     loop_.unwatch(fd_);  // a line whose device has left is readable for ever
     watching_ = false;
@@ -238,7 +259,7 @@ void TermiosSerialDevice::markGone(int error) {
   gone_ = true;
   goneErrno_ = error;
   // Announced from the loop, never from inside the operation that found it.
-  if (presenceCheck_.enabled()) presenceCheck_.setInterval(1);
+  placePresenceCheck();
 }
 
 EDeviceGone TermiosSerialDevice::goneError(const char* step) const { return EDeviceGone(step, failure(goneErrno_)); }
@@ -262,6 +283,7 @@ void TermiosSerialDevice::stopWatching() {
     loop_.unwatch(fd_);
     watching_ = false;
   }
+  placePresenceCheck();
   // On a line that has failed this fails too; the bytes are gone either way.
   if (fd_ >= 0) ::tcflush(fd_, TCIOFLUSH);
 }
@@ -281,6 +303,7 @@ void TermiosSerialDevice::close() noexcept {
   portName_.clear();
   devicePath_.clear();
   presenceCheck_.setEnabled(false);
+  nodeWatch_.reset();
   onGone_ = nullptr;
   gone_ = false;
   goneErrno_ = 0;

@@ -2,7 +2,8 @@
 // The serial port on a Linux terminal device, reached by its COM name: opened exclusively, raw
 // 8N1 without flow control, DTR and RTS held low, its input announced through the event loop.
 // A device that leaves (hang-up, EIO or ENODEV, its node gone) is announced once: at once when
-// an operation or the line's events show it, else by a check of the node once a second.
+// an operation, the line's events or its node's folder show it. Only a line whose events are
+// not watched, or whose folder cannot be, is looked at once a second.
 #include <sys/stat.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_device.h"
 #include "linux/com_name_book.h"
+#include "linux/node_folder_watch.h"
 #include "linux/port_holders.h"
 
 namespace lumtor::linux_platform {
@@ -60,6 +62,10 @@ class TermiosSerialDevice : public SerialDevice {
   [[noreturn]] void fail(const char* step, int error, int bitsPerSecond = 0);
   [[noreturn]] void failOpen(SerialFailure failure) const;
   void checkPresence();
+  // Runs the once-a-second look only while nothing else would tell of a loss, and the
+  // announcement once the loss is known.
+  void placePresenceCheck();
+  void nodeChanged();
 
   EventLoop& loop_;
   std::unique_ptr<ComNameBook> ownNames_;
@@ -77,6 +83,7 @@ class TermiosSerialDevice : public SerialDevice {
   int goneErrno_ = 0;
   std::function<void(const EDeviceGone&)> onGone_;
   Timer presenceCheck_;
+  std::unique_ptr<NodeFolderWatch> nodeWatch_;
 };
 
 }  // namespace lumtor::linux_platform

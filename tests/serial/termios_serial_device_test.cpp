@@ -209,12 +209,18 @@ TEST_F(TermiosDevice, ADeadLineDoesNotKeepTheLoopBusy) {
   EXPECT_FALSE(device().isOpen());
 }
 
-// The node going while the line itself stays up is found by the once-a-second look at the node.
+// The node going while the line itself stays up: a port whose events are watched, as the
+// program's always is, hears of it from the node's folder and looks at nothing meanwhile; one
+// watched for its presence alone finds it by the once-a-second look.
 TEST_F(TermiosDevice, ANodeThatVanishesOrLeadsElsewhereIsNoticedWithinASecond) {
   const struct {
     const char* name;
     bool replaced;  // a new node in its place, as a re-plugged adapter gets
-  } cases[] = {{"node removed", false}, {"node replaced", true}};
+    bool eventsWatched;
+  } cases[] = {{"node removed, events watched", false, true},
+               {"node replaced, events watched", true, true},
+               {"node removed, presence alone", false, false},
+               {"node replaced, presence alone", true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PseudoTerminal adapter;
@@ -223,6 +229,7 @@ TEST_F(TermiosDevice, ANodeThatVanishesOrLeadsElsewhereIsNoticedWithinASecond) {
     std::filesystem::create_symlink(adapter.slavePath(), node);
     device().open("COM1");  // the first family node, COM7 being the link's
     ASSERT_EQ(device().devicePath(), node);
+    if (c.eventsWatched) device().watch([] {});
     std::vector<int> announced;
     device().watchPresence([&](const EDeviceGone& gone) {
       announced.push_back(gone.linuxError());
@@ -230,6 +237,7 @@ TEST_F(TermiosDevice, ANodeThatVanishesOrLeadsElsewhereIsNoticedWithinASecond) {
       EXPECT_EQ(gone.devicePath(), node);
     });
     harness.runFor(50);
+    EXPECT_EQ(device().isCheckingPresence(), !c.eventsWatched);
     std::filesystem::remove(node);
     if (c.replaced) std::filesystem::create_symlink(another.slavePath(), node);
     EXPECT_TRUE(harness.runUntil([&] { return !announced.empty(); }, 1100));
@@ -239,6 +247,21 @@ TEST_F(TermiosDevice, ANodeThatVanishesOrLeadsElsewhereIsNoticedWithinASecond) {
     device().close();
     std::filesystem::remove(node);
   }
+}
+
+// A port whose events stop being watched (as after an error in the receive handler) goes back
+// to the once-a-second look, and still hears of its far side hanging up.
+TEST_F(TermiosDevice, APortNoLongerWatchedIsLookedAtOnceASecond) {
+  device().open("COM7");
+  device().watch([] {});
+  int announced = 0;
+  device().watchPresence([&](const EDeviceGone&) { ++announced; });
+  EXPECT_FALSE(device().isCheckingPresence());
+  device().stopWatching();
+  EXPECT_TRUE(device().isCheckingPresence());
+  harness.farHangsUp();
+  EXPECT_TRUE(harness.runUntil([&] { return announced == 1; }, 1100));
+  device().close();
 }
 
 // A write error of a device that is still there stays the plain write error.
