@@ -94,6 +94,19 @@ def window_origin(env, name):
     return int(geometry['X']), int(geometry['Y'])
 
 
+def own_display(home):
+    """An Xvfb of its own, and the environment of a program on it with `home` as its home, runtime
+    folder and Wine prefix's parent: (Xvfb process, environment)."""
+    display = free_display()
+    xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0', '1280x900x24'],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.8)
+    env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=home, HOME=home, WINEPREFIX=os.path.join(home, 'wine'))
+    for k in ('QT_QPA_PLATFORM', 'QT_ACCESSIBILITY', 'QT_LINUX_ACCESSIBILITY_ALWAYS_ON'):
+        env.pop(k, None)
+    return xvfb, env
+
+
 def click(env, origin, offset):
     xdo(env, 'mousemove', origin[0] + offset[0], origin[1] + offset[1], 'click', 1)
     time.sleep(0.5)
@@ -108,16 +121,9 @@ class Run:
         tty.setraw(self.slave)
         os.set_blocking(self.master, False)
         self.pauses = []  # (time, longest pause of that second in ms)
-        display = free_display()
-        self.xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0', '1280x900x24'],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.8)
-        self.env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp,
-                        WINEPREFIX=os.path.join(self.tmp, 'wine'))
+        self.xvfb, self.env = own_display(self.tmp)
         if loop_probe:  # its report wakes the program once a second
             self.env['LUMTOR_LOOP_PAUSE_REPORT'] = '1'
-        for k in ('QT_QPA_PLATFORM', 'QT_ACCESSIBILITY', 'QT_LINUX_ACCESSIBILITY_ALWAYS_ON'):
-            self.env.pop(k, None)
         self.proc = None
         try:
             self.proc = self.start_cutecom() if which == 'cutecom' else self.start_lumtor(exe, page, log)

@@ -15,7 +15,7 @@ BARE_WINDOW is build/bench_gui_bare_window. Needs xvfb and xdotool. Never run by
 import argparse, glob, os, shutil, statistics, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from peer_stream import Run, end_process, free_display, status_mib, xdo  # noqa: E402
+from peer_stream import Run, end_process, own_display, status_mib, xdo  # noqa: E402
 
 
 def clock_ticks(pid):
@@ -41,14 +41,7 @@ class Session:
 
     def __init__(self, exe, title):
         self.tmp = tempfile.mkdtemp(prefix='start-rest-')
-        display = free_display()
-        self.xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0', '1280x900x24'],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.8)
-        self.env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp,
-                        WINEPREFIX=os.path.join(self.tmp, 'wine'))
-        for k in ('QT_QPA_PLATFORM', 'QT_ACCESSIBILITY', 'QT_LINUX_ACCESSIBILITY_ALWAYS_ON'):
-            self.env.pop(k, None)
+        self.xvfb, self.env = own_display(self.tmp)
         run_dir = os.path.join(self.tmp, 'bin')  # a copy, so that its settings file stays here
         os.makedirs(run_dir)
         shutil.copy(exe, run_dir)
