@@ -200,7 +200,7 @@ void TermiosSerialDevice::lineEvent() {
 void TermiosSerialDevice::watchPresence(std::function<void(const EDeviceGone&)> onGone) {
   if (fd_ < 0) throw EComPort(kWatchStep, failure(EBADF));
   onGone_ = std::move(onGone);
-  if (!gone_) nodeWatch_ = std::make_unique<NodeFolderWatch>(loop_, devicePath_, [this] { nodeChanged(); });
+  if (!gone_) nodeWatch_ = std::make_unique<NodeFolderWatch>(loop_, devicePath_, [this] { noticeLoss(); });
   placePresenceCheck();
 }
 
@@ -218,9 +218,11 @@ void TermiosSerialDevice::placePresenceCheck() {
   presenceCheck_.setEnabled(!told);
 }
 
-void TermiosSerialDevice::nodeChanged() {
-  if (gone_ || fd_ < 0) return;
-  if (int error = lossError(); error != 0) markGone(error);
+bool TermiosSerialDevice::noticeLoss() {
+  if (!gone_) {
+    if (int error = lossError(); error != 0) markGone(error);
+  }
+  return gone_;
 }
 
 void TermiosSerialDevice::checkPresence() {
@@ -228,11 +230,7 @@ void TermiosSerialDevice::checkPresence() {
     presenceCheck_.setEnabled(false);
     return;
   }
-  if (!gone_) {
-    int error = lossError();
-    if (error == 0) return;
-    markGone(error);
-  }
+  if (!noticeLoss()) return;
   presenceCheck_.setEnabled(false);
   nodeWatch_.reset();
   if (watching_) {

@@ -65,7 +65,8 @@ class TermiosSerialDevice : public SerialDevice {
   // Runs the once-a-second look only while nothing else would tell of a loss, and the
   // announcement once the loss is known.
   void placePresenceCheck();
-  void nodeChanged();
+  // Looks at the node and the line for a loss not yet known; true once the device has left.
+  bool noticeLoss();
 
   EventLoop& loop_;
   std::unique_ptr<ComNameBook> ownNames_;
