@@ -13,14 +13,11 @@ Lumtor::Lumtor(Platform& platform)
       recorder_(platform.loop, platform.dialogs, platform.sessionFiles),
       line_(port_, platform.loop),
       messages_(line_),
-      search_(line_, platform.loop, dispatcher_, claim_, settings_, &recorder_, *this),
-      exchange_(line_, platform.loop, dispatcher_, *this, &recorder_, *this),
+      bringUp_(port_, line_, platform.loop, dispatcher_, settings_, platform.ports, messages_.fill(), &recorder_, *this),
       statistics_([&loop = platform.loop] { return loop.nowMs(); }),
-      testMode_(line_, platform.loop, dispatcher_, claim_, messages_.fill(), &recorder_, *this),
       diagnostics_(statistics_, platform.loop, dispatcher_, platform.windows),
-      terminal_(line_, form_.mmComunicacao, *this),
+      terminal_(line_, form_.mmComunicacao, [this] { return terminalLayout(); }, *this),
       portWatch_(platform.ports, platform.loop, dispatcher_, line_, platform.locations.userName, *this),
-      adapterReturn_(platform.ports, platform.loop, dispatcher_, *this),
       networkFile_(platform),
       tools_(platform),
       logMenu_(platform, &recorder_) {
@@ -47,29 +44,36 @@ void Lumtor::wire() {
   f.tbImagemComutadora.onClick = [this] { tools_.showSwitcherPicture(); };
 
   f.btnIniciar.onClick = [this] { findSwitcher(); };
-  f.btnCancelar.onClick = [this] { search_.cancel(); };
+  f.btnCancelar.onClick = [this] { bringUp_.cancelSearch(); };
   f.btnParar.onClick = [this] { stopPort(); };
 
-  f.btSTBAUD.onClick = [this] { exchange_.ask(SwitcherSetting::SerialSpeed); };
-  f.btSTVEL485.onClick = [this] { exchange_.ask(SwitcherSetting::Rs485Speed); };
-  f.btESC.onClick = [this] { exchange_.ask(SwitcherSetting::EscVersion); };
-  f.btnGravar.onClick = [this] { exchange_.write(); };
+  f.btSTBAUD.onClick = [this] { bringUp_.ask(SwitcherSetting::SerialSpeed); };
+  f.btSTVEL485.onClick = [this] { bringUp_.ask(SwitcherSetting::Rs485Speed); };
+  f.btESC.onClick = [this] { bringUp_.ask(SwitcherSetting::EscVersion); };
+  for (SwitcherSetting setting : kSwitcherSettings) {
+    (f.*boxOf(setting)).onChange = [this, setting] { settingBoxChanged(setting); };
+  }
+  f.btnGravar.onClick = [this] { bringUp_.write(); };
   f.btnRestStatus.onClick = [this] { resetConfiguration(); };
 
   f.btnIniciaModoTeste.onClick = [this] { startTestMode(); };
   f.btnPararModoTeste.onClick = [this] { stopTestMode(); };
-  f.sgMonitor.onClick = [this] { testMode_.select(form_.sgMonitor.cell(0, form_.sgMonitor.row())); };
+  f.sgMonitor.onClick = [this] { bringUp_.selectTerminal(form_.sgMonitor.cell(0, form_.sgMonitor.row())); };
   f.btnMsg.onClick = [this] { sendMessage(); };
   f.btnLimpa.onClick = [this] { clearTerminalDisplay(); };
   f.btnDiagnostico.onClick = [this] { diagnostics_.open(); };
-  testMode_.setObserver(&statistics_);
+  bringUp_.setBusObserver(&statistics_);
   diagnostics_.onSaveReport = [this] { saveReport(); };
   f.edTM.onChange = [this] { messages_.setFillLength(form_.edTM.text()); };
   f.edMsg.onChange = [this] { form_.lbBytes.setCaption(messageLengthText(form_.edMsg.text())); };
 
   f.pcPaginas.onChange = [this] { pageChosen(); };
-  f.pcPaginas.changed.subscribe(
-      [this] { testMode_.setPageShown(form_.pcPaginas.activePage() == MainForm::kPageModoTeste); });
+  f.pcPaginas.changed.subscribe([this] {
+    const int page = form_.pcPaginas.activePage();
+    bringUp_.setTestPageShown(page == MainForm::kPageModoTeste);
+    bringUp_.setTerminalShown(page == MainForm::kPageComunicacao);
+    line_.showOn(page == MainForm::kPageComunicacao ? &terminal_ : nullptr);
+  });
   f.cbAdd.onClick = [this] { terminal_.relayout(); };
   f.cbHexa.onClick = [this] { terminal_.relayout(); };
   f.cbNLinhas.onClick = [this] { terminal_.relayout(); };
@@ -85,10 +89,8 @@ void Lumtor::wire() {
   recorder_.watch(f.mmLog, f.sgMonitor);
   port_.setLineEvents(&recorder_);
 
-  line_.everyByteWanted = [this] { return search_.waiting() || testMode_.polling(); };
   line_.onEchoRecognised = [this] { adapterEchoes(); };
   port_.OnAfterOpen = [this] {
-    line_.opened();
     form_.stbStatus.setPanel(1, "Conectado...");
     portWatch_.pause();
   };
@@ -96,8 +98,6 @@ void Lumtor::wire() {
     form_.stbStatus.setPanel(1, "Deconectado");
     portWatch_.resume();
   };
-  port_.OnRxChar = [this](std::size_t count) { received(count); };
-  port_.OnDeviceGone = [this](const EDeviceGone& gone) { dispatcher_.run([this, &gone] { adapterGone(gone); }); };
 }
 
 void Lumtor::start(const CommandLine& commandLine) {
@@ -120,7 +120,7 @@ void Lumtor::fillWindow() {
     settings_ = loadSettings(platform_.files, platform_.locations.settingsFile);
     recorder_.setEnabled(settings_.record);
     form_.lbListaCOM.setItemIndex(portWatch_.refresh());
-    testMode_.clearMonitor();
+    bringUp_.clearMonitor();
     if (commandLine_.port) {
       // Asked for by name at start: it wins over the installed file and the list.
       form_.edPorta.setText(*commandLine_.port);
@@ -190,16 +190,6 @@ void Lumtor::portPicked() {
   const int index = list.itemIndex();
   if (index < 0 || list.items().empty()) return;
   form_.edPorta.setText(portNameOfEntry(list.items()[static_cast<std::size_t>(index)]));
-}
-
-void Lumtor::received(std::size_t count) {
-  Bytes chunk = line_.arrived(port_.ReadBytes(count));
-  if (form_.pcPaginas.activePage() == MainForm::kPageComunicacao) {
-    // A chunk that was nothing but the echo of what was typed shows nothing.
-    if (!chunk.empty()) terminal_.show(chunk, terminalLayout());
-  } else {
-    exchange_.takeReply();
-  }
 }
 
 TerminalLayout Lumtor::terminalLayout() const {

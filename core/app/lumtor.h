@@ -5,13 +5,9 @@
 
 #include "core/app/command_line.h"
 #include "core/app/tool_actions.h"
-#include "core/device/adapter_return.h"
-#include "core/device/search_claim.h"
-#include "core/device/settings_exchange.h"
-#include "core/device/switcher_search.h"
+#include "core/device/switcher_bring_up.h"
 #include "core/device/terminal.h"
 #include "core/device/test_messages.h"
-#include "core/device/test_mode.h"
 #include "core/diagnostics/bus_statistics.h"
 #include "core/diagnostics/diagnostics_window.h"
 #include "core/diagnostics/installation_report.h"
@@ -27,13 +23,7 @@
 
 namespace lumtor {
 
-class Lumtor : SearchListener,
-               ExchangeListener,
-               SettingBoxes,
-               TestModeListener,
-               TerminalListener,
-               PortListListener,
-               AdapterReturnListener {
+class Lumtor : BringUpListener, TerminalListener, PortListListener {
  public:
   explicit Lumtor(Platform& platform);
   Lumtor(const Lumtor&) = delete;
@@ -75,43 +65,35 @@ class Lumtor : SearchListener,
   void saveReport();
   // What the report says of the computer, the port, the adapter and the switcher, as of now.
   SessionFacts sessionFacts();
-  // Opens the port named in the port field when it is closed, at 115200 bit/s unless a speed
-  // was chosen, and shows it; test mode's start and the communication page share it.
-  void openFromPortField();
   void showConnected();
-  void received(std::size_t count);
   // Said once per opening of the port, the first time the adapter's echo is taken off the line.
   void adapterEchoes();
-  void adapterGone(const EDeviceGone& gone);
   // Upper case, and "COM" in front of a name without it.
   void normalisePortField();
+  // The user picked or typed a value in the box of `setting`.
+  void settingBoxChanged(SwitcherSetting setting);
   SettingsDialogScope settingsScope();
   TerminalLayout terminalLayout() const;
   // "hh:mm:ss:zzz" of now, the prefix of the log's time-stamped lines.
   std::string timeStamp();
 
-  // SearchListener
+  // BringUpListener
   void tryingSpeed(const SwitcherSpeed& speed) override;
   void passUnanswered() override;
   void replied(const Bytes& reply) override;
   void found() override;
   void cancelled() override;
   void noAnswer() override;
-  void writeDue() override;
-  void failed(const std::string& failure) override;
-  // ExchangeListener
-  void portClosed() override;
+  void searchFailed(const std::string& failure) override;
+  void backToPort() override;
+  void queryOnClosedPort() override;
   void asking(const char* logText) override;
   void writing() override;
   void written() override;
-  void readBackComplete() override;
-  // SettingBoxes
-  const Bytes& text(SwitcherSetting setting) const override;
-  int index(SwitcherSetting setting) const override;
-  void select(SwitcherSetting setting, int index) override;
+  void settingChanged(SwitcherSetting setting, const SettingValue& value) override;
+  void readBackComplete(bool testModeFollows) override;
   static ComboBox MainForm::*boxOf(SwitcherSetting setting);
-  // TestModeListener
-  void shownRunning(bool running) override;
+  void testModeShownRunning(bool running) override;
   void statusRead(int terminal, bool onLine) override;
   void keyRead(int terminal, char key, const Bytes& data) override;
   void selected(const Bytes& terminal) override;
@@ -119,17 +101,19 @@ class Lumtor : SearchListener,
   void olderFormat() override;
   void switcherSilent() override;
   void switcherAnswering() override;
-  void finished() override;
+  void testModeFinished() override;
+  void portOpenedByName() override;
+  void portStopped() override;
+  void receiveFailed(const std::string& failure) override;
+  void adapterRemoved(const Bytes& port, const std::string& devicePath) override;
+  void adapterReturned(const Bytes& port) override;
+  bool stillAsLeft(const Bytes& port) override;
   // TerminalListener
-  void identifyTyped() override;
   void typed(const Bytes& text) override;
   void cleared() override;
   // PortListListener
   void portsListed(std::vector<Bytes> entries, std::vector<std::string> hints) override;
   void listNote(Bytes note) override;
-  // AdapterReturnListener
-  bool stillWaitingFor(const Bytes& port) override;
-  void returned(const Bytes& port) override;
 
   Platform& platform_;
   Dispatcher dispatcher_;
@@ -138,16 +122,12 @@ class Lumtor : SearchListener,
   ComPort port_;
   SessionRecorder recorder_;
   SwitcherLine line_;
-  SearchClaim claim_;
   TestMessages messages_;
-  SwitcherSearch search_;
-  SettingsExchange exchange_;
+  SwitcherBringUp bringUp_;
   BusStatistics statistics_;
-  TestMode testMode_;
   DiagnosticsWindow diagnostics_;
   CommunicationTerminal terminal_;
   PortWatch portWatch_;
-  AdapterReturnWatch adapterReturn_;
   TerminalNetworkFile networkFile_;
   ToolActions tools_;
   LogMenu logMenu_;

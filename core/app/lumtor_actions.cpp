@@ -31,7 +31,7 @@ void Lumtor::findSwitcher() {
     return;
   }
   form_.mmLog.clear();
-  search_.start(settings_.fixedBaud);
+  bringUp_.find();
   form_.btnParar.setEnabled(true);
   form_.btnIniciar.setEnabled(false);
 }
@@ -39,7 +39,7 @@ void Lumtor::findSwitcher() {
 bool Lumtor::openNamedPort() {
   normalisePortField();
   resetConfiguration();
-  if (line_.open()) return true;
+  if (bringUp_.portOpen()) return true;
 
   const std::vector<Bytes>& listed = form_.lbListaCOM.items();
   if (!listed.empty() && joinedWithLineBreaks(listed).find(form_.edPorta.text()) == Bytes::npos) {
@@ -47,66 +47,38 @@ bool Lumtor::openNamedPort() {
                                  MessageIcon::Warning);
     return false;
   }
-  port_.Port = form_.edPorta.text();
-  port_.OpenPort();
+  bringUp_.open(form_.edPorta.text());
   return true;
 }
 
-void Lumtor::stopPort() {
-  search_.release();
-  port_.ClosePort();
-  form_.mmLog.addLine("Porta COM fechada!");
-  testMode_.portClosed();
-  form_.btnParar.setEnabled(false);
-  form_.btnIniciar.setEnabled(true);
-}
+void Lumtor::stopPort() { bringUp_.stop(); }
 
 void Lumtor::resetConfiguration() {
-  testMode_.clearMonitor();
+  bringUp_.reset();
   form_.mmLog.clear();
-  exchange_.clear();
-  search_.rewind();
-  testMode_.rewind();
 }
 
 void Lumtor::startTestMode() {
   try {
-    openFromPortField();
-    testMode_.start();
+    bringUp_.startTestMode(form_.edPorta.text());
   } catch (...) {
     platform_.dialogs.messageBox(withAdvice("Falha ao abrir a porta COM", std::current_exception()), "ERRO",
                                  MessageIcon::Error);
   }
 }
 
-void Lumtor::stopTestMode() {
-  testMode_.stop();
-  if (settings_.autoTest && form_.pcPaginas.activePage() != MainForm::kPageComunicacao) {
-    form_.pcPaginas.setActivePage(MainForm::kPagePorta);
-    stopPort();
-  }
-}
+void Lumtor::stopTestMode() { bringUp_.stopTestMode(); }
 
 void Lumtor::pageChosen() {
   const int page = form_.pcPaginas.activePage();
   if (page == MainForm::kPageComunicacao) {
-    stopTestMode();
+    bringUp_.terminalEntered();
     form_.mmLog.clear();
     terminal_.enter();
     // An open error goes to the error report and ends the page change here.
-    openFromPortField();
+    bringUp_.openByName(form_.edPorta.text());
   }
   form_.cbLogEntrada.setVisible(page == MainForm::kPageModoTeste);
-}
-
-void Lumtor::openFromPortField() {
-  if (line_.open() || form_.edPorta.text().empty()) return;
-  port_.Port = form_.edPorta.text();
-  if (port_.baudRate() == BaudRate::br9600) SetStandardBaud(port_, BaudRate::br115200);
-  port_.OpenPort();
-  showConnected();
-  form_.btnIniciar.setEnabled(false);
-  form_.btnParar.setEnabled(true);
 }
 
 void Lumtor::showConnected() {
@@ -116,7 +88,7 @@ void Lumtor::showConnected() {
 
 void Lumtor::sendMessage() {
   if (!line_.open()) return;
-  const long long terminal = testMode_.selectedTerminal();
+  const long long terminal = bringUp_.selectedTerminal();
   if (form_.edMsg.text().empty()) form_.edMsg.setItemIndex(0);
   form_.lbBytes.setCaption(messageLengthText(form_.edMsg.text()));
   messages_.sendText(terminal, form_.edMsg.text());
@@ -124,22 +96,7 @@ void Lumtor::sendMessage() {
 
 void Lumtor::clearTerminalDisplay() {
   if (!line_.open()) return;
-  messages_.clearDisplay(testMode_.selectedTerminal(), form_.edTM.text());
-}
-
-void Lumtor::adapterGone(const EDeviceGone& gone) {
-  // Also a test mode whose tick already failed on the dead line shows itself running.
-  const bool testModeRan = testMode_.shownRunning();
-  const Bytes lostPort = port_.Port;
-  exchange_.stopReadBack();
-  testMode_.abandon();
-  form_.mmLog.addLine(timeStamp() + " - Adaptador removido: " + lostPort + " (" + gone.devicePath() + ")");
-  // What "Parar" does: the search ends, the port closes, the buttons offer "Iniciar" again. The
-  // search's timer goes off now rather than at a last idle tick.
-  search_.halt();
-  stopPort();
-  testMode_.clearMonitor();
-  adapterReturn_.adapterLeft(lostPort, testModeRan);
+  messages_.clearDisplay(bringUp_.selectedTerminal(), form_.edTM.text());
 }
 
 }  // namespace lumtor

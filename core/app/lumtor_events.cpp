@@ -32,30 +32,19 @@ void Lumtor::replied(const Bytes& reply) {
   showConnected();
 }
 
-void Lumtor::found() {
-  form_.pcPaginas.setActivePage(MainForm::kPageConfiguracao);
-  exchange_.switcherFound();
-}
+void Lumtor::found() { form_.pcPaginas.setActivePage(MainForm::kPageConfiguracao); }
 
 void Lumtor::cancelled() { form_.mmLog.addLine("Busca Cancelada!"); }
 
-void Lumtor::noAnswer() {
-  form_.mmLog.setText("Sem Resposta!");
-  stopPort();
-  form_.pcPaginas.setActivePage(MainForm::kPagePorta);
-}
+void Lumtor::noAnswer() { form_.mmLog.setText("Sem Resposta!"); }
 
-void Lumtor::writeDue() { exchange_.write(); }
-
-void Lumtor::failed(const std::string& failure) {
-  // The log names the port and the failure, and the port that failed is closed rather than left
-  // showing "Conectado...".
+void Lumtor::searchFailed(const std::string& failure) {
   form_.mmLog.addLine("Busca interrompida: falha na porta " + port_.Port + " - " + failure);
-  stopPort();
-  form_.pcPaginas.setActivePage(MainForm::kPagePorta);
 }
 
-void Lumtor::portClosed() {
+void Lumtor::backToPort() { form_.pcPaginas.setActivePage(MainForm::kPagePorta); }
+
+void Lumtor::queryOnClosedPort() {
   form_.mmLog.setText("Porta COM fechada!");
   form_.pcPaginas.setActivePage(MainForm::kPagePorta);
 }
@@ -67,13 +56,10 @@ void Lumtor::writing() { form_.mmLog.clear(); }
 void Lumtor::written() {
   form_.mmLog.clear();
   form_.mmLog.addLine("Gravação enviada...Aguarde!"_cp);
-  search_.restart();
 }
 
-void Lumtor::readBackComplete() {
-  if (!settings_.autoTest) return;
-  form_.pcPaginas.setActivePage(MainForm::kPageModoTeste);
-  startTestMode();
+void Lumtor::readBackComplete(bool testModeFollows) {
+  if (testModeFollows) form_.pcPaginas.setActivePage(MainForm::kPageModoTeste);
 }
 
 ComboBox MainForm::*Lumtor::boxOf(SwitcherSetting setting) {
@@ -85,11 +71,23 @@ ComboBox MainForm::*Lumtor::boxOf(SwitcherSetting setting) {
   return &MainForm::cbESC;
 }
 
-const Bytes& Lumtor::text(SwitcherSetting setting) const { return (form_.*boxOf(setting)).text(); }
-int Lumtor::index(SwitcherSetting setting) const { return (form_.*boxOf(setting)).itemIndex(); }
-void Lumtor::select(SwitcherSetting setting, int index) { (form_.*boxOf(setting)).setItemIndex(index); }
+void Lumtor::settingChanged(SwitcherSetting setting, const SettingValue& value) {
+  // A text typed by hand is in its box already.
+  ComboBox& box = form_.*boxOf(setting);
+  if (value.origin == SettingValue::Origin::Typed) return;
+  if (value.known()) {
+    box.setItemIndex(value.code);
+  } else {
+    box.setText({});
+  }
+}
 
-void Lumtor::shownRunning(bool running) {
+void Lumtor::settingBoxChanged(SwitcherSetting setting) {
+  const ComboBox& box = form_.*boxOf(setting);
+  bringUp_.choose(setting, box.itemIndex(), box.text());
+}
+
+void Lumtor::testModeShownRunning(bool running) {
   form_.btnIniciaModoTeste.setEnabled(!running);
   form_.btnPararModoTeste.setEnabled(running);
 }
@@ -110,10 +108,7 @@ void Lumtor::selected(const Bytes& terminal) { form_.lbTERM.setCaption(terminal)
 
 void Lumtor::monitorCleared() { ResetMonitorGrid(form_.sgMonitor); }
 
-void Lumtor::olderFormat() {
-  form_.mmLog.setText("Versão ESC 2.0\r\nConfigure para Versão ESC 3.0"_cp);
-  stopTestMode();
-}
+void Lumtor::olderFormat() { form_.mmLog.setText("Versão ESC 2.0\r\nConfigure para Versão ESC 3.0"_cp); }
 
 void Lumtor::switcherSilent() {
   form_.mmLog.addLine(timeStamp() +
@@ -129,9 +124,7 @@ void Lumtor::adapterEchoes() {
                       "RS-485 de dois fios; o programa reconhece esse eco e o descarta."_cp);
 }
 
-void Lumtor::finished() { form_.mmLog.setText("Modo teste finalizado!"); }
-
-void Lumtor::identifyTyped() { exchange_.expectTypedIdentify(); }
+void Lumtor::testModeFinished() { form_.mmLog.setText("Modo teste finalizado!"); }
 
 void Lumtor::typed(const Bytes& text) { form_.mmLog.appendText(text); }
 
@@ -143,15 +136,32 @@ void Lumtor::portsListed(std::vector<Bytes> entries, std::vector<std::string> hi
 
 void Lumtor::listNote(Bytes note) { form_.lbListaCOM.setPlaceholderText(std::move(note)); }
 
-bool Lumtor::stillWaitingFor(const Bytes& port) {
-  // Test mode resumes only where the technician left it: same page, same port, nothing started.
-  return !line_.open() && form_.pcPaginas.activePage() == MainForm::kPageModoTeste &&
-         form_.edPorta.text() == port && !testMode_.shownRunning();
+void Lumtor::portOpenedByName() {
+  showConnected();
+  form_.btnIniciar.setEnabled(false);
+  form_.btnParar.setEnabled(true);
 }
 
-void Lumtor::returned(const Bytes& port) {
+void Lumtor::portStopped() {
+  form_.mmLog.addLine("Porta COM fechada!");
+  form_.btnParar.setEnabled(false);
+  form_.btnIniciar.setEnabled(true);
+}
+
+void Lumtor::receiveFailed(const std::string& failure) {
+  form_.mmLog.addLine("Recepção interrompida: falha na porta "_cp + port_.Port + " - " + failure);
+}
+
+void Lumtor::adapterRemoved(const Bytes& port, const std::string& devicePath) {
+  form_.mmLog.addLine(timeStamp() + " - Adaptador removido: " + port + " (" + devicePath + ")");
+}
+
+bool Lumtor::stillAsLeft(const Bytes& port) {
+  return form_.pcPaginas.activePage() == MainForm::kPageModoTeste && form_.edPorta.text() == port;
+}
+
+void Lumtor::adapterReturned(const Bytes& port) {
   form_.mmLog.addLine(timeStamp() + " - Adaptador reconectado: " + port);
-  startTestMode();
 }
 
 }  // namespace lumtor

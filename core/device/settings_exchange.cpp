@@ -7,7 +7,7 @@
 namespace lumtor {
 namespace {
 
-// What "Gravar" writes when nothing is chosen: 115200 bit/s, 345 kbit/s, ESC return 3.0.
+// What "Gravar" writes when nothing is known: 115200 bit/s, 345 kbit/s, ESC return 3.0.
 constexpr int kDefaultBaud = 1;
 constexpr int kDefault485 = 1;
 constexpr int kDefaultEsc = 0;
@@ -24,10 +24,9 @@ constexpr QueryText kQueries[] = {
 
 }  // namespace
 
-SettingsExchange::SettingsExchange(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SettingBoxes& boxes, SessionNotes* notes,
+SettingsExchange::SettingsExchange(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SessionNotes* notes,
                                    ExchangeListener& listener)
     : line_(line),
-      boxes_(boxes),
       notes_(notes),
       listener_(listener),
       readBackTimer_("tmConfig", loop, 1000),
@@ -42,52 +41,103 @@ bool SettingsExchange::portOpenOrSay() {
   return false;
 }
 
+void SettingsExchange::set(SwitcherSetting setting, int code, SettingValue::Origin origin) {
+  const SettingValue before = settings_[setting];
+  settings_.set(setting, code, origin);
+  if (settings_[setting].code != before.code || settings_[setting].text != before.text) {
+    listener_.settingChanged(setting, settings_[setting]);
+  }
+}
+
+void SettingsExchange::choose(SwitcherSetting setting, int code, const Bytes& text) {
+  if (code >= 0) {
+    settings_.set(setting, code, SettingValue::Origin::Chosen);
+  } else {
+    settings_.type(setting, text);
+  }
+}
+
 void SettingsExchange::ask(SwitcherSetting setting) {
   if (!portOpenOrSay()) return;
   const QueryText& query = kQueries[static_cast<std::size_t>(setting)];
-  line_.received().clear();
+  // What the holder had not read yet is no reply: the reply is what comes after the query.
+  if (!line_.heldBy(*this)) {
+    LineHolder* lender = line_.holder();
+    line_.handTo(this);
+    lender_ = lender;
+  }
+  waiting_.reset();
+  shownOnly_.clear();
   listener_.asking(query.logText);
-  line_.send(query.command());
-  waiting_ = static_cast<Query>(static_cast<int>(setting) + 1);
+  try {
+    line_.send(query.command());
+  } catch (...) {
+    giveLineBack();
+    throw;
+  }
+  waiting_ = setting;
 }
 
-std::string SettingsExchange::settingsShown() const {
-  using enum SwitcherSetting;
-  return cp1252ToUtf8(boxes_.text(SerialSpeed) + ", " + boxes_.text(Rs485Speed) + ", " + boxes_.text(EscVersion));
-}
-
-void SettingsExchange::takeReply() {
-  Bytes& reply = line_.received();
-  if (waiting_ == Query::None || waiting_ == Query::TypedIdentify || reply.empty()) return;
+void SettingsExchange::arrived(const Bytes& chunk, bool onScreen) {
+  if (!waiting_) return;
+  // The communication page's chunks belong to it; the reply is taken from the first chunk after
+  // it, and is the first byte that came since the query.
+  if (onScreen) {
+    if (shownOnly_.empty()) shownOnly_ = chunk.substr(0, 1);
+    return;
+  }
+  const Bytes& reply = shownOnly_.empty() ? chunk : shownOnly_;
   // Only the first byte counts; the rest of the reply is dropped with it.
-  boxes_.select(static_cast<SwitcherSetting>(static_cast<int>(waiting_) - 1), QueryReplyIndex(reply));
-  waiting_ = Query::None;
-  reply.clear();
-  if (phase_ == Phase::ReadingBack && !boxes_.text(kSwitcherSettings[readBackAt_]).empty()) {
+  const SwitcherSetting setting = *waiting_;
+  set(setting, QueryReplyIndex(reply), SettingValue::Origin::ReadBack);
+  giveLineBack();
+  if (phase_ == Phase::ReadingBack && settings_[kSwitcherSettings[readBackAt_]].known()) {
     replyWait_.setEnabled(false);
     ++readBackAt_;
     readBackNext();
   }
 }
 
-void SettingsExchange::write() {
+void SettingsExchange::giveLineBack() {
+  waiting_.reset();
+  shownOnly_.clear();
+  LineHolder* lender = lender_;
+  lender_ = nullptr;
+  if (line_.heldBy(*this)) line_.handTo(lender);
+}
+
+void SettingsExchange::lineTaken() {
+  waiting_.reset();
+  shownOnly_.clear();
+  lender_ = nullptr;
+}
+
+void SettingsExchange::typedByHand(const Bytes& bytes) {
+  // The switcher's answer to an identify typed by hand answers no query.
+  if (bytes == "V") giveLineBack();
+}
+
+bool SettingsExchange::write() {
   using enum SwitcherSetting;
-  if (!portOpenOrSay()) return;
+  if (!portOpenOrSay()) return false;
   listener_.writing();
-  if (boxes_.text(SerialSpeed).empty() && boxes_.text(Rs485Speed).empty() && boxes_.text(EscVersion).empty()) {
-    boxes_.select(SerialSpeed, kDefaultBaud);
-    boxes_.select(Rs485Speed, kDefault485);
-    boxes_.select(EscVersion, kDefaultEsc);
+  if (settings_.noneKnown()) {
+    set(SerialSpeed, kDefaultBaud, SettingValue::Origin::Chosen);
+    set(Rs485Speed, kDefault485, SettingValue::Origin::Chosen);
+    set(EscVersion, kDefaultEsc, SettingValue::Origin::Chosen);
     readBackDue_ = true;
   }
-  Bytes command = WriteConfigCommand(boxes_.index(SerialSpeed), boxes_.index(Rs485Speed), boxes_.index(EscVersion));
+  Bytes command = WriteConfigCommand(settings_[SerialSpeed].code, settings_[Rs485Speed].code, settings_[EscVersion].code);
+  bool sent = false;
   if (!command.empty()) {
     line_.send(command);
-    if (notes_) notes_->note(record::StateChange::Written, settingsShown());
-    waiting_ = Query::None;
+    if (notes_) notes_->note(record::StateChange::Written, cp1252ToUtf8(settings_.summary()));
+    giveLineBack();
+    sent = true;
     listener_.written();
   }
-  for (SwitcherSetting setting : kSwitcherSettings) boxes_.select(setting, -1);
+  for (SwitcherSetting setting : kSwitcherSettings) set(setting, -1, SettingValue::Origin::NotKnown);
+  return sent;
 }
 
 void SettingsExchange::readBackTick() {
@@ -100,14 +150,14 @@ void SettingsExchange::readBackTick() {
 void SettingsExchange::readBackNext() {
   for (; readBackAt_ < std::size(kSwitcherSettings); ++readBackAt_) {
     SwitcherSetting setting = kSwitcherSettings[readBackAt_];
-    if (!boxes_.text(setting).empty()) continue;
+    if (settings_[setting].known()) continue;
     try {
       ask(setting);
     } catch (...) {
       phase_ = Phase::Idle;  // the error report shows the failure; the read-back ends with it
       throw;
     }
-    // A closed port was said in the log; its box stays empty until the wait runs out.
+    // A closed port was said in the log; its value stays unknown until the wait runs out.
     replyWait_.setEnabled(true);
     return;
   }
@@ -122,14 +172,12 @@ void SettingsExchange::readBackReplyMissed() {
 
 void SettingsExchange::endReadBackRound() {
   phase_ = Phase::Idle;
-  for (SwitcherSetting setting : kSwitcherSettings) {
-    if (boxes_.text(setting).empty()) {
-      readBackTimer_.setEnabled(true);
-      return;
-    }
+  if (!settings_.allKnown()) {
+    readBackTimer_.setEnabled(true);
+    return;
   }
   readBackDue_ = false;
-  if (notes_) notes_->note(record::StateChange::ReadBack, settingsShown());
+  if (notes_) notes_->note(record::StateChange::ReadBack, cp1252ToUtf8(settings_.summary()));
   listener_.readBackComplete();
 }
 
@@ -140,8 +188,8 @@ void SettingsExchange::stopReadBack() {
 }
 
 void SettingsExchange::clear() {
-  for (SwitcherSetting setting : kSwitcherSettings) boxes_.select(setting, -1);
-  waiting_ = Query::None;
+  for (SwitcherSetting setting : kSwitcherSettings) set(setting, -1, SettingValue::Origin::NotKnown);
+  giveLineBack();
 }
 
 }  // namespace lumtor

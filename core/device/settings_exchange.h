@@ -1,28 +1,17 @@
 #pragma once
 // The switcher's three settings: one query at a time, the write with its new search, and the
-// read-back after a write, where each reply or its timeout starts the next query.
+// read-back after a write, where each reply or its timeout starts the next query. A query borrows
+// the line for its reply and gives it back to the reader it came from.
 #include <cstdint>
+#include <optional>
 
+#include "core/device/switcher_settings.h"
 #include "core/events/dispatcher.h"
 #include "core/events/timer.h"
 #include "core/record/session_notes.h"
 #include "core/serial/switcher_line.h"
 
 namespace lumtor {
-
-enum class SwitcherSetting : std::uint8_t { SerialSpeed, Rs485Speed, EscVersion };
-inline constexpr SwitcherSetting kSwitcherSettings[] = {SwitcherSetting::SerialSpeed, SwitcherSetting::Rs485Speed,
-                                                        SwitcherSetting::EscVersion};
-
-// The three boxes that show the settings and take the user's choice.
-class SettingBoxes {
- public:
-  virtual ~SettingBoxes() = default;
-  virtual const Bytes& text(SwitcherSetting setting) const = 0;
-  virtual int index(SwitcherSetting setting) const = 0;
-  // -1 or an index past the items empties the box.
-  virtual void select(SwitcherSetting setting, int index) = 0;
-};
 
 class ExchangeListener {
  public:
@@ -37,54 +26,65 @@ class ExchangeListener {
   virtual void written() = 0;
   // All three settings are back after a write.
   virtual void readBackComplete() = 0;
+  // What the program knows of `setting` changed, by a reply, the write or the Reset.
+  virtual void settingChanged(SwitcherSetting setting, const SettingValue& value) = 0;
 };
 
-class SettingsExchange {
+class SettingsExchange : public LineHolder {
  public:
-  SettingsExchange(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SettingBoxes& boxes, SessionNotes* notes,
+  SettingsExchange(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SessionNotes* notes,
                    ExchangeListener& listener);
 
   void ask(SwitcherSetting setting);
-  void write();
-  // What arrived while no terminal is shown: the first byte answers the query that waits.
-  void takeReply();
-  // "V" was typed on the terminal: its reply belongs to no box.
-  void expectTypedIdentify() { waiting_ = Query::TypedIdentify; }
-  // The configuration page's Reset: the boxes empty, no query waits.
+  // "Gravar": the chosen values, or the defaults when nothing is known; true when it went out.
+  bool write();
+  // The user picked the item `code`, or typed `text` (code -1).
+  void choose(SwitcherSetting setting, int code, const Bytes& text);
+  // The configuration page's Reset: nothing known, no query waits.
   void clear();
   // The switcher answered a search: a read-back that a write left due starts now.
   void switcherFound() { readBackTimer_.setEnabled(readBackDue_); }
   // Ends the read-back for good: the port it asks on is gone.
   void stopReadBack();
+  const SwitcherSettings& settings() const { return settings_; }
+  // A read-back is under way or due at its timer.
+  bool readingBack() const { return phase_ == Phase::ReadingBack || readBackTimer_.enabled(); }
 
   // How long the read-back waits for each value it asks for.
   static constexpr int kReplyWaitMs = 3000;
 
+  void arrived(const Bytes& chunk, bool onScreen) override;
+  void lineTaken() override;
+  void typedByHand(const Bytes& bytes) override;
+
  private:
-  enum class Query : std::uint8_t { None, SerialSpeed, Rs485Speed, EscVersion, TypedIdentify };
   enum class Phase : std::uint8_t {
     Idle,
     ReadingBack,  // asked for setting readBackAt_, waiting for its reply or the timeout
   };
 
   bool portOpenOrSay();
+  void set(SwitcherSetting setting, int code, SettingValue::Origin origin);
+  // The reply is in, or no longer awaited: the line goes back to the reader it was borrowed from.
+  void giveLineBack();
   void readBackTick();
-  // Asks for the next setting whose box is empty, or ends the round.
+  // Asks for the next setting not known, or ends the round.
   void readBackNext();
   void readBackReplyMissed();
   void endReadBackRound();
-  std::string settingsShown() const;
 
   SwitcherLine& line_;
-  SettingBoxes& boxes_;
   SessionNotes* notes_;
   ExchangeListener& listener_;
   Timer readBackTimer_;
   Timer replyWait_;
-  Query waiting_ = Query::None;
+  SwitcherSettings settings_;
+  std::optional<SwitcherSetting> waiting_;  // the query whose reply is awaited
+  LineHolder* lender_ = nullptr;            // who held the line before the query borrowed it
+  Bytes shownOnly_;  // what came while the communication page showed it, since the query
   Phase phase_ = Phase::Idle;
   std::size_t readBackAt_ = 0;
-  bool readBackDue_ = false;  // a write with nothing chosen: read its values back when found
+  bool readBackDue_ = false;  // a write with nothing known: read its values back when found
 };
 
 }  // namespace lumtor

@@ -9,23 +9,12 @@ constexpr int kFirstWaitMs = 1000;
 constexpr int kLongestWaitMs = 3000;
 constexpr int kFirstTickMs = 150;
 
-std::string whatFailed(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& known) {
-    return known.what();
-  } catch (...) {
-  }
-  return "erro desconhecido";
-}
-
 }  // namespace
 
-SwitcherSearch::SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SearchClaim& claim, const ProgramSettings& settings,
+SwitcherSearch::SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const ProgramSettings& settings,
                                SessionNotes* notes, SearchListener& listener)
     : line_(line),
       timer_("tmLocaliza", loop, 1000),
-      claim_(claim),
       settings_(settings),
       notes_(notes),
       listener_(listener) {
@@ -36,13 +25,13 @@ SwitcherSearch::SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& 
 void SwitcherSearch::fresh() {
   phase_ = Phase::Trying;
   step_ = 0;
-  line_.received().clear();
+  reply_.clear();
   waitMs_ = kFirstWaitMs;
 }
 
 void SwitcherSearch::start(bool fixedSpeed) {
   fresh();
-  claim_.take();
+  active_ = true;
   timer_.setInterval(kFirstTickMs);
   if (!fixedSpeed) {
     timer_.setEnabled(true);
@@ -53,20 +42,25 @@ void SwitcherSearch::start(bool fixedSpeed) {
 
 void SwitcherSearch::restart() {
   fresh();
-  claim_.take();
+  active_ = true;
   timer_.setEnabled(true);
 }
 
 void SwitcherSearch::rewind() {
   fresh();
-  claim_.release();
+  active_ = false;
   timer_.setInterval(kFirstTickMs);
 }
 
 void SwitcherSearch::cancel() {
-  if (!claim_.held()) return;
-  claim_.release();
+  if (!active_) return;
+  active_ = false;
   listener_.cancelled();
+}
+
+void SwitcherSearch::arrived(const Bytes& chunk, bool) {
+  // A check step reads every byte that came since its identify command.
+  reply_.keep(chunk, timer_.enabled());
 }
 
 void SwitcherSearch::tick() {
@@ -74,7 +68,7 @@ void SwitcherSearch::tick() {
   // escapes the tick leaves the search stopped where it was.
   timer_.setEnabled(false);
   timer_.setInterval(waitMs_);
-  if (!claim_.held()) return;
+  if (!active_) return;
 
   try {
     if (phase_ == Phase::WriteDue) {
@@ -88,11 +82,11 @@ void SwitcherSearch::tick() {
     throw;  // the port announces the loss, which ends the search and names the adapter
   } catch (...) {
     // A search never ends without a verdict; the error report still shows what the system said.
-    listener_.failed(whatFailed(std::current_exception()));
+    listener_.failed(messageOf(std::current_exception()));
     throw;
   }
 
-  if (claim_.held()) timer_.setEnabled(true);
+  if (active_) timer_.setEnabled(true);
 }
 
 void SwitcherSearch::sendIdentify() {
@@ -101,12 +95,12 @@ void SwitcherSearch::sendIdentify() {
   setPortSpeed(line_.port(), speed);
   if (notes_) notes_->note(record::StateChange::SpeedTried, std::to_string(line_.port().lineSpeed()));
   ++step_;
-  line_.received().clear();
+  reply_.clear();
   line_.send(IdentifyCommand());
 }
 
 void SwitcherSearch::checkReply() {
-  const Bytes& reply = line_.received();
+  const Bytes& reply = reply_.bytes();
   if (reply.empty()) {
     if (step_ == kLastCheckStep) {
       endOfPass();
@@ -129,7 +123,7 @@ void SwitcherSearch::hit() {
   if (settings_.autoWrite) {
     phase_ = Phase::WriteDue;
   } else {
-    claim_.release();
+    active_ = false;
   }
   listener_.found();
 }
@@ -139,7 +133,7 @@ void SwitcherSearch::endOfPass() {
   step_ = 0;
   waitMs_ += 1000;
   if (waitMs_ <= kLongestWaitMs) return;
-  claim_.release();
+  active_ = false;
   listener_.noAnswer();
 }
 
@@ -150,7 +144,7 @@ void SwitcherSearch::automaticWrite() {
   } else {
     // The search that follows the automatic write has found the switcher again.
     writeIssued_ = false;
-    claim_.release();
+    active_ = false;
   }
 }
 

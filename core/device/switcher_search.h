@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/device/search_claim.h"
 #include "core/events/dispatcher.h"
 #include "core/events/timer.h"
 #include "core/record/session_notes.h"
@@ -33,24 +32,31 @@ class SearchListener {
   virtual void failed(const std::string& failure) = 0;
 };
 
-class SwitcherSearch {
+class SwitcherSearch : public LineHolder {
  public:
-  SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SearchClaim& claim, const ProgramSettings& settings,
+  SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const ProgramSettings& settings,
                  SessionNotes* notes, SearchListener& listener);
 
-  // The port is open: a fresh search from the first speed, unless the speed is fixed by hand.
+  // The port is open and the line handed over: a fresh search from the first speed, unless the
+  // speed is fixed by hand.
   void start(bool fixedSpeed);
   // After a write the switcher may run at another speed: search again with the same pace.
   void restart();
-  // "Cancelar": a search (or the claim test mode's stop left) ends with a word in the log.
+  // "Cancelar": a search (or the stand-by test mode's stop leaves) ends with a word in the log.
   void cancel();
-  // The port is closing: the search lets go of the line.
-  void release() { claim_.release(); }
+  // Active without searching: what test mode's stop (or its start on a closed port) leaves, so
+  // that a later "Cancelar" still has something to cancel.
+  void standBy() { active_ = true; }
+  // Not active any more: the port is closing, or test mode took over.
+  void release() { active_ = false; }
+  bool active() const { return active_; }
   // The configuration page's Reset: back to the first step, not searching, next tick soon.
   void rewind();
   // The port is gone: no further tick.
   void halt() { timer_.setEnabled(false); }
-  bool waiting() const { return timer_.enabled(); }
+
+  void arrived(const Bytes& chunk, bool onScreen) override;
+  void lineTaken() override { reply_.clear(); }
 
  private:
   // Named steps: the even step of each speed sends "V", the odd step after it checks the reply.
@@ -70,7 +76,8 @@ class SwitcherSearch {
 
   SwitcherLine& line_;
   Timer timer_;
-  SearchClaim& claim_;
+  ReceivedBytes reply_;
+  bool active_ = false;
   const ProgramSettings& settings_;
   SessionNotes* notes_;
   SearchListener& listener_;

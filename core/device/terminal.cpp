@@ -31,7 +31,8 @@ Bytes displayText(const Bytes& chunk, bool withValues) {
 }
 }  // namespace
 
-void CommunicationTerminal::show(const Bytes& chunk, const TerminalLayout& layout) {
+void CommunicationTerminal::show(const Bytes& chunk) {
+  const TerminalLayout layout = layout_();
   // At or past the bound: a reception that brings several line breaks jumps over the exact count.
   if (screen_.lineCount() >= kLinesBeforeClearing) screen_.clear();
   Bytes text = displayText(chunk, layout.withValues);
@@ -47,13 +48,12 @@ void CommunicationTerminal::show(const Bytes& chunk, const TerminalLayout& layou
 void CommunicationTerminal::type(char key) {
   if (!line_.open()) return;
   Bytes s = upperAscii(Bytes(1, key));
-  if (s == "V") listener_.identifyTyped();
   if (s[0] == kEsc) {
     clear();
     return;
   }
   // A failed write leaves the typed line and the log as they were.
-  line_.send(s);
+  line_.sendTyped(s);
   typedLine_ += s;
   // A display command (D, two digits, a character) or a clear command (L, two digits) ends a line.
   if (typedLine_.size() == 4 || (typedLine_.size() == 3 && typedLine_[0] == 'L')) {

@@ -1,6 +1,8 @@
 #pragma once
 // The communication page: a raw terminal on the serial line. What arrives is shown on its screen;
 // what is typed goes to the line and, line by line, to the log.
+#include <functional>
+
 #include "core/serial/switcher_line.h"
 #include "core/ui/controls.h"
 
@@ -9,8 +11,6 @@ namespace lumtor {
 class TerminalListener {
  public:
   virtual ~TerminalListener() = default;
-  // "V" typed: its reply belongs to no setting.
-  virtual void identifyTyped() = 0;
   // What was typed and sent, for the log; a finished command ends with a line break.
   virtual void typed(const Bytes& text) = 0;
   // ESC typed, or the screen's clear: the log empties with the screen.
@@ -24,12 +24,13 @@ struct TerminalLayout {
   bool numbered = false;      // the top lines numbered
 };
 
-class CommunicationTerminal {
+class CommunicationTerminal : public LineScreen {
  public:
-  CommunicationTerminal(SwitcherLine& line, Memo& screen, TerminalListener& listener)
-      : line_(line), screen_(screen), listener_(listener) {}
+  // `layout` tells how the screen shows what arrives, as the page's boxes say now.
+  CommunicationTerminal(SwitcherLine& line, Memo& screen, std::function<TerminalLayout()> layout, TerminalListener& listener)
+      : line_(line), screen_(screen), layout_(std::move(layout)), listener_(listener) {}
 
-  void show(const Bytes& chunk, const TerminalLayout& layout);
+  void show(const Bytes& chunk) override;
   // One typed character (a Windows-1252 byte); the screen never shows it.
   void type(char key);
   // The page is shown: a fresh screen with the focus.
@@ -41,6 +42,7 @@ class CommunicationTerminal {
  private:
   SwitcherLine& line_;
   Memo& screen_;
+  std::function<TerminalLayout()> layout_;
   TerminalListener& listener_;
   Bytes typedLine_;  // typed since the last line break written to the log
 };

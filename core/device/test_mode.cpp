@@ -16,12 +16,11 @@ void note(SessionNotes* notes, record::StateChange change) {
 
 }  // namespace
 
-TestMode::TestMode(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SearchClaim& claim, const Bytes& displayFill,
+TestMode::TestMode(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const Bytes& displayFill,
                    SessionNotes* notes, TestModeListener& listener)
     : line_(line),
       loop_(loop),
       timer_("tmPrograma", loop, 50),
-      claim_(claim),
       fill_(displayFill),
       notes_(notes),
       listener_(listener) {
@@ -34,9 +33,9 @@ void TestMode::start() {
   nextPoll_ = 0;
   heardAtMs_ = loop_.nowMs();
   silent_ = false;
-  line_.received().clear();
+  events_.clear();
+  searchStarted_ = false;
   const bool open = line_.open();
-  claim_.set(!open);
   timer_.setEnabled(open);
   if (open) note(notes_, record::StateChange::TestModeStarted);
   if (open && observer_) observer_->testModeStarted();
@@ -45,7 +44,6 @@ void TestMode::start() {
 }
 
 void TestMode::stop() {
-  claim_.take();
   if (phase_ != Phase::Idle) note(notes_, record::StateChange::TestModeStopped);
   if (observer_) observer_->testModeStopped();
   timer_.setEnabled(false);
@@ -84,6 +82,11 @@ void TestMode::select(Bytes terminal) {
 
 long long TestMode::selectedTerminal() const { return integerOr(selection_, 0); }
 
+void TestMode::arrived(const Bytes& chunk, bool) {
+  // A running test mode reads every event; what a stopped one kept is emptied by its start.
+  events_.keep(chunk, timer_.enabled());
+}
+
 void TestMode::tick() {
   // The loop looks at a busy line only now and then; without what has arrived meanwhile, the
   // first half of a status event could pass for the ESC 2.0 answer. Taken while the timer still
@@ -99,7 +102,7 @@ void TestMode::tick() {
   // Nothing arrives during the tick (arrivals are handled between handlers), so the passes walk
   // the bytes with a cursor and the used bytes go in one erase. No pass writes, so none can fail:
   // the keys' echoes leave together after the passes.
-  Bytes& received = line_.received();
+  Bytes& received = events_.bytes();
   std::size_t at = readTerminalEvents(received, *this);
   received.erase(0, at);
   waitingAtPoll_ -= std::min(waitingAtPoll_, at);
@@ -109,7 +112,7 @@ void TestMode::tick() {
   pollAgainIfUnanswered();
   if (pollDue_) sendPoll();
 
-  if (!claim_.held() && pageShown_) {
+  if (!searchStarted_ && pageShown_) {
     timer_.setEnabled(true);
     return;
   }
@@ -119,7 +122,7 @@ void TestMode::tick() {
 bool TestMode::olderFormatAnswered() const {
   // A lone ESC in noise, or one left over from an event, is not an answer: only the two bytes
   // that came after a poll and nothing else.
-  return pollOutstanding_ && waitingAtPoll_ == 0 && EventAtFront(line_.received()).kind == FrontEventKind::Esc20Marker;
+  return pollOutstanding_ && waitingAtPoll_ == 0 && EventAtFront(events_.bytes()).kind == FrontEventKind::Esc20Marker;
 }
 
 void TestMode::pollAgainIfUnanswered() {
@@ -132,7 +135,7 @@ void TestMode::sendPoll() {
   pollDue_ = false;
   pollOutstanding_ = true;
   polledAtMs_ = loop_.nowMs();
-  waitingAtPoll_ = line_.received().size();
+  waitingAtPoll_ = events_.bytes().size();
   nextPoll_ = nextPoll_ >= kLastPolledTerminal ? 0 : nextPoll_ + 1;
 }
 
@@ -186,7 +189,7 @@ void TestMode::showStatus(int terminal, bool onLine) {
 void TestMode::keyEvent(int address, char key, std::size_t at) {
   heard();
   if (observer_) observer_->keyRead(address);
-  listener_.keyRead(address, key, line_.received().substr(at + 2, 4));
+  listener_.keyRead(address, key, events_.bytes().substr(at + 2, 4));
   echoKey(address, key);
 }
 

@@ -8,7 +8,6 @@
 
 #include "core/device/commands.h"
 #include "core/device/monitor_grid.h"
-#include "core/device/search_claim.h"
 #include "core/device/terminal_events.h"
 #include "core/diagnostics/bus_observer.h"
 #include "core/events/dispatcher.h"
@@ -43,9 +42,9 @@ class TestModeListener {
   virtual void finished() = 0;
 };
 
-class TestMode : private TerminalEventSink {
+class TestMode : public LineHolder, private TerminalEventSink {
  public:
-  TestMode(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SearchClaim& claim, const Bytes& displayFill, SessionNotes* notes,
+  TestMode(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const Bytes& displayFill, SessionNotes* notes,
            TestModeListener& listener);
 
   // How long a poll waits for its answer before the next terminal is polled. The simulator on a
@@ -60,8 +59,11 @@ class TestMode : private TerminalEventSink {
   // Ten polls in a row without anything readable: the switcher is not answering.
   static constexpr int kSilenceMs = 10 * kReplyTimeMs;
 
-  // The port is open (or could not be named): polling starts from terminal 00.
+  // The port is open and the line handed over (or the port could not be named): polling starts
+  // from terminal 00.
   void start();
+  // A search has taken the line: a running test mode ends after its next tick.
+  void giveWayToSearch() { searchStarted_ = true; }
   // "Parar": no more polls, the monitor cleared.
   void stop();
   // Adapter gone: a test mode shown running ends as it ends by itself; says whether it was.
@@ -78,9 +80,13 @@ class TestMode : private TerminalEventSink {
   void select(Bytes terminal);
   long long selectedTerminal() const;
   bool shownRunning() const { return phase_ != Phase::Idle; }
-  bool polling() const { return timer_.enabled(); }
+  // A tick is due: the line's events are read at it.
+  bool ticking() const { return timer_.enabled(); }
   // Told of every poll, answer, key and dropped byte; null for nobody.
   void setObserver(BusObserver* observer) { observer_ = observer; }
+
+  void arrived(const Bytes& chunk, bool onScreen) override;
+  void lineTaken() override { events_.clear(); }
 
  private:
   enum class Phase : std::uint8_t {
@@ -114,7 +120,8 @@ class TestMode : private TerminalEventSink {
   SwitcherLine& line_;
   EventLoop& loop_;
   Timer timer_;
-  SearchClaim& claim_;
+  ReceivedBytes events_;
+  bool searchStarted_ = false;
   const Bytes& fill_;
   SessionNotes* notes_;
   TestModeListener& listener_;

@@ -12,4 +12,14 @@ Bytes withAdvice(const Bytes& firstLine, const std::exception_ptr& error) {
   return firstLine;
 }
 
+std::string messageOf(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& known) {
+    return known.what();
+  } catch (...) {
+  }
+  return "erro desconhecido";
+}
+
 }  // namespace lumtor

@@ -30,4 +30,7 @@ class AlreadyTold : public std::runtime_error {
 // `firstLine`, then an empty line and the error's advice when it has one.
 Bytes withAdvice(const Bytes& firstLine, const std::exception_ptr& error);
 
+// What the error says of itself, "erro desconhecido" for an error that says nothing.
+std::string messageOf(const std::exception_ptr& error);
+
 }  // namespace lumtor

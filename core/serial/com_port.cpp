@@ -91,10 +91,15 @@ void ComPort::lineEvent() {
   try {
     std::size_t waiting = device_.bytesWaiting();
     if (waiting > 0 && OnRxChar) OnRxChar(waiting);
-  } catch (...) {
-    // Never shown to the user: the port stays open but announces nothing more until reopened.
+  } catch (const EDeviceGone&) {
+    // The presence watch tells of the loss, once.
     notificationsDead_ = true;
     device_.stopWatching();
+  } catch (...) {
+    // The holder decides what becomes of the port; nothing more is announced meanwhile.
+    notificationsDead_ = true;
+    device_.stopWatching();
+    if (OnReceiveFailed) OnReceiveFailed(std::current_exception());
   }
 }
 

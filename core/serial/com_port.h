@@ -2,6 +2,7 @@
 // The serial port object ComPort1: a named port with a speed choice, opened exclusively with a
 // fixed framing, whose received bytes are announced on the user-interface thread.
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -46,6 +47,9 @@ class ComPort {
   // The open device went away (adapter pulled out, far side closed); the port stays open, silent,
   // until it is closed.
   std::function<void(const EDeviceGone&)> OnDeviceGone;
+  // Receiving failed, in the device or in OnRxChar: no more is announced until the port is
+  // opened again.
+  std::function<void(const std::exception_ptr&)> OnReceiveFailed;
 
   // Told of what passes on the line; null for nobody.
   void setLineEvents(LineEvents* events) { lineEvents_ = events; }

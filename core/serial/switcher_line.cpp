@@ -9,19 +9,38 @@ void SetCustomBaud(ComPort& port, int bitsPerSecond) {
   port.setBaudRate(BaudRate::brCustom);
 }
 
+SwitcherLine::SwitcherLine(ComPort& port, EventLoop& loop) : port_(port), loop_(loop) {
+  port_.OnRxChar = [this](std::size_t count) { receive(count); };
+}
+
 std::size_t SwitcherLine::send(const Bytes& bytes) {
   std::size_t written = port_.SendBytes(bytes);
   echo_.sent(bytes.substr(0, written), loop_.nowMs(), port_.lineSpeed());
   return written;
 }
 
-Bytes SwitcherLine::arrived(Bytes chunk) {
+std::size_t SwitcherLine::sendTyped(const Bytes& bytes) {
+  if (holder_) holder_->typedByHand(bytes);
+  return send(bytes);
+}
+
+void SwitcherLine::handTo(LineHolder* holder) {
+  if (holder == holder_) return;
+  LineHolder* previous = holder_;
+  holder_ = holder;
+  if (previous) previous->lineTaken();
+}
+
+void SwitcherLine::receive(std::size_t count) {
+  Bytes chunk = port_.ReadBytes(count);
   if (echo_.strip(chunk, loop_.nowMs()) && !echoTold_) {
     echoTold_ = true;
     if (onEchoRecognised) onEchoRecognised();
   }
-  keep(chunk);
-  return chunk;
+  // A chunk that was nothing but the echo of what was sent shows nothing and answers nothing.
+  if (chunk.empty()) return;
+  if (screen_) screen_->show(chunk);
+  if (holder_) holder_->arrived(chunk, screen_ != nullptr);
 }
 
 void SwitcherLine::opened() {
@@ -29,12 +48,12 @@ void SwitcherLine::opened() {
   echoTold_ = false;
 }
 
-void SwitcherLine::keep(const Bytes& chunk) {
+void ReceivedBytes::keep(const Bytes& chunk, bool everyByte) {
   constexpr std::size_t kKeptWhileUnread = 4096;
-  if ((everyByteWanted && everyByteWanted()) || received_.size() + chunk.size() <= kKeptWhileUnread) {
-    received_ += chunk;
-  } else if (received_.size() < kKeptWhileUnread) {
-    received_.append(chunk, 0, kKeptWhileUnread - received_.size());
+  if (everyByte || bytes_.size() + chunk.size() <= kKeptWhileUnread) {
+    bytes_ += chunk;
+  } else if (bytes_.size() < kKeptWhileUnread) {
+    bytes_.append(chunk, 0, kKeptWhileUnread - bytes_.size());
   }
 }
 

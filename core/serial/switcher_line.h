@@ -1,5 +1,6 @@
 #pragma once
-// The line to the switcher: its port, and what arrived on it that no reader has taken yet.
+// The line to the switcher: its port, the adapter's echo taken off what arrives, and the one
+// reader that holds the line and gets what arrives on it.
 #include <functional>
 
 #include "core/platform/event_loop.h"
@@ -11,36 +12,68 @@ namespace lumtor {
 void SetStandardBaud(ComPort& port, BaudRate rate);
 void SetCustomBaud(ComPort& port, int bitsPerSecond);
 
+// The reader that holds the line: the search, the settings exchange or test mode.
+class LineHolder {
+ public:
+  virtual ~LineHolder() = default;
+  // A chunk from the switcher, echo removed. `onScreen`: the communication page shows it too.
+  virtual void arrived(const Bytes& chunk, bool onScreen) = 0;
+  // The line went to another reader: nothing this one had not read yet is of use to it.
+  virtual void lineTaken() {}
+  // Bytes typed by hand on the communication page are about to go out.
+  virtual void typedByHand(const Bytes& bytes) { (void)bytes; }
+};
+
+// The communication page's screen: shows every chunk that arrives while it is up.
+class LineScreen {
+ public:
+  virtual ~LineScreen() = default;
+  virtual void show(const Bytes& chunk) = 0;
+};
+
 class SwitcherLine {
  public:
-  SwitcherLine(ComPort& port, EventLoop& loop) : port_(port), loop_(loop) {}
+  SwitcherLine(ComPort& port, EventLoop& loop);
 
   ComPort& port() { return port_; }
   bool open() const { return port_.Connected(); }
   std::size_t send(const Bytes& bytes);
+  // Typed on the communication page: the holder hears of it before it goes out.
+  std::size_t sendTyped(const Bytes& bytes);
 
-  // Received bytes in arrival order; readers take from the front.
-  Bytes& received() { return received_; }
-  // A received chunk: the adapter's echo of what was just sent goes, the rest is kept for the
-  // readers and returned.
-  Bytes arrived(Bytes chunk);
+  // The one way the line changes hands; null leaves it to nobody.
+  void handTo(LineHolder* holder);
+  LineHolder* holder() const { return holder_; }
+  bool heldBy(const LineHolder& reader) const { return holder_ == &reader; }
+  // The communication page is up (or, with null, gone): it shows what arrives, beside the holder.
+  void showOn(LineScreen* screen) { screen_ = screen; }
   // The port has just opened, maybe on another adapter: nothing sent before is awaited back.
   void opened();
-  // Asked at every chunk: does a reader (a search, a running test mode) wait for every byte?
-  std::function<bool()> everyByteWanted;
   // The first echo recognised since the port opened.
   std::function<void()> onEchoRecognised;
 
  private:
-  // While no reader waits for every byte, the bytes past a bound are of no use to anyone: every
-  // later reader empties the buffer first or reads its first byte only.
-  void keep(const Bytes& chunk);
+  void receive(std::size_t count);
 
   ComPort& port_;
   EventLoop& loop_;
-  Bytes received_;
+  LineHolder* holder_ = nullptr;
+  LineScreen* screen_ = nullptr;
   AdapterEcho echo_;
   bool echoTold_ = false;
+};
+
+// What a reader keeps of what arrived: everything while it waits for every byte, else no more
+// than a bound, since every later use empties it first or reads its first byte only.
+class ReceivedBytes {
+ public:
+  void keep(const Bytes& chunk, bool everyByte);
+  Bytes& bytes() { return bytes_; }
+  const Bytes& bytes() const { return bytes_; }
+  void clear() { bytes_.clear(); }
+
+ private:
+  Bytes bytes_;
 };
 
 }  // namespace lumtor

@@ -1,7 +1,7 @@
 #include "core/ui/main_form.h"
 
 #include "core/device/monitor_grid.h"
-#include "core/serial/switcher_speeds.h"
+#include "core/device/switcher_settings.h"
 
 namespace lumtor {
 
@@ -27,9 +27,9 @@ MainForm::MainForm()
       lbBaud("Label1", "Baud"),
       lbVelocidade("Label2", "Velocidade"),
       lbRetornoEsc("Label3", "Retorno ESC"),
-      cbSTBAUD("cbSTBAUD", speedItemsBySwitcherCode()),
-      cbSTVEL485("cbSTVEL485", {"177 kbps", "345 kbps"}),
-      cbESC("cbESC", {"ESC - V3.0", "ESC - V2.0"}),
+      cbSTBAUD("cbSTBAUD", settingItems(SwitcherSetting::SerialSpeed)),
+      cbSTVEL485("cbSTVEL485", settingItems(SwitcherSetting::Rs485Speed)),
+      cbESC("cbESC", settingItems(SwitcherSetting::EscVersion)),
       btSTBAUD("btSTBAUD", "Velocidade Baud", "Velocidade da comunicação serial"_cp),
       btSTVEL485("btSTVEL485", "Velocidade 485", "Velocidade da comunicação RS485"_cp),
       btESC("btESC", "Retorno ESC", "Versão do retorno ESC"_cp),

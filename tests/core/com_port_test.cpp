@@ -169,20 +169,24 @@ TEST_F(ComPortTest, BytesThatArriveTogetherAreOneNotificationAndNulBytesSurvive)
 }
 
 // Received bytes show on the communication page, which opens the port.
-TEST_F(ComPortTest, AfterAnErrorInAReceiveNotificationNothingMoreIsAnnouncedUntilReopened) {
+// A port that can no longer be read is never left showing itself connected.
+TEST_F(ComPortTest, AnErrorInAReceiveNotificationIsReportedAndClosesThePort) {
   form.edPorta.setText("COM3");
   form.pcPaginas.userSelect(MainForm::kPageComunicacao);
   rig.serial.readError = EIO;
   rig.serial.arrive("x");
   rig.loop.advance(1);
-  EXPECT_TRUE(rig.dialogs.errorReports.empty());
-  EXPECT_TRUE(port.Connected());
+  ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
+  EXPECT_EQ(rig.dialogs.errorReports[0].rfind("Unable to read from com port", 0), 0u) << rig.dialogs.errorReports[0];
+  EXPECT_FALSE(port.Connected());
+  EXPECT_EQ(form.stbStatus.panel(1), "Deconectado");
+  EXPECT_EQ(form.mmLog.lines().back(), "Porta COM fechada!");
+  EXPECT_TRUE(form.btnIniciar.enabled());
   rig.serial.readError = 0;
   rig.serial.arrive("y");
   rig.loop.advance(1);
   EXPECT_EQ(form.mmComunicacao.text(), "");
 
-  port.ClosePort();
   port.OpenPort();
   rig.serial.arrive("z");
   rig.loop.advance(1);

@@ -34,9 +34,9 @@ TEST_P(QueryTest, SendsTheQueryAndTheFirstReplyByteSelectsTheItem) {
   device.answersQueries = false;
   ComboBox& box = form().*c.box;
   if (c.typedBefore) {
-    box.setText(c.typedBefore);
+    box.userSetText(c.typedBefore);
   } else {
-    box.setItemIndex(0);
+    box.userSelect(0);
   }
   form().mmLog.addLine("antes");
   // Bytes that came earlier, for nobody, are not taken as the reply.
@@ -147,7 +147,7 @@ TEST_P(PortClosedTest, SaysThePortIsClosedAndGoesBackToPageZero) {
   form().pcPaginas.setActivePage(MainForm::kPageConfiguracao);
   form().mmLog.addLine("um");
   form().mmLog.addLine("dois");
-  form().cbSTBAUD.setItemIndex(3);
+  form().cbSTBAUD.userSelect(3);
   (form().*GetParam().button).userClick();
   EXPECT_EQ(form().mmLog.text(), "Porta COM fechada!") << GetParam().what;
   EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta) << GetParam().what;
@@ -192,9 +192,9 @@ class WriteTest : public DeviceTest, public ::testing::WithParamInterface<WriteC
 
 void apply(ComboBox& box, const Preset& preset) {
   if (preset.typed) {
-    box.setText(preset.typed);
+    box.userSetText(preset.typed);
   } else {
-    box.setItemIndex(preset.index);
+    box.userSelect(preset.index);
   }
 }
 
@@ -264,7 +264,7 @@ TEST_F(ConfigurationTest, WriteSearchesEvenAtFixedSpeedAfterTheSearchTimersLastW
 
 TEST_F(ConfigurationTest, WriteWhoseSendFailsStartsNoSearchAndKeepsTheBoxes) {
   openPort();
-  form().cbSTVEL485.setItemIndex(1);
+  form().cbSTVEL485.userSelect(1);
   rig.serial.writeError = EIO;
   EXPECT_THROW(form().btnGravar.click(), EComPort);
   EXPECT_EQ(form().cbSTVEL485.text(), "345 kbps");
@@ -354,7 +354,7 @@ TEST_F(ReadBackTest, UnreadableValueIsAskedAgainAloneOnTheNextTick) {
 
 TEST_F(ReadBackTest, TextTypedByHandCountsAsKnown) {
   startReadBack();
-  form().cbSTBAUD.setText("digitado");
+  form().cbSTBAUD.userSetText("digitado");
   rig.loop.advance(2000);
   EXPECT_EQ(device.commands(), (std::vector<Bytes>{"XYZCF", "XYZSF"}));
   EXPECT_FALSE(ticking("tmConfig"));
@@ -366,6 +366,23 @@ TEST_F(ReadBackTest, FailingSendEndsTheTickAndTheReadBack) {
   rig.loop.advance(30000);
   EXPECT_EQ(ticksOf("tmConfig"), std::vector<std::int64_t>{1000});
   EXPECT_EQ(rig.dialogs.errorReports.size(), 1u);
+  EXPECT_FALSE(ticking("tmConfig"));
+}
+
+// The next query goes out from the handler of the reply before it: its failure is reported all
+// the same, and the port is closed rather than left showing itself connected and deaf.
+TEST_F(ReadBackTest, FailingSendAfterAReplyIsReportedAndClosesThePort) {
+  startReadBack();
+  rig.loop.advance(1000);
+  ASSERT_EQ(device.commands(), std::vector<Bytes>{"XYZVF"});
+  rig.serial.writeError = EIO;
+  rig.loop.advance(30000);
+  EXPECT_EQ(device.commands(), std::vector<Bytes>{"XYZVF"});
+  ASSERT_EQ(rig.dialogs.errorReports.size(), 1u);
+  EXPECT_EQ(rig.dialogs.errorReports[0].rfind("Unable to write to com port", 0), 0u) << rig.dialogs.errorReports[0];
+  EXPECT_FALSE(lineOpen());
+  EXPECT_EQ(form().stbStatus.panel(1), "Deconectado");
+  EXPECT_EQ(logLines().back(), "Porta COM fechada!");
   EXPECT_FALSE(ticking("tmConfig"));
 }
 
@@ -384,9 +401,9 @@ TEST_F(ConfigurationTest, ResetEndsTheSearchAndTheWaitingQueryWithoutClosingTheP
   device.answersQueries = false;
   clickIniciar();
   at(2500);
-  form().cbSTBAUD.setItemIndex(1);
-  form().cbSTVEL485.setText("digitado");
-  form().cbESC.setItemIndex(0);
+  form().cbSTBAUD.userSelect(1);
+  form().cbSTVEL485.userSetText("digitado");
+  form().cbESC.userSelect(0);
   form().btESC.userClick();
   form().mmLog.addLine("antes");
   form().sgMonitor.setCell(1, 4, "ON");
@@ -517,9 +534,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConfigurationTest, AutomaticWriteWithOnlyTypedTextsSendsNothingAndTheNextTickEndsTheSearch) {
   rig.restartWithSettings("AutoGravar=1\r\n");
-  form().cbSTBAUD.setText("a");
-  form().cbSTVEL485.setText("b");
-  form().cbESC.setText("c");
+  form().cbSTBAUD.userSetText("a");
+  form().cbSTVEL485.userSetText("b");
+  form().cbESC.userSetText("c");
   clickIniciar();
   at(2150);
   EXPECT_TRUE(ticking("tmLocaliza"));
@@ -545,7 +562,7 @@ TEST_P(ManualWriteTest, SecondSearchEndsAtItsHitAndReadsBackOnlyAfterADefaultWri
   clickIniciar();
   at(1150);
   ASSERT_FALSE(ticking("tmLocaliza"));
-  form().cbSTVEL485.setItemIndex(c.rs485Index);
+  form().cbSTVEL485.userSelect(c.rs485Index);
   at(2000);
   form().btnGravar.userClick();
   at(3000);

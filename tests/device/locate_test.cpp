@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Names, PortNameTest,
 
 TEST_F(LocateTest, EmptyNameOnlyWarns) {
   form().mmLog.addLine("antes");
-  form().cbSTBAUD.setItemIndex(2);
+  form().cbSTBAUD.userSelect(2);
   clickIniciar("");
   ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
   EXPECT_EQ(rig.dialogs.boxes[0].text, "Selecione a porta COM");
@@ -240,7 +240,7 @@ TEST_P(StartFailureTest, ListCheckAndOpenFailures) {
   rig.serial.existingPorts = c.existing;
   rig.serial.openError = c.openError;
   rig.serial.settingsError = c.settingsError;
-  form().cbESC.setItemIndex(1);
+  form().cbESC.userSelect(1);
   form().mmLog.addLine("antes");
   clickIniciar(c.typed);
 
@@ -390,7 +390,7 @@ TEST_F(LocateTest, IniciarAfterAnInterruptedAutomaticSequenceWritesAgain) {
   clickIniciar();
   at(1150);
   // A value chosen before the write is due: only it is written, so no read-back is pending.
-  form().cbSTVEL485.setItemIndex(0);
+  form().cbSTVEL485.userSelect(0);
   at(2150);
   ASSERT_EQ(device.commands(), (std::vector<Bytes>{"V", "XYZD0F\x1B\x1B"}));
   // "Parar" before the search that follows the write finds the switcher again.
@@ -427,10 +427,11 @@ struct VanishCase {
   const char* what;
   int FakeSerialDevice::*fault;
   int error;
-  // A failing send or speed change ends the search with a verdict naming the port and the
-  // failure; a dead receive side only silences the switcher.
-  const char* verdict;  // nullptr: no verdict, the search runs out
+  // Every failure ends the search with a verdict naming the port and the failure: a failing
+  // send or speed change at the tick, a failing receive side when the reply comes.
+  const char* verdict;
   std::int64_t failedAt;
+  const char* logText = "Busca interrompida: falha na porta COM3 - ";
 };
 
 class VanishTest : public DeviceTest, public ::testing::WithParamInterface<VanishCase> {};
@@ -443,27 +444,21 @@ TEST_P(VanishTest, TheSearchEndsWithAVerdictAndNeverStaysConnected) {
   at(1500);
   rig.serial.*c.fault = c.error;
   at(60000);
-  if (c.verdict) {
-    ASSERT_EQ(rig.dialogs.errorReports.size(), 1u) << c.what;
-    EXPECT_EQ(ticksOf("tmLocaliza"), (std::vector<std::int64_t>{150, 1150, c.failedAt})) << c.what;
-    const std::vector<Bytes> log = logLines();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], Bytes("Busca interrompida: falha na porta COM3 - ") + c.verdict) << c.what;
-    EXPECT_EQ(log.back(), "Porta COM fechada!");
-    // The report shows the same failure, with what to do about it.
-    EXPECT_EQ(rig.dialogs.errorReports[0].rfind(std::string(c.verdict) + "\n\nDispositivo: /dev/ttyUSB0\n", 0), 0u)
-        << rig.dialogs.errorReports[0];
-    EXPECT_FALSE(ticking("tmLocaliza")) << c.what;
-    EXPECT_FALSE(lineOpen());
-    EXPECT_EQ(form().stbStatus.panel(1), "Deconectado");
-    EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta);
-    EXPECT_TRUE(form().btnIniciar.enabled());
-    EXPECT_FALSE(form().btnParar.enabled());
-  } else {
-    EXPECT_TRUE(rig.dialogs.errorReports.empty()) << c.what;
-    EXPECT_EQ(ticksOf("tmLocaliza").back(), 45150) << c.what;
-    EXPECT_EQ(logLines(), (std::vector<Bytes>{"Sem Resposta!", "Porta COM fechada!"})) << c.what;
-  }
+  ASSERT_EQ(rig.dialogs.errorReports.size(), 1u) << c.what;
+  EXPECT_EQ(ticksOf("tmLocaliza").back(), c.failedAt) << c.what;
+  const std::vector<Bytes> log = logLines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], utf8ToCp1252(c.logText) + c.verdict) << c.what;
+  EXPECT_EQ(log.back(), "Porta COM fechada!");
+  // The report shows the same failure, with what to do about it.
+  EXPECT_EQ(rig.dialogs.errorReports[0].rfind(std::string(c.verdict) + "\n\nDispositivo: /dev/ttyUSB0\n", 0), 0u)
+      << rig.dialogs.errorReports[0];
+  EXPECT_FALSE(ticking("tmLocaliza")) << c.what;
+  EXPECT_FALSE(lineOpen());
+  EXPECT_EQ(form().stbStatus.panel(1), "Deconectado");
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta);
+  EXPECT_TRUE(form().btnIniciar.enabled());
+  EXPECT_FALSE(form().btnParar.enabled());
   // "Iniciar" works again on the same port once the fault is gone.
   rig.serial.*c.fault = 0;
   form().btnIniciar.userClick();
@@ -477,8 +472,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Unable to write to com port (win error code: 1167)", 2150},
                       VanishCase{"speed refused", &FakeSerialDevice::settingsError, EINVAL,
                                  "Unable to apply the line settings (win error code: 87)", 2150},
-                      VanishCase{"read fails", &FakeSerialDevice::readError, EIO, nullptr, 0},
-                      VanishCase{"byte count fails", &FakeSerialDevice::countError, EIO, nullptr, 0}),
+                      VanishCase{"read fails", &FakeSerialDevice::readError, EIO,
+                                 "Unable to read from com port (win error code: 1167)", 4150,
+                                 "Recepção interrompida: falha na porta COM3 - "},
+                      VanishCase{"byte count fails", &FakeSerialDevice::countError, EIO,
+                                 "Unable to count the waiting bytes (win error code: 1167)", 4150,
+                                 "Recepção interrompida: falha na porta COM3 - "}),
     NameFromWhat());
 
 }  // namespace

@@ -1,0 +1,183 @@
+#include "core/device/switcher_bring_up.h"
+
+namespace lumtor {
+
+SwitcherBringUp::SwitcherBringUp(ComPort& port, SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher,
+                                 const ProgramSettings& settings, SerialPortSource& ports, const Bytes& displayFill,
+                                 SessionNotes* notes, BringUpListener& listener)
+    : port_(port),
+      line_(line),
+      dispatcher_(dispatcher),
+      settings_(settings),
+      listener_(listener),
+      search_(line, loop, dispatcher, settings, notes, *this),
+      exchange_(line, loop, dispatcher, notes, *this),
+      testMode_(line, loop, dispatcher, displayFill, notes, *this),
+      adapterReturn_(ports, loop, dispatcher, *this) {
+  port_.OnDeviceGone = [this](const EDeviceGone& gone) { dispatcher_.run([this, &gone] { adapterGone(gone); }); };
+  port_.OnReceiveFailed = [this](const std::exception_ptr& error) {
+    dispatcher_.run([this, &error] { receiveFailed(error); });
+  };
+}
+
+SwitcherBringUp::~SwitcherBringUp() {
+  port_.OnDeviceGone = nullptr;
+  port_.OnReceiveFailed = nullptr;
+  line_.handTo(nullptr);
+}
+
+SwitcherBringUp::Phase SwitcherBringUp::phase() const {
+  if (!line_.open()) return Phase::Closed;
+  if (testMode_.shownRunning()) return Phase::Testing;
+  if (search_.active()) return writtenBack_ ? Phase::WritingBack : Phase::Searching;
+  if (exchange_.readingBack()) return Phase::ReadingBack;
+  return Phase::Open;
+}
+
+void SwitcherBringUp::reset() {
+  testMode_.clearMonitor();
+  exchange_.clear();
+  search_.rewind();
+  testMode_.rewind();
+  writtenBack_ = false;
+}
+
+void SwitcherBringUp::open(const std::string& name) {
+  if (line_.open()) return;
+  port_.Port = name;
+  port_.OpenPort();
+  line_.opened();
+}
+
+void SwitcherBringUp::openByName(const std::string& name) {
+  if (line_.open() || name.empty()) return;
+  port_.Port = name;
+  if (port_.baudRate() == BaudRate::br9600) SetStandardBaud(port_, BaudRate::br115200);
+  port_.OpenPort();
+  line_.opened();
+  listener_.portOpenedByName();
+}
+
+void SwitcherBringUp::handLineToSearch() {
+  testMode_.giveWayToSearch();
+  // A running test mode still reads what came before its last tick, which hands the line on.
+  lineDueToSearch_ = testMode_.ticking();
+  if (!lineDueToSearch_) line_.handTo(&search_);
+}
+
+void SwitcherBringUp::finished() {
+  listener_.testModeFinished();
+  if (!lineDueToSearch_) return;
+  lineDueToSearch_ = false;
+  line_.handTo(&search_);
+}
+
+void SwitcherBringUp::find() {
+  writtenBack_ = false;
+  handLineToSearch();
+  search_.start(settings_.fixedBaud);
+}
+
+void SwitcherBringUp::stop() {
+  search_.release();
+  port_.ClosePort();
+  listener_.portStopped();
+  testMode_.portClosed();
+}
+
+void SwitcherBringUp::written() {
+  listener_.written();
+  // The switcher may run at another speed now: find it again, whatever the fixed-speed setting.
+  writtenBack_ = true;
+  handLineToSearch();
+  search_.restart();
+}
+
+void SwitcherBringUp::found() {
+  listener_.found();
+  exchange_.switcherFound();
+}
+
+void SwitcherBringUp::noAnswer() {
+  listener_.noAnswer();
+  stop();
+  listener_.backToPort();
+}
+
+void SwitcherBringUp::failed(const std::string& failure) {
+  // The port that failed is closed rather than left showing itself connected.
+  listener_.searchFailed(failure);
+  stop();
+  listener_.backToPort();
+}
+
+void SwitcherBringUp::readBackComplete() {
+  writtenBack_ = false;
+  listener_.readBackComplete(settings_.autoTest);
+  if (settings_.autoTest) startTestMode(port_.Port);
+}
+
+void SwitcherBringUp::startTestMode(const std::string& portName) {
+  openByName(portName);
+  lineDueToSearch_ = false;
+  if (line_.open()) {
+    line_.handTo(&testMode_);
+    search_.release();
+  } else {
+    search_.standBy();
+  }
+  testMode_.start();
+}
+
+void SwitcherBringUp::stopTestMode() {
+  testMode_.stop();
+  search_.standBy();
+  if (settings_.autoTest && !terminalShown_) {
+    listener_.backToPort();
+    stop();
+  }
+}
+
+void SwitcherBringUp::terminalEntered() { stopTestMode(); }
+
+void SwitcherBringUp::olderFormat() {
+  listener_.olderFormat();
+  stopTestMode();
+}
+
+void SwitcherBringUp::adapterGone(const EDeviceGone& gone) {
+  // Also a test mode whose tick already failed on the dead line shows itself running.
+  const bool testModeRan = testMode_.shownRunning();
+  const Bytes lostPort = port_.Port;
+  exchange_.stopReadBack();
+  testMode_.abandon();
+  listener_.adapterRemoved(lostPort, gone.devicePath());
+  // What "Parar" does; the search's timer goes off now rather than at a last idle tick.
+  search_.halt();
+  stop();
+  testMode_.clearMonitor();
+  adapterReturn_.adapterLeft(lostPort, testModeRan);
+}
+
+void SwitcherBringUp::receiveFailed(const std::exception_ptr& error) {
+  // A port that can no longer hand over what it receives is of no use open: it is closed, so
+  // that nothing shows it connected, and the failure goes to the error report.
+  listener_.receiveFailed(messageOf(error));
+  exchange_.stopReadBack();
+  testMode_.abandon();
+  search_.halt();
+  stop();
+  std::rethrow_exception(error);
+}
+
+bool SwitcherBringUp::stillWaitingFor(const Bytes& port) {
+  // Test mode resumes only where the technician left it: same place, same port, nothing started.
+  return !line_.open() && !testMode_.shownRunning() && listener_.stillAsLeft(port);
+}
+
+void SwitcherBringUp::returned(const Bytes& port) {
+  listener_.adapterReturned(port);
+  startTestMode(port);
+}
+
+}  // namespace lumtor

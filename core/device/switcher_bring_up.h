@@ -1,0 +1,173 @@
+#pragma once
+// The bring-up of a switcher on one line, and the owner of its order: the search at four speeds,
+// the settings exchange with the automatic write and read-back, and test mode, with the rules
+// of "AutoGravar" and "AutoModoTeste". Front-ends start and stop it and show its events.
+//
+// The sequence, with both settings on: find (search) -> the write is due one wait after the hit
+// -> written, search again (the switcher may have changed speed) -> found again, the search ends
+// and the read-back asks for the three values -> all three known -> test mode. Each part owns its
+// own phase and timers; the bring-up hands the line to the part that reads it.
+#include <cstdint>
+#include <exception>
+
+#include "core/device/adapter_return.h"
+#include "core/device/settings_exchange.h"
+#include "core/device/switcher_search.h"
+#include "core/device/test_mode.h"
+
+namespace lumtor {
+
+class BringUpListener {
+ public:
+  virtual ~BringUpListener() = default;
+  // The search.
+  virtual void tryingSpeed(const SwitcherSpeed& speed) = 0;
+  virtual void passUnanswered() = 0;
+  virtual void replied(const Bytes& reply) = 0;
+  // The switcher answered a search; its settings come next.
+  virtual void found() = 0;
+  virtual void cancelled() = 0;
+  // Three passes without a reply; the port is closed next.
+  virtual void noAnswer() = 0;
+  // The port failed under the search; the port is closed next.
+  virtual void searchFailed(const std::string& failure) = 0;
+  // The search gave up: the port page is where to start again.
+  virtual void backToPort() = 0;
+  // The settings exchange.
+  virtual void queryOnClosedPort() = 0;
+  virtual void asking(const char* logText) = 0;
+  virtual void writing() = 0;
+  virtual void written() = 0;
+  virtual void settingChanged(SwitcherSetting setting, const SettingValue& value) = 0;
+  // All three settings read back after a write; `testModeFollows` with "AutoModoTeste" on.
+  virtual void readBackComplete(bool testModeFollows) = 0;
+  // Test mode.
+  virtual void testModeShownRunning(bool running) = 0;
+  virtual void statusRead(int terminal, bool onLine) = 0;
+  virtual void keyRead(int terminal, char key, const Bytes& data) = 0;
+  virtual void selected(const Bytes& terminal) = 0;
+  virtual void monitorCleared() = 0;
+  virtual void olderFormat() = 0;
+  virtual void switcherSilent() = 0;
+  virtual void switcherAnswering() = 0;
+  virtual void testModeFinished() = 0;
+  // The port.
+  // Opened by test mode's start (or the terminal's page) from the port's name.
+  virtual void portOpenedByName() = 0;
+  // "Parar", or the sequence's own end: the port is closed.
+  virtual void portStopped() = 0;
+  // What arrives can no longer be read (`failure` says why); the port is closed next.
+  virtual void receiveFailed(const std::string& failure) = 0;
+  virtual void adapterRemoved(const Bytes& port, const std::string& devicePath) = 0;
+  virtual void adapterReturned(const Bytes& port) = 0;
+  // Is the front-end still as the technician left it for this port when its adapter went?
+  virtual bool stillAsLeft(const Bytes& port) = 0;
+};
+
+class SwitcherBringUp : SearchListener, ExchangeListener, TestModeListener, AdapterReturnListener {
+ public:
+  enum class Phase : std::uint8_t {
+    Closed,       // no port open
+    Open,         // the port is open and nothing runs on it
+    Searching,    // the search tries the four speeds (or holds the line at a fixed speed)
+    WritingBack,  // a write went out: searching again, then the read-back
+    ReadingBack,  // found after a write: the three settings are asked for
+    Testing,      // test mode polls the terminals
+  };
+
+  SwitcherBringUp(ComPort& port, SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const ProgramSettings& settings,
+                  SerialPortSource& ports, const Bytes& displayFill, SessionNotes* notes, BringUpListener& listener);
+  SwitcherBringUp(const SwitcherBringUp&) = delete;
+  SwitcherBringUp& operator=(const SwitcherBringUp&) = delete;
+  ~SwitcherBringUp() override;
+
+  Phase phase() const;
+  bool portOpen() const { return line_.open(); }
+
+  // The configuration page's Reset: nothing known, no search, polling from terminal 00.
+  void reset();
+  // Opens the port `name` unless one is open; raises what the port raised.
+  void open(const std::string& name);
+  // Opens `name` when no port is open, at 115200 bit/s unless a speed was chosen; says so.
+  void openByName(const std::string& name);
+  // The search from the first speed (with a speed fixed by hand: the line held, nothing sent).
+  void find();
+  void cancelSearch() { search_.cancel(); }
+  // "Parar": everything on the port ends and the port closes.
+  void stop();
+
+  void ask(SwitcherSetting setting) { exchange_.ask(setting); }
+  // "Gravar"; what it writes is followed by a new search.
+  void write() { exchange_.write(); }
+  void choose(SwitcherSetting setting, int code, const Bytes& text) { exchange_.choose(setting, code, text); }
+  const SwitcherSettings& settings() const { return exchange_.settings(); }
+
+  // Test mode's "Iniciar": opens `portName` when no port is open, then polls.
+  void startTestMode(const std::string& portName);
+  // Test mode's "Parar"; with "AutoModoTeste" on, away from the terminal, the port closes too.
+  void stopTestMode();
+  bool testModeShownRunning() const { return testMode_.shownRunning(); }
+  void selectTerminal(Bytes terminal) { testMode_.select(std::move(terminal)); }
+  long long selectedTerminal() const { return testMode_.selectedTerminal(); }
+  void clearMonitor() { testMode_.clearMonitor(); }
+  void setBusObserver(BusObserver* observer) { testMode_.setObserver(observer); }
+
+  // What the front-end shows: test mode runs only while its own page does, and the terminal's
+  // page keeps the port open when test mode stops.
+  void setTestPageShown(bool shown) { testMode_.setPageShown(shown); }
+  void setTerminalShown(bool shown) { terminalShown_ = shown; }
+  // The terminal's page is entered: test mode stops, the line stays with its reader.
+  void terminalEntered();
+
+ private:
+  void adapterGone(const EDeviceGone& gone);
+  void receiveFailed(const std::exception_ptr& error);
+  void handLineToSearch();
+
+  // SearchListener
+  void tryingSpeed(const SwitcherSpeed& speed) override { listener_.tryingSpeed(speed); }
+  void passUnanswered() override { listener_.passUnanswered(); }
+  void replied(const Bytes& reply) override { listener_.replied(reply); }
+  void found() override;
+  void cancelled() override { listener_.cancelled(); }
+  void noAnswer() override;
+  void writeDue() override { write(); }
+  void failed(const std::string& failure) override;
+  // ExchangeListener
+  void portClosed() override { listener_.queryOnClosedPort(); }
+  void asking(const char* logText) override { listener_.asking(logText); }
+  void writing() override { listener_.writing(); }
+  void written() override;
+  void readBackComplete() override;
+  void settingChanged(SwitcherSetting setting, const SettingValue& value) override {
+    listener_.settingChanged(setting, value);
+  }
+  // TestModeListener
+  void shownRunning(bool running) override { listener_.testModeShownRunning(running); }
+  void statusRead(int terminal, bool onLine) override { listener_.statusRead(terminal, onLine); }
+  void keyRead(int terminal, char key, const Bytes& data) override { listener_.keyRead(terminal, key, data); }
+  void selected(const Bytes& terminal) override { listener_.selected(terminal); }
+  void monitorCleared() override { listener_.monitorCleared(); }
+  void olderFormat() override;
+  void switcherSilent() override { listener_.switcherSilent(); }
+  void switcherAnswering() override { listener_.switcherAnswering(); }
+  void finished() override;
+  // AdapterReturnListener
+  bool stillWaitingFor(const Bytes& port) override;
+  void returned(const Bytes& port) override;
+
+  ComPort& port_;
+  SwitcherLine& line_;
+  Dispatcher& dispatcher_;
+  const ProgramSettings& settings_;
+  BringUpListener& listener_;
+  SwitcherSearch search_;
+  SettingsExchange exchange_;
+  TestMode testMode_;
+  AdapterReturnWatch adapterReturn_;
+  bool terminalShown_ = false;
+  bool writtenBack_ = false;      // the search under way follows a write
+  bool lineDueToSearch_ = false;  // test mode's last tick hands the line to the search
+};
+
+}  // namespace lumtor
