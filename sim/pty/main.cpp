@@ -401,8 +401,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumtor-sim: %s\n", e.what());
     return 2;
   }
-  if (options.help) {
-    std::fputs(sim::helpText().c_str(), stdout);
+  if (options.help || options.version) {
+    std::fputs((options.help ? sim::helpText() : sim::versionText()).c_str(), stdout);
     return 0;
   }
 

@@ -121,6 +121,27 @@ TEST(PtyProgramTest, RefusesAComNameInUse) {
   EXPECT_TRUE(std::filesystem::is_regular_file(folder / "dosdevices/com7"));
 }
 
+// What the program prints for an option that only asks, and its exit status.
+std::pair<std::string, int> printedFor(const std::string& option) {
+  FILE* pipe = popen((std::string(LUMTOR_SIM_PATH) + " " + option + " 2>&1").c_str(), "r");
+  std::string text;
+  char buffer[4096];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+  int status = pclose(pipe);
+  return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(PtyProgramTest, ItsHelpFitsEightyColumnsAndItsVersionIsPrinted) {
+  auto [help, helpStatus] = printedFor("--help");
+  EXPECT_EQ(helpStatus, 0);
+  EXPECT_NE(help.find("--version"), std::string::npos);
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  }
+  EXPECT_EQ(printedFor("--version"), (std::pair<std::string, int>{"lumtor-sim 3.1.0.0\n", 0}));
+}
+
 // In a child process that is not root (root passes over a terminal's exclusive mode): 0 when
 // `path` opens, else errno; 99 when root may not become another user here.
 int openAsAnOrdinaryUser(const std::string& path) {
