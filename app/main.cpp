@@ -26,6 +26,7 @@
 #include "qt/font_preload.h"
 #include "qt/loop_pause_probe.h"
 #include "qt/main_window.h"
+#include "qt/outside_end.h"
 #include "qt/pictures.h"
 #include "qt/qt_dialogs.h"
 #include "qt/qt_event_loop.h"
@@ -154,5 +155,10 @@ int main(int argc, char** argv) {
       QCoreApplication::exit(failures == 0 ? 0 : 1);
     });
   }
-  return QApplication::exec();
+  // A signal or the display's loss ends the program as closing the window does.
+  qt_ui::OutsideEnd outsideEnd(loop, dialogs, [&] {
+    app.requestClose();
+    if (records) records->finish();
+  });
+  return outsideEnd.exitStatus(QApplication::exec());
 }

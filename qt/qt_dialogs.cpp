@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringDecoder>
+#include <cstdio>
 
 #include "qt/bindings.h"
 
@@ -44,6 +45,10 @@ QString QtDialogs::errorCaption() {
 }
 
 void QtDialogs::messageBox(const Bytes& text, const Bytes& caption, MessageIcon icon) {
+  if (!boxesShown_) {
+    std::fprintf(stderr, "lumtor: %s: %s\n", qPrintable(fromCp1252(caption)), qPrintable(fromCp1252(text)));
+    return;
+  }
   QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Critical, fromCp1252(caption),
                   fromCp1252(text), QMessageBox::Ok, parent_);
   box.exec();
@@ -54,15 +59,21 @@ void QtDialogs::prepareBoxes() {
 }
 
 void QtDialogs::errorReport(const std::string& text) {
+  if (!boxesShown_) {
+    std::fprintf(stderr, "lumtor: %s\n", qPrintable(errorText(text)));
+    return;
+  }
   QMessageBox box(QMessageBox::Critical, errorCaption(), errorText(text), QMessageBox::Ok, parent_);
   box.exec();
 }
 
 std::optional<std::string> QtDialogs::saveFile(const FileDialogOptions& options) {
+  if (!boxesShown_) return std::nullopt;
   return runFileDialog(parent_, options, true);
 }
 
 std::optional<std::string> QtDialogs::openFile(const FileDialogOptions& options) {
+  if (!boxesShown_) return std::nullopt;
   return runFileDialog(parent_, options, false);
 }
 

@@ -24,11 +24,16 @@ class QtDialogs : public Dialogs {
   // warning that opens later while the line streams does not stall it for that long.
   void prepareBoxes();
 
+  // From now on nothing opens: the text of a box or an error report goes to standard error, and
+  // a file dialog is taken as cancelled. For a program ending with nobody at the window.
+  void stopShowingBoxes() { boxesShown_ = false; }
+
   // The caption of the error report.
   static QString errorCaption();
 
  private:
   QPointer<QWidget> parent_;
+  bool boxesShown_ = true;
 };
 
 // An error's text: UTF-8 when it is valid UTF-8 (paths, system messages), else Windows-1252.

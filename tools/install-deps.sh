@@ -19,7 +19,17 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    {
+      echo "install-deps.sh: these Debian packages are missing: ${missing[*]}"
+      echo "Install them as root (su -, then this command), and run this again:"
+      echo "  apt-get update && apt-get install -y ${missing[*]}"
+    } >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update
 "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"

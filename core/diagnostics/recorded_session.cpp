@@ -68,6 +68,8 @@ void RecordedSession::take(const record::Event& event) {
       if (event.detail == record::wordOf(record::LogChange::Added)) log_.appendText(event.bytes);
       if (event.detail == record::wordOf(record::LogChange::Set)) log_.setText(event.bytes);
       if (event.detail == record::wordOf(record::LogChange::InsertedAtTop)) log_.insertLineAtTop(event.bytes);
+      if (event.detail == record::wordOf(record::LogChange::LastCharacterRemoved)) log_.removeLastCharacter();
+      if (event.detail == record::wordOf(record::LogChange::Cleared)) log_.clear();
       break;
     case EventKind::State: {
       using record::StateChange;

@@ -11,6 +11,14 @@
 namespace lumtor::record {
 namespace {
 
+bool isLogChangeWord(std::string_view word) {
+  for (LogChange change : {LogChange::Added, LogChange::Set, LogChange::InsertedAtTop, LogChange::LastCharacterRemoved,
+                           LogChange::Cleared}) {
+    if (word == wordOf(change)) return true;
+  }
+  return false;
+}
+
 // `value` in decimal, zero-padded to `width` digits.
 void appendDigits(std::string& out, int value, int width) {
   char text[16];
@@ -184,8 +192,8 @@ bool parseEvent(std::string_view text, Event& event, std::string& problem) {
       return portAndSpeed(true) && parseBytes(words.rest, event.bytes, problem);
     case EventKind::Log: {
       event.detail = std::string(words.next());
-      if (event.detail != "add" && event.detail != "set" && event.detail != "top") {
-        problem = "a log event is add, set or top, not \"" + event.detail + "\"";
+      if (!isLogChangeWord(event.detail)) {
+        problem = "a log event is add, set, top, cut or clear, not \"" + event.detail + "\"";
         return false;
       }
       break;
@@ -234,6 +242,8 @@ std::string_view wordOf(LogChange change) {
     case LogChange::Added: return "add";
     case LogChange::Set: return "set";
     case LogChange::InsertedAtTop: return "top";
+    case LogChange::LastCharacterRemoved: return "cut";
+    case LogChange::Cleared: return "clear";
   }
   return "?";
 }

@@ -2,7 +2,7 @@
 // The session record's text form: a version header line, then one event per line, each starting
 // with its local time to the millisecond:
 //
-//   lumtor-record 1 Lumtor 3.1.0.0 COM7
+//   lumtor-record 2 Lumtor 3.1.0.0 COM7
 //   2026-12-14T11:42:07.123 open COM7 115200
 //   2026-12-14T11:42:07.275 tx COM7 115200 56 | V
 //   2026-12-14T11:42:07.301 rx COM7 115200 4F 4B 0D 0A | OK..
@@ -14,7 +14,9 @@
 // Bytes on the line are hexadecimal, then " | " and the same bytes with everything outside
 // 0x20..0x7E as ".", one character per byte. Texts (log, grid) are UTF-8 with \r \n \t \\ and
 // \xHH for control bytes. The log events say how the log memo changed: a piece added at its end,
-// its whole text set, or a line inserted at its top.
+// its last character taken off (with that character), the memo cleared, its whole text set, or a
+// line inserted at its top. Each is as long as what changed, never the whole memo again, except
+// where the program itself gave the memo a whole new text. Version 1 had no "cut" and "clear".
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,14 +27,14 @@
 
 namespace lumtor::record {
 
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 inline constexpr std::string_view kHeaderWord = "lumtor-record";
 // Records are written compressed (gzip); records of earlier versions are plain text.
 inline constexpr std::string_view kFileExtension = ".log.gz";
 inline constexpr std::string_view kPlainFileExtension = ".log";
 
 enum class StateChange { SearchStarted, SpeedTried, Found, Written, ReadBack, TestModeStarted, TestModeStopped };
-enum class LogChange { Added, Set, InsertedAtTop };
+enum class LogChange { Added, Set, InsertedAtTop, LastCharacterRemoved, Cleared };
 enum class EventKind { Open, Close, Speed, Sent, Received, Log, State, Grid };
 
 std::string_view wordOf(StateChange change);
@@ -66,7 +68,7 @@ struct Event {
   std::string port;
   int bitsPerSecond = 0;
   Bytes bytes;  // tx, rx; the text of log and grid
-  std::string detail;  // the rest of a state line; "add", "set" or "top" of a log line
+  std::string detail;  // the rest of a state line; "add", "set", "top", "cut" or "clear" of a log line
 };
 
 struct Reading {

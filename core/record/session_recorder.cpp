@@ -108,9 +108,13 @@ void SessionRecorder::logChanged(Memo::Edit edit, const Bytes& piece) {
     case Memo::Edit::InsertedAtTop:
       add(record::logLine(files_->now(), record::LogChange::InsertedAtTop, piece));
       break;
-    case Memo::Edit::Cleared:
-    case Memo::Edit::Replaced:
     case Memo::Edit::LastCharacterRemoved:
+      add(record::logLine(files_->now(), record::LogChange::LastCharacterRemoved, piece));
+      break;
+    case Memo::Edit::Cleared:
+      add(record::logLine(files_->now(), record::LogChange::Cleared, {}));
+      break;
+    case Memo::Edit::Replaced:
       add(record::logLine(files_->now(), record::LogChange::Set, log_->text()));
       break;
   }

@@ -22,22 +22,33 @@ void AdapterEcho::sent(const Bytes& bytes, std::int64_t nowMs, int bitsPerSecond
 
 bool AdapterEcho::strip(Bytes& chunk, std::int64_t nowMs) {
   while (!awaited_.empty() && awaited_.front().echoByMs < nowMs) awaited_.pop_front();
-  std::size_t matched = 0;
-  while (matched < chunk.size() && !awaited_.empty()) {
-    Sent& front = awaited_.front();
-    if (chunk[matched] != front.bytes[front.echoed]) {
-      awaited_.clear();
+  if (awaited_.empty()) return false;
+  Bytes kept;
+  std::size_t stripped = 0;
+  for (std::size_t i = 0; i < chunk.size(); ++i) {
+    if (awaited_.empty()) {
+      kept.append(chunk, i, Bytes::npos);
       break;
     }
-    ++matched;
-    if (++front.echoed == front.bytes.size()) awaited_.pop_front();
+    Sent& front = awaited_.front();
+    if (chunk[i] == front.bytes[front.echoed]) {
+      ++stripped;
+      if (++front.echoed == front.bytes.size()) {
+        lineEchoes_ = true;
+        awaited_.pop_front();
+      }
+      continue;
+    }
+    kept += chunk[i];
+    if (!lineEchoes_ && front.echoed == 0) awaited_.clear();
   }
-  chunk.erase(0, matched);
-  return matched > 0;
+  chunk = std::move(kept);
+  return stripped > 0;
 }
 
 void AdapterEcho::forget() {
   awaited_.clear();
+  lineEchoes_ = false;
   wireFreeAtMs_ = 0;
 }
 

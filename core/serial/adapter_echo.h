@@ -19,9 +19,11 @@ class AdapterEcho {
 
   // Bytes the program has just written at `bitsPerSecond`.
   void sent(const Bytes& bytes, std::int64_t nowMs, int bitsPerSecond);
-  // Removes from the front of `chunk` the echo of what was sent; true when it removed any. A
-  // received byte that differs from the next one sent ends the wait: what was sent is not coming
-  // back.
+  // Removes from `chunk` the echo of what was sent; true when it removed any. Before a line has
+  // echoed anything, a received byte that differs from the next one sent ends the wait: what was
+  // sent is not coming back. Once it has echoed (this write's first bytes, or an earlier whole write),
+  // such a byte is noise on the line: it stays for the readers, and the rest of the echo is still
+  // awaited until its time is up, so no byte of it is read as an answer.
   bool strip(Bytes& chunk, std::int64_t nowMs);
   void forget();
 
@@ -32,6 +34,7 @@ class AdapterEcho {
     std::int64_t echoByMs = 0;
   };
   std::deque<Sent> awaited_;
+  bool lineEchoes_ = false;  // a whole write has come back since the port opened
   // When the last byte sent is through the wire: writes queue one behind the other.
   std::int64_t wireFreeAtMs_ = 0;
 };

@@ -231,6 +231,9 @@ SimOptions parseOptions(const std::vector<std::string>& args) {
     if (name == "--help" || name == "-h") {
       flag();
       options.help = true;
+    } else if (name == "--version") {
+      flag();
+      options.version = true;
     } else if (name == "--prefix") {
       options.prefix = value();
       if (options.prefix.empty()) throw bad("--prefix needs a folder");
@@ -342,63 +345,76 @@ std::string resolvePrefix(const SimOptions& options) {
   return std::string(home && *home ? home : ".") + "/.wine";
 }
 
+std::string versionText() { return "lumtor-sim 3.1.0.0\n"; }
+
 std::string helpText() {
   return R"(Usage: lumtor-sim [OPTION]...
-Stands in for a Morvane switcher: opens a pseudo-terminal, links it as a COM name in
-<prefix>/dosdevices and answers on it like the switcher, with terminals 00 to 10 behind it.
-It answers only when the program's line runs at the switcher's own serial speed, read from
-the terminal's settings each time bytes arrive, and keeps its three settings: a configuration
-write changes its speed at once. Whenever the program changes what a terminal shows, it prints
-the terminal's display. It ends on "quit" at its prompt, Ctrl-C or a termination
+Stands in for a Morvane switcher: opens a pseudo-terminal, links it as a COM
+name in <prefix>/dosdevices and answers on it like the switcher, with terminals
+00 to 10 behind it. It answers only when the program's line runs at the
+switcher's own serial speed, read from the terminal's settings each time bytes
+arrive, and keeps its three settings: a configuration write changes its speed
+at once. Whenever the program changes what a terminal shows, it prints the
+terminal's display. It ends on "quit" at its prompt, Ctrl-C or a termination
 signal, and then removes the link; the end of its input only ends the prompt.
 
 Where:
-  --prefix DIR      the Windows side of the machine (default: $WINEPREFIX, else ~/.wine);
-                    DIR/dosdevices is created when missing
-  --com N           link as COMN (default: the first free number from 20 up, a dangling link
-                    counting as free); COMN in use by anything else is an error
+  --prefix DIR      the Windows side of the machine (default: $WINEPREFIX, else
+                    ~/.wine); DIR/dosdevices is created when missing
+  --com N           link as COMN (default: the first free number from 20 up, a
+                    dangling link counting as free); COMN in use by anything
+                    else is an error
 
 The switcher:
   --baud SPEED      its serial speed: 57600, 115200 (default), 38400 or 230400
   --rs485 KBPS      its RS-485 speed setting: 177 or 345 (default)
-  --esc20           report terminal status in the older ESC 2.0 format (ESC and one byte)
-  --banner TEXT     what it answers to "V" (default "Comutadora Morvane CM-485 v3.0\r\n")
-  --not-banner      answer "V" with a text that identifies no switcher ("Modem OK\r\n")
+  --esc20           report terminal status in the older ESC 2.0 format (ESC and
+                    one byte)
+  --banner TEXT     what it answers to "V" (default
+                    "Comutadora Morvane CM-485 v3.0\r\n")
+  --not-banner      answer "V" with a text that identifies no switcher
+                    ("Modem OK\r\n")
   --online LIST     terminals on line: 1,2,5-7 or all or none (default 01,02,03)
-  --keys T:KEYS     type KEYS on terminal T, one key each time the program polls it, after
-                    its status (repeatable; T is put on line unless --online is given)
+  --keys T:KEYS     type KEYS on terminal T, one key each time the program polls
+                    it, after its status (repeatable; T is put on line unless
+                    --online is given)
 
 Misbehaviour:
   --silent          read every command, answer nothing
   --late MS         hold every reply back MS milliseconds
   --noise           replace every reply by as many random bytes
-  --garble          answer bytes that come at a wrong speed with garbage, and send garbage
-                    when the program listens at another speed (default: nothing)
-  --inject HEX      put the bytes HEX (hexadecimal, as 1B or 1B00FF) on the line behind
-                    every answer, as noise on a disturbed bus does
-  --inject-every N  only behind every Nth answer (default 1); answers are statuses, banners
-                    and settings, not keys
+  --garble          answer bytes that come at a wrong speed with garbage, and
+                    send garbage when the program listens at another speed
+                    (default: nothing)
+  --inject HEX      put the bytes HEX (hexadecimal, as 1B or 1B00FF) on the
+                    line behind every answer, as noise on a disturbed bus does
+  --inject-every N  only behind every Nth answer (default 1); answers are
+                    statuses, banners and settings, not keys
 
 The adapter:
-  --echo            send every byte the program writes straight back to it, ahead of any
-                    answer, as two-wire RS-485 converters do
+  --echo            send every byte the program writes straight back to it,
+                    ahead of any answer, as two-wire RS-485 converters do
 
 Replay:
-  --replay FILE     answer as the switcher did in the session record FILE (from Lumtor's
-                    ~/.local/state/Lumtor): each command the program sends gets the answer it
-                    got there, after the delay it took there; where the program's commands
-                    depart from the record, it says so. The options of the switcher above do
-                    not apply. A record it cannot read is named with its line, and nothing runs.
+  --replay FILE     answer as the switcher did in the session record FILE (from
+                    Lumtor's ~/.local/state/Lumtor): each command the program
+                    sends gets the answer it got there, after the delay it took
+                    there; where the program's commands depart from the record,
+                    it says so. The options of the switcher above do not apply.
+                    A record it cannot read is named with its line, and nothing
+                    runs.
 
 Other:
   --trace           print each command the switcher reads
   -h, --help        show this text
+  --version         show the version
 
-In TEXT and KEYS: \r enter, \b backspace, \e escape, \n, \t, \\ and \xHH any byte; other text
-is sent in Windows-1252.
+In TEXT and KEYS: \r enter, \b backspace, \e escape, \n, \t, \\ and \xHH any
+byte; other text is sent in Windows-1252.
 
-While it runs, type "help" for the prompt's commands: keys on a terminal, terminals on or off
-line, ESC 2.0 on or off, echo and noise on the line, and the terminals' displays.
+While it runs, type "help" for the prompt's commands: keys on a terminal,
+terminals on or off line, ESC 2.0 on or off, echo and noise on the line, and
+the terminals' displays.
 
 Example: lumtor-sim --prefix /tmp/demo --com 21 --baud 57600 --keys 05:OLA
 )";

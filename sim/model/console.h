@@ -38,6 +38,7 @@ struct SimOptions {
   bool trace = false;
   std::string replay;  // a session record to play back instead of the switcher's own answers
   bool help = false;
+  bool version = false;
 };
 
 // Reads the arguments after the program's name. Throws std::invalid_argument with a message for
@@ -45,6 +46,8 @@ struct SimOptions {
 SimOptions parseOptions(const std::vector<std::string>& args);
 void applyOptions(const SimOptions& options, SwitcherModel& model);
 std::string helpText();
+// The simulator with the version of the program it goes with.
+std::string versionText();
 
 // The Windows side of the machine as the options and environment say.
 std::string resolvePrefix(const SimOptions& options);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "linux/line_speed.h"
@@ -80,6 +82,23 @@ class PseudoTerminal {
   }
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(PseudoTerminal&& other) noexcept {
+    std::swap(master_, other.master_);
+    std::swap(slavePath_, other.slavePath_);
+    return *this;
+  }
+
+  // A program that made the line exclusive and ended without undoing it leaves the slave
+  // exclusive for as long as the master is open: the next program, unless it is root, could not
+  // open it. Undone through a descriptor of our own; false when the flag keeps us out too (we are
+  // not root), and only a fresh pseudo-terminal is free.
+  bool clearExclusive() {
+    int fd = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno != EBUSY;
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+    return true;
+  }
 
   // Raw 8-bit line at `bitsPerSecond` until the program sets its own settings.
   void makeRaw(int bitsPerSecond) {
@@ -126,6 +145,15 @@ class ComLink {
     path_ = dosdevices / ("com" + std::to_string(number));
     fs::create_symlink(target, path_);
   }
+  // The link points at `target` from now on, with no moment without a link.
+  void retarget(const std::string& target) {
+    fs::path fresh = path_;
+    fresh += ".new";
+    fs::remove(fresh);
+    fs::create_symlink(target, fresh);
+    fs::rename(fresh, path_);
+    target_ = target;
+  }
   ~ComLink() {
     // Only our own link: somebody may have replaced it meanwhile.
     std::error_code ec;
@@ -152,8 +180,8 @@ struct DueReply {
 
 class Simulator {
  public:
-  Simulator(sim::SwitcherModel& model, PseudoTerminal& pty, bool prompt, sim::Replay* replay)
-      : model_(model), pty_(pty), prompt_(prompt), replay_(replay) {}
+  Simulator(sim::SwitcherModel& model, PseudoTerminal& pty, ComLink& link, bool prompt, sim::Replay* replay)
+      : model_(model), pty_(pty), link_(link), prompt_(prompt), replay_(replay) {}
 
   void run() {
     bool stdinOpen = true;
@@ -222,6 +250,13 @@ class Simulator {
     due_.clear();
     model_.resetLine();
     say("program let go of the line");
+    if (pty_.clearExclusive()) return;
+    PseudoTerminal fresh;
+    fresh.makeRaw(model_.bitsPerSecond());
+    link_.retarget(fresh.slavePath());
+    pty_ = std::move(fresh);  // the link never points at a node that is gone
+    hungUp_ = false;  // a fresh slave that nobody has opened yet does not hang up
+    say("the line was left exclusive: COM" + std::to_string(link_.number()) + " is now " + pty_.slavePath());
   }
 
   void readLine() {
@@ -345,6 +380,7 @@ class Simulator {
 
   sim::SwitcherModel& model_;
   PseudoTerminal& pty_;
+  ComLink& link_;
   bool prompt_;
   sim::Replay* replay_;
   bool attached_ = false;
@@ -365,8 +401,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumtor-sim: %s\n", e.what());
     return 2;
   }
-  if (options.help) {
-    std::fputs(sim::helpText().c_str(), stdout);
+  if (options.help || options.version) {
+    std::fputs((options.help ? sim::helpText() : sim::versionText()).c_str(), stdout);
     return 0;
   }
 
@@ -419,7 +455,7 @@ int main(int argc, char** argv) {
     bool interactive = isatty(STDIN_FILENO);
     if (interactive) std::puts("Type help for the commands, quit to end.");
     std::fflush(stdout);
-    Simulator(model, pty, interactive, replay ? &*replay : nullptr).run();
+    Simulator(model, pty, link, interactive, replay ? &*replay : nullptr).run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lumtor-sim: %s\n", e.what());
     return 1;

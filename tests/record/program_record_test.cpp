@@ -2,8 +2,10 @@
 // session leaves in its record, the setting that turns recording off, and the log memo's menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "core/diagnostics/recorded_session.h"
 #include "core/settings/program_settings.h"
 #include "testing/case_names.h"
 #include "testing/fake_session_files.h"
@@ -103,6 +105,42 @@ TEST_F(ProgramRecordTest, EachOpeningOfThePortHasARecordOfItsOwn) {
   EXPECT_EQ(files.begun[0], "2026-12-14_10-00-00.000_COM3.log.gz");
   EXPECT_EQ(files.begun[1], "2026-12-14_10-00-03.000_COM5.log.gz");
   EXPECT_EQ(reading(files.begun[1]).events.front().port, "COM5");
+}
+
+// "Log de entrada" mirrors every key into the log memo: a backspace takes its last character off,
+// Esc clears it. The record says each change in a few bytes, and reading it back gives the memo.
+TEST_F(ProgramRecordTest, TheKeyLogMirrorIsRecordedAsItsChangesAndReadsBackToTheSameMemo) {
+  switcher.model.setOnline(1, true);
+  Bytes keys;
+  for (int round = 0; round < 3; ++round) keys += Bytes(30, 'k') + Bytes(20, '\b') + "\r";
+  keys += "\x1b" "ab\b";
+  switcher.model.scriptKeys(1, keys);
+  rig.start();
+  form().edPorta.setText("COM3");
+  form().pcPaginas.setActivePage(MainForm::kPageModoTeste);
+  form().cbLogEntrada.setChecked(true);
+  form().btnIniciaModoTeste.userClick();
+  ASSERT_TRUE(rig.loop.runUntil([&] { return switcher.model.scriptedKeysLeft(1) == 0; }, 120000));
+  rig.loop.advance(1000);
+  ASSERT_EQ(form().mmLog.text(), "a");
+  form().btnPararModoTeste.userClick();
+  rig.loop.advance(SessionRecorder::kFlushIntervalMs);
+
+  ASSERT_EQ(files.begun.size(), 1u);
+  record::Reading record = reading(files.begun[0]);
+  ASSERT_EQ(record.failedLine, 0) << record.problem;
+  std::vector<std::string> changes;
+  std::size_t longest = 0;
+  for (const record::Event& e : record.events) {
+    if (e.kind != EventKind::Log) continue;
+    if (e.detail != "add") changes.push_back(e.detail);
+    longest = std::max(longest, e.bytes.size());
+  }
+  EXPECT_EQ(std::count(changes.begin(), changes.end(), "cut"), 3 * 20 + 1);
+  EXPECT_EQ(std::count(changes.begin(), changes.end(), "clear"), 1);  // Esc
+  EXPECT_EQ(std::count(changes.begin(), changes.end(), "set"), 0);
+  EXPECT_LE(longest, 2u) << "a key's change is a key, or \"Cr\" for enter";
+  EXPECT_EQ(RecordedSession(record.events).logLines(), form().mmLog.lines());
 }
 
 struct SettingCase {

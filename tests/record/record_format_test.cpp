@@ -65,8 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"log_set_to_a_text_with_a_backslash_and_a_tab",
                  [] { return record::logLine(kAt, LogChange::Set, "C:\\Ostrane\tok"); },
                  "2026-03-09T07:05:04.032 log set C:\\\\Ostrane\\tok", EventKind::Log, "C:\\Ostrane\tok"},
-        LineCase{"log_cleared", [] { return record::logLine(kAt, LogChange::Set, ""); },
+        LineCase{"log_set_to_nothing", [] { return record::logLine(kAt, LogChange::Set, ""); },
                  "2026-03-09T07:05:04.032 log set", EventKind::Log, ""},
+        LineCase{"log_cleared", [] { return record::logLine(kAt, LogChange::Cleared, ""); },
+                 "2026-03-09T07:05:04.032 log clear", EventKind::Log, ""},
+        LineCase{"log_last_character_taken_off", [] { return record::logLine(kAt, LogChange::LastCharacterRemoved, "\\"); },
+                 "2026-03-09T07:05:04.032 log cut \\\\", EventKind::Log, "\\"},
         LineCase{"log_line_at_the_top", [] { return record::logLine(kAt, LogChange::InsertedAtTop, "\x1B\x7F"); },
                  "2026-03-09T07:05:04.032 log top \\x1B\\x7F", EventKind::Log, "\x1B\x7F"},
         LineCase{"state_found", [] { return record::stateLine(kAt, StateChange::Found, "57600"); },
@@ -80,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhat{});
 
 TEST(RecordHeaderTest, NamesTheFormatItsVersionAndThePort) {
-  EXPECT_EQ(record::headerLine("COM7"), "lumtor-record 1 Lumtor 3.1.0.0 COM7\n");
+  EXPECT_EQ(record::headerLine("COM7"), "lumtor-record 2 Lumtor 3.1.0.0 COM7\n");
 }
 
 TEST(RecordReadingTest, KeepsTheOrderPortsSpeedsAndTimesOfASession) {
@@ -125,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"empty_file", "", 1, "empty"},
         BadCase{"another_kind_of_file", "[Configuracao]\nPorta=COM7\n", 1, "not a Lumtor session record"},
-        BadCase{"newer_version", "lumtor-record 2 Lumtor 4.0 COM7\n" + kOpen, 1, "version 2, newer"},
+        BadCase{"newer_version", "lumtor-record 3 Lumtor 4.0 COM7\n" + kOpen, 1, "version 3, newer"},
         BadCase{"cut_short_in_the_last_line", kHeader + kOpen + "2026-03-09T07:05:04.040 tx COM7 115200 56 5", 3,
                 "cut short"},
         BadCase{"garbage_line", kHeader + kOpen + "\x01\x02garbage\n", 3, "no time"},
@@ -142,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"broken_escape_in_a_log_line", kHeader + kOpen + "2026-03-09T07:05:04.040 log add abc\\q\n", 3,
                 "unknown escape"},
         BadCase{"log_event_of_an_unknown_change", kHeader + kOpen + "2026-03-09T07:05:04.040 log replace x\n", 3,
-                "add, set or top"},
+                "add, set, top, cut or clear"},
         BadCase{"grid_event_without_its_cell", kHeader + kOpen + "2026-03-09T07:05:04.040 grid ON\n", 3,
                 "row and a column"}),
     NameFromWhat{});

@@ -63,8 +63,11 @@ TEST_F(RecorderTest, WritesAFixedSessionOneEventALineWithItsTime) {
       {170, [&] { log.addLine("Gravação enviada...Aguarde!"_cp); },
        {"2026-12-14T10:00:00.170 log add Gravação enviada...Aguarde!\\r\\n"}},
       {180, [&] { log.setText("Sem Resposta!"); }, {"2026-12-14T10:00:00.180 log set Sem Resposta!"}},
-      {185, [&] { log.removeLastCharacter(); }, {"2026-12-14T10:00:00.185 log set Sem Resposta"}},
-      {190, [&] { log.clear(); }, {"2026-12-14T10:00:00.190 log set"}},
+      {185, [&] { log.removeLastCharacter(); }, {"2026-12-14T10:00:00.185 log cut !"}},
+      {186, [&] { log.addLine("x"); }, {"2026-12-14T10:00:00.186 log add \\r\\nx\\r\\n"}},
+      // The LF of a CR LF pair: the CR still ends the line, nothing more to say.
+      {187, [&] { log.removeLastCharacter(); }, {"2026-12-14T10:00:00.187 log cut"}},
+      {190, [&] { log.clear(); }, {"2026-12-14T10:00:00.190 log clear"}},
       {200, [&] { grid.setCell(1, 4, "ON"); }, {"2026-12-14T10:00:00.200 grid 4 1 ON"}},
       {200, [&] { grid.setCell(1, 4, "ON"); }, {}},  // no change, no line
       {210, [&] { grid.clearColumn(1); }, {"2026-12-14T10:00:00.210 grid 4 1"}},
@@ -81,7 +84,7 @@ TEST_F(RecorderTest, WritesAFixedSessionOneEventALineWithItsTime) {
   loop.advance(SessionRecorder::kFlushIntervalMs);
 
   ASSERT_EQ(files.begun, std::vector<std::string>{"2026-12-14_10-00-00.000_COM3.log.gz"});
-  EXPECT_EQ(files.files.at(files.begun[0]).content.substr(0, 36), "lumtor-record 1 Lumtor 3.1.0.0 COM3\n");
+  EXPECT_EQ(files.files.at(files.begun[0]).content.substr(0, 36), "lumtor-record 2 Lumtor 3.1.0.0 COM3\n");
   EXPECT_EQ(lines(files.begun[0]), expected);
   EXPECT_TRUE(files.current.empty());
   EXPECT_TRUE(dialogs.boxes.empty());

@@ -45,7 +45,12 @@ const EchoCase kCases[] = {
     {"AnswerWithoutEchoStaysAndEndsTheWait",
      {send(0, "T00"), arrive(1, kStatus, kStatus), arrive(2, "T00", "T00")}},
     {"BytesNothingWasSentForStay", {arrive(0, "05A", "05A")}},
-    {"EchoThatDepartsKeepsTheRest", {send(0, "XYZVF"), arrive(1, "XY1", "1"), arrive(2, "ZVF", "ZVF")}},
+    {"NoiseInsideAnEchoStaysAndTheRestOfTheEchoGoes", {send(0, "XYZVF"), arrive(1, "XY1", "1"), arrive(2, "ZVF", "")}},
+    {"AnEchoCutShortIsNotAwaitedPastItsTime",
+     {send(0, "D05A"), arrive(1, "D0", ""), arrive(2 + kMargin, "5A", "5A")}},
+    {"AnswersAheadOfTheFirstEchoEndTheWait", {send(0, "T00"), arrive(1, kStatus + "T00", kStatus + "T00")}},
+    {"OnceTheLineEchoesAnswersAheadOfAnEchoStay",
+     {send(0, "T00"), arrive(1, "T00", ""), send(50, "T01"), arrive(51, kStatus + "T01", kStatus)}},
     {"EchoJustWithinTheWireTimeAndMarginGoes", {send(0, "V"), arrive(1 + kMargin, "V", "")}},
     {"EchoLaterThanTheWireTimeAndMarginStays", {send(0, "V"), arrive(2 + kMargin, "V", "V")}},
     {"LongWriteAtALowSpeedIsAwaitedLonger",
@@ -78,6 +83,68 @@ TEST_P(AdapterEchoTest, TakesTheEchoOffTheFrontOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Serial, AdapterEchoTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Noise bytes (`kNoise`) arriving at every position of the echo of a display command, whose
+// tail "05A" would read as a key of terminal 05: in one chunk and byte by byte, on a line that has
+// echoed a poll before and on one that has not. Only the noise reaches the readers; noise ahead of
+// the first echo of a line ends the wait (nothing says the adapter echoes), and all arrives.
+const Bytes kDisplay = "D05A";
+
+struct NoiseCase {
+  std::size_t position;
+  Bytes noise;
+  bool lineEchoedBefore;
+  bool byteByByte;
+};
+void PrintTo(const NoiseCase& c, std::ostream* os) {
+  *os << "noise of " << c.noise.size() << " at " << c.position << (c.lineEchoedBefore ? ", line echoing" : "")
+      << (c.byteByByte ? ", byte by byte" : "");
+}
+
+std::vector<NoiseCase> noiseCases() {
+  std::vector<NoiseCase> cases;
+  for (const Bytes& noise : {Bytes("\x9c"), Bytes("\x1b" "7")}) {
+    for (std::size_t position = 0; position <= kDisplay.size(); ++position) {
+      for (bool echoed : {false, true}) {
+        for (bool byteByByte : {false, true}) cases.push_back({position, noise, echoed, byteByByte});
+      }
+    }
+  }
+  return cases;
+}
+
+class NoiseInAnEcho : public ::testing::TestWithParam<NoiseCase> {};
+
+TEST_P(NoiseInAnEcho, OnlyTheNoiseReachesTheReaders) {
+  const NoiseCase& c = GetParam();
+  AdapterEcho echo;
+  std::int64_t now = 0;
+  if (c.lineEchoedBefore) {
+    echo.sent("T00", now, 115200);
+    Bytes poll = "T00";
+    echo.strip(poll, ++now);
+    ASSERT_EQ(poll, "");
+    now += 50;
+  }
+  echo.sent(kDisplay, now, 115200);
+  Bytes line = kDisplay;
+  line.insert(c.position, c.noise);
+  Bytes kept;
+  if (c.byteByByte) {
+    for (char byte : line) {
+      Bytes chunk(1, byte);
+      echo.strip(chunk, ++now);
+      kept += chunk;
+    }
+  } else {
+    kept = line;
+    echo.strip(kept, ++now);
+  }
+  const bool aheadOfAFirstEcho = c.position == 0 && !c.lineEchoedBefore;
+  EXPECT_EQ(kept, aheadOfAFirstEcho ? line : c.noise);
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, NoiseInAnEcho, ::testing::ValuesIn(noiseCases()));
 
 TEST(AdapterEchoForget, NothingSentBeforeIsAwaitedAnyMore) {
   AdapterEcho echo;

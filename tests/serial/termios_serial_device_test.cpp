@@ -36,8 +36,8 @@ class TermiosDevice : public ::testing::Test {
     return TermiosSerialDevice(harness.pollLoop, harness.folder / "prefix",
                                linux_platform::DeviceRoots{harness.folder / "dev", harness.folder / "sys"});
   }
-  // Tries to open COM7 in a child process; returns 0 when it opened, else the open error's
-  // Windows code.
+  // Tries to open COM7 in a child process, which lets go of it again as a program does when it
+  // closes the port; returns 0 when it opened, else the open error's Windows code.
   int openInAnotherProcess() {
     pid_t child = ::fork();
     if (child == 0) {
@@ -46,6 +46,7 @@ class TermiosDevice : public ::testing::Test {
       int code = 0;
       try {
         other.open("COM7");
+        other.close();
       } catch (const EComPort& error) {
         code = error.windowsError();
       }

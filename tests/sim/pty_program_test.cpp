@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linux/line_speed.h"
@@ -115,6 +119,76 @@ TEST(PtyProgramTest, RefusesAComNameInUse) {
   SimProcess sim({"--prefix", folder.path(), "--com", "COM7"});
   EXPECT_EQ(sim.exitStatus(), 1);
   EXPECT_TRUE(std::filesystem::is_regular_file(folder / "dosdevices/com7"));
+}
+
+// What the program prints for an option that only asks, and its exit status.
+std::pair<std::string, int> printedFor(const std::string& option) {
+  FILE* pipe = popen((std::string(LUMTOR_SIM_PATH) + " " + option + " 2>&1").c_str(), "r");
+  std::string text;
+  char buffer[4096];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+  int status = pclose(pipe);
+  return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(PtyProgramTest, ItsHelpFitsEightyColumnsAndItsVersionIsPrinted) {
+  auto [help, helpStatus] = printedFor("--help");
+  EXPECT_EQ(helpStatus, 0);
+  EXPECT_NE(help.find("--version"), std::string::npos);
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  }
+  EXPECT_EQ(printedFor("--version"), (std::pair<std::string, int>{"lumtor-sim 3.1.0.0\n", 0}));
+}
+
+// In a child process that is not root (root passes over a terminal's exclusive mode): 0 when
+// `path` opens, else errno; 99 when root may not become another user here.
+int openAsAnOrdinaryUser(const std::string& path) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    _exit(fd >= 0 ? 0 : (errno & 0x7F));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A program killed while it holds the line leaves the terminal exclusive; the simulator undoes
+// that as soon as it sees the line let go, so the next start of the program opens it.
+TEST(PtyProgramTest, AProgramThatDiesHoldingTheLineExclusiveLeavesItFreeForTheNext) {
+  TempFolder folder;
+  SimProcess sim({"--prefix", folder.path(), "--com", "7"});
+  ASSERT_FALSE(sim.firstLine().empty());
+  const std::string link = folder / "dosdevices/com7";
+  chmod(std::filesystem::canonical(link).c_str(), 0666);  // for the ordinary user, when we are root
+
+  pid_t holder = fork();
+  if (holder == 0) {
+    int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    _exit(fd >= 0 && ioctl(fd, TIOCEXCL) == 0 ? 0 : 1);  // and ends without undoing it
+  }
+  int status = 0;
+  waitpid(holder, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // Where the link points now: our folder may be closed to the ordinary user.
+  auto openThroughTheLink = [&] { return openAsAnOrdinaryUser(std::filesystem::canonical(link)); };
+  int opened = openThroughTheLink();
+  if (opened == 99) GTEST_SKIP() << "this machine does not let root become another user";
+  for (auto deadline = Clock::now() + kPatience; opened != 0 && Clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    opened = openThroughTheLink();
+  }
+  EXPECT_EQ(opened, 0) << std::strerror(opened);
+  // And the line still answers.
+  Line line(link);
+  ASSERT_TRUE(line.isOpen());
+  line.setSpeed(B115200);
+  line.send("V");
+  EXPECT_NE(line.receive(10), "");
 }
 
 }  // namespace

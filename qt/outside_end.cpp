@@ -1,0 +1,54 @@
+#include "qt/outside_end.h"
+
+#include <QCoreApplication>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace lumtor::qt_ui {
+namespace {
+
+// Qt ends the program itself when its display goes: the X11 platform calls exit(1), the Wayland
+// one reports a fatal message. Neither returns to the loop, so the end is hooked at both.
+OutsideEnd* watching = nullptr;
+QtMessageHandler earlierHandler = nullptr;
+
+void atExit() {
+  if (watching) watching->endNow();
+}
+
+void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (earlierHandler) {
+    earlierHandler(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+  }
+  if (type == QtFatalMsg && watching) watching->endNow();
+}
+
+}  // namespace
+
+OutsideEnd::OutsideEnd(EventLoop& loop, QtDialogs& dialogs, std::function<void()> closeRules)
+    : dialogs_(dialogs), closeRules_(std::move(closeRules)), signals_(loop, [this](int) {
+        endNow();
+        QCoreApplication::exit(0);
+      }) {
+  static const bool hooked = [] {
+    std::atexit(atExit);
+    earlierHandler = qInstallMessageHandler(onMessage);
+    return true;
+  }();
+  (void)hooked;
+  watching = this;
+}
+
+OutsideEnd::~OutsideEnd() { watching = nullptr; }
+
+void OutsideEnd::endNow() {
+  if (ended_) return;
+  ended_ = true;
+  dialogs_.stopShowingBoxes();
+  closeRules_();
+}
+
+}  // namespace lumtor::qt_ui
