@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/cli/subcommand_line.h"
+#include "app/cli/subcommands.h"
 #include "app/report_command.h"
 #include "core/app/command_line.h"
 #include "core/app/display_check.h"
@@ -61,6 +63,7 @@ std::string manualAddress() {
 
 int main(int argc, char** argv) {
   using namespace lumtor;
+  if (argc > 1 && cli::isSubcommand(argv[1])) return cli::runSubcommand(argc, argv);
   // Everything that needs no window is settled before Qt looks for a display.
   const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {

@@ -1,4 +1,5 @@
 #include "linux/com_name_book.h"
+#include "linux/sysfs_usb.h"
 
 #include <sys/stat.h>
 
@@ -28,11 +29,7 @@ ComNameBook::ComNameBook(std::string prefix, DeviceRoots roots) : prefix_(std::m
 std::string ComNameBook::identityOf(const ComAssignment& assignment) const {
   if (assignment.fromLink) return "link " + std::to_string(assignment.number);
   // The by-id name follows an adapter to whatever node it gets when plugged in again.
-  const std::string device = canonicalOf(assignment.devicePath);
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(roots_.dev + "/serial/by-id", error)) {
-    if (!device.empty() && canonicalOf(entry.path()) == device) return "by-id " + entry.path().filename().string();
-  }
+  if (std::string byId = byIdNameOf(assignment.devicePath, roots_.dev); !byId.empty()) return "by-id " + byId;
   return "node " + assignment.devicePath;
 }
 

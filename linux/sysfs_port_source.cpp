@@ -45,6 +45,9 @@ void addUsbDetails(const std::string& deviceDir, const std::string& sysRoot, Ser
   entry.maker = readAttribute(*folder + "/manufacturer").value_or("");
   entry.product = readAttribute(*folder + "/product").value_or("");
   entry.serialNumber = readAttribute(*folder + "/serial").value_or("");
+  const std::string vendor = readAttribute(*folder + "/idVendor").value_or("");
+  const std::string product = readAttribute(*folder + "/idProduct").value_or("");
+  if (!vendor.empty() && !product.empty()) entry.usbIds = vendor + ":" + product;
 }
 
 }  // namespace
@@ -111,6 +114,7 @@ std::optional<SerialPortEntry> SysfsPortSource::entryFor(const ComAssignment& as
       entry.usb = device->find("/usb", roots.sys->size()) != std::string::npos;
       if (entry.usb) addUsbDetails(*device, *roots.sys, entry);
     }
+    entry.byId = byIdNameOf(path, roots_.dev);
     return entry;
   }
 

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace lumtor::linux_platform {
@@ -60,6 +61,16 @@ std::optional<UsbIds> usbIdsOf(const std::string& devicePath, const std::string&
   UsbIds ids{readAttribute(*usb + "/idVendor").value_or(""), readAttribute(*usb + "/idProduct").value_or("")};
   if (ids.vendor.empty() || ids.product.empty()) return std::nullopt;
   return ids;
+}
+
+std::string byIdNameOf(const std::string& devicePath, const std::string& devRoot) {
+  const std::optional<std::string> device = resolved(devicePath);
+  if (!device) return {};
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(devRoot + "/serial/by-id", error)) {
+    if (resolved(entry.path().string()) == device) return entry.path().filename().string();
+  }
+  return {};
 }
 
 }  // namespace lumtor::linux_platform

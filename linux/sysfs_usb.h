@@ -28,4 +28,7 @@ struct UsbIds {
 // it), looked up as /class/tty/<name>/device under `sysRoot`; nothing when it is not on USB.
 std::optional<UsbIds> usbIdsOf(const std::string& devicePath, const std::string& sysRoot);
 
+// The name under `devRoot`/serial/by-id of the link that leads to `devicePath`; "" for none.
+std::string byIdNameOf(const std::string& devicePath, const std::string& devRoot);
+
 }  // namespace lumtor::linux_platform

@@ -179,11 +179,7 @@ std::string Lumtor::timeStamp() {
          zeroPadded(t.millisecond, 3);
 }
 
-void Lumtor::normalisePortField() {
-  Edit& field = form_.edPorta;
-  field.setText(upperAscii(field.text()));
-  if (field.text().find("COM") == Bytes::npos) field.setText("COM" + field.text());
-}
+void Lumtor::normalisePortField() { form_.edPorta.setText(normalisedPortName(form_.edPorta.text())); }
 
 void Lumtor::portPicked() {
   const ListBox& list = form_.lbListaCOM;

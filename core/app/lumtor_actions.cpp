@@ -5,16 +5,6 @@
 #include "core/serial/serial_failure.h"
 
 namespace lumtor {
-namespace {
-
-Bytes joinedWithLineBreaks(const std::vector<Bytes>& items) {
-  Bytes all;
-  for (const Bytes& item : items) all += item + "\r\n";
-  return all;
-}
-
-}  // namespace
-
 void Lumtor::findSwitcher() {
   Dialogs& dialogs = platform_.dialogs;
   if (form_.edPorta.text().empty()) {
@@ -41,8 +31,7 @@ bool Lumtor::openNamedPort() {
   resetConfiguration();
   if (bringUp_.portOpen()) return true;
 
-  const std::vector<Bytes>& listed = form_.lbListaCOM.items();
-  if (!listed.empty() && joinedWithLineBreaks(listed).find(form_.edPorta.text()) == Bytes::npos) {
+  if (!listNames(form_.lbListaCOM.items(), form_.edPorta.text())) {
     platform_.dialogs.messageBox(Bytes("Porta ") + form_.edPorta.text() + " não localizada!"_cp, "Aviso",
                                  MessageIcon::Warning);
     return false;

@@ -5,15 +5,6 @@
 namespace lumtor {
 namespace {
 
-std::string joined(const std::vector<std::string>& parts) {
-  std::string all;
-  for (const std::string& part : parts) {
-    if (part.empty()) continue;
-    all += (all.empty() ? "" : ", ") + part;
-  }
-  return all;
-}
-
 std::vector<std::string> utf8Lines(const std::vector<Bytes>& lines) {
   std::vector<std::string> converted;
   converted.reserve(lines.size());
@@ -34,7 +25,7 @@ SessionFacts Lumtor::sessionFacts() {
     for (const SerialPortEntry& entry : platform_.ports.listPorts()) {
       if (entry.portName != port_.Port) continue;
       facts.device = entry.deviceName;
-      facts.usbIdentity = joined({entry.maker, entry.product, entry.serialNumber.empty() ? "" : "nº de série " + entry.serialNumber});
+      facts.usbIdentity = usbIdentityOf(entry);
     }
   } catch (...) {
   }

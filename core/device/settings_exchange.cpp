@@ -7,11 +7,6 @@
 namespace lumtor {
 namespace {
 
-// What "Gravar" writes when nothing is known: 115200 bit/s, 345 kbit/s, ESC return 3.0.
-constexpr int kDefaultBaud = 1;
-constexpr int kDefault485 = 1;
-constexpr int kDefaultEsc = 0;
-
 struct QueryText {
   const char* logText;
   Bytes (*command)();
@@ -122,9 +117,9 @@ bool SettingsExchange::write() {
   if (!portOpenOrSay()) return false;
   listener_.writing();
   if (settings_.noneKnown()) {
-    set(SerialSpeed, kDefaultBaud, SettingValue::Origin::Chosen);
-    set(Rs485Speed, kDefault485, SettingValue::Origin::Chosen);
-    set(EscVersion, kDefaultEsc, SettingValue::Origin::Chosen);
+    for (SwitcherSetting setting : kSwitcherSettings) {
+      set(setting, kDefaultSettingCodes[static_cast<std::size_t>(setting)], SettingValue::Origin::Chosen);
+    }
     readBackDue_ = true;
   }
   Bytes command = WriteConfigCommand(settings_[SerialSpeed].code, settings_[Rs485Speed].code, settings_[EscVersion].code);
@@ -132,12 +127,18 @@ bool SettingsExchange::write() {
   if (!command.empty()) {
     line_.send(command);
     if (notes_) notes_->note(record::StateChange::Written, cp1252ToUtf8(settings_.summary()));
+    if (readBackEveryWrite_) readBackDue_ = true;
     giveLineBack();
     sent = true;
     listener_.written();
   }
   for (SwitcherSetting setting : kSwitcherSettings) set(setting, -1, SettingValue::Origin::NotKnown);
   return sent;
+}
+
+void SettingsExchange::readBackNow() {
+  readBackDue_ = true;
+  readBackTick();
 }
 
 void SettingsExchange::readBackTick() {

@@ -44,6 +44,10 @@ class SettingsExchange : public LineHolder {
   void clear();
   // The switcher answered a search: a read-back that a write left due starts now.
   void switcherFound() { readBackTimer_.setEnabled(readBackDue_); }
+  // Asks for every value not known now, and again each second until all three are.
+  void readBackNow();
+  // Every write is read back when the switcher is found again, not only a write of the defaults.
+  void readBackEveryWrite() { readBackEveryWrite_ = true; }
   // Ends the read-back for good: the port it asks on is gone.
   void stopReadBack();
   const SwitcherSettings& settings() const { return settings_; }
@@ -85,6 +89,7 @@ class SettingsExchange : public LineHolder {
   Phase phase_ = Phase::Idle;
   std::size_t readBackAt_ = 0;
   bool readBackDue_ = false;  // a write with nothing known: read its values back when found
+  bool readBackEveryWrite_ = false;
 };
 
 }  // namespace lumtor

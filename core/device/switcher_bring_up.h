@@ -101,6 +101,9 @@ class SwitcherBringUp : SearchListener, ExchangeListener, TestModeListener, Adap
   void write() { exchange_.write(); }
   void choose(SwitcherSetting setting, int code, const Bytes& text) { exchange_.choose(setting, code, text); }
   const SwitcherSettings& settings() const { return exchange_.settings(); }
+  // The three settings asked for now (see SettingsExchange::readBackNow).
+  void readSettings() { exchange_.readBackNow(); }
+  void readBackEveryWrite() { exchange_.readBackEveryWrite(); }
 
   // Test mode's "Iniciar": opens `portName` when no port is open, then polls.
   void startTestMode(const std::string& portName);

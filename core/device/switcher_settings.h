@@ -14,6 +14,9 @@ enum class SwitcherSetting : std::uint8_t { SerialSpeed, Rs485Speed, EscVersion 
 inline constexpr SwitcherSetting kSwitcherSettings[] = {SwitcherSetting::SerialSpeed, SwitcherSetting::Rs485Speed,
                                                         SwitcherSetting::EscVersion};
 
+// What "Gravar" writes when nothing is known: 115200 bit/s, 345 kbit/s, ESC return 3.0.
+inline constexpr int kDefaultSettingCodes[] = {1, 1, 0};
+
 // The texts of a setting's values, by the switcher's code.
 const std::vector<Bytes>& settingItems(SwitcherSetting setting);
 

@@ -33,6 +33,16 @@ InstallationReport makeReport(const SessionFacts& facts, const BusStatistics& st
   return report;
 }
 
+std::string usbIdentityOf(const SerialPortEntry& entry) {
+  std::string all;
+  for (const std::string& part :
+       {entry.maker, entry.product, entry.serialNumber.empty() ? std::string() : "nº de série " + entry.serialNumber}) {
+    if (part.empty()) continue;
+    all += (all.empty() ? "" : ", ") + part;
+  }
+  return all;
+}
+
 std::string identificationText(const Bytes& banner) {
   std::string text;
   for (char byte : cp1252ToUtf8(banner)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/diagnostics/figures_text.h"
+#include "core/platform/port_source.h"
 #include "core/diagnostics/timeline.h"
 
 namespace lumtor {
@@ -40,6 +41,9 @@ inline constexpr std::size_t kReportLogLines = 20;
 
 InstallationReport makeReport(const SessionFacts& facts, const BusStatistics& statistics, const ClockReading& now,
                               const std::string& observations, const std::vector<std::string>& logLines);
+
+// What the adapter says of itself, as the report names it: maker, product, serial number.
+std::string usbIdentityOf(const SerialPortEntry& entry);
 
 // The switcher's banner as one line of text: its line breaks become spaces.
 std::string identificationText(const Bytes& banner);

@@ -15,6 +15,8 @@ struct SerialPortEntry {
   std::string maker{};
   std::string product{};
   std::string serialNumber{};
+  std::string usbIds{};  // "0403:6001", vendor and product
+  std::string byId{};    // its name in /dev/serial/by-id
 };
 
 class SerialPortSource {

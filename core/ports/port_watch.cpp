@@ -36,6 +36,36 @@ Bytes portNameOfEntry(const Bytes& entry) {
   return last > first ? entry.substr(first, last - first) : Bytes();
 }
 
+Bytes normalisedPortName(const Bytes& typed) {
+  Bytes name = upperAscii(typed);
+  return name.find("COM") == Bytes::npos ? "COM" + name : name;
+}
+
+bool listNames(const std::vector<Bytes>& entries, const Bytes& portName) {
+  if (entries.empty()) return true;
+  Bytes all;
+  for (const Bytes& entry : entries) all += entry + "\r\n";
+  return all.find(portName) != Bytes::npos;
+}
+
+PortListing listingOf(const std::vector<SerialPortEntry>& ports) {
+  PortListing listing;
+  listing.entries.reserve(ports.size());
+  listing.hints.reserve(ports.size());
+  int preferred = -1;
+  for (const SerialPortEntry& port : ports) {
+    if (port.usb) {
+      if (preferred < 0) preferred = static_cast<int>(listing.entries.size());
+      listing.entries.push_back("USB Serial Port (" + port.portName + ")");
+    } else {
+      listing.entries.push_back("Porta Comunicação ("_cp + port.portName + ")");
+    }
+    listing.hints.push_back(toolTipOf(port));
+  }
+  listing.preferred = preferred < 0 ? 0 : preferred;
+  return listing;
+}
+
 PortWatch::PortWatch(SerialPortSource& ports, EventLoop& loop, Dispatcher& dispatcher, SwitcherLine& line, std::string userName,
                      PortListListener& listener)
     : ports_(ports),
@@ -51,28 +81,15 @@ int PortWatch::refresh() {
   const std::vector<SerialPortEntry> ports = ports_.listPorts();
   changed_ = false;
 
-  std::vector<Bytes> entries;
-  std::vector<std::string> hints;
-  entries.reserve(ports.size());
-  hints.reserve(ports.size());
-  int preferred = -1;
-  for (const SerialPortEntry& port : ports) {
-    if (port.usb) {
-      if (preferred < 0) preferred = static_cast<int>(entries.size());
-      entries.push_back("USB Serial Port (" + port.portName + ")");
-    } else {
-      entries.push_back("Porta Comunicação ("_cp + port.portName + ")");
-    }
-    hints.push_back(toolTipOf(port));
-  }
+  PortListing listing = listingOf(ports);
 
   // Only a change in the number of ports replaces the entries (and with them the selection).
-  if (entries.size() != listed_) {
-    listed_ = entries.size();
-    listener_.portsListed(std::move(entries), std::move(hints));
+  if (listing.entries.size() != listed_) {
+    listed_ = listing.entries.size();
+    listener_.portsListed(std::move(listing.entries), std::move(listing.hints));
   }
   listener_.listNote(noteFor(ports, userName_));
-  return preferred < 0 ? 0 : preferred;
+  return listing.preferred;
 }
 
 void PortWatch::tick() {

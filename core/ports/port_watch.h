@@ -23,6 +23,21 @@ class PortListListener {
 // The COM name of a list entry: between its first "(" and its last character.
 Bytes portNameOfEntry(const Bytes& entry);
 
+// A typed port name as it is opened: upper case, and "COM" in front of a name without it.
+Bytes normalisedPortName(const Bytes& typed);
+// Whether the list names `portName`. A plain search of the list's text, so COM1 passes as part
+// of COM12; an empty list lets every name through.
+bool listNames(const std::vector<Bytes>& entries, const Bytes& portName);
+
+// The ports as the list shows them, with their tool tips and the entry offered first: the first
+// USB adapter, else the first.
+struct PortListing {
+  std::vector<Bytes> entries;
+  std::vector<std::string> hints;
+  int preferred = 0;
+};
+PortListing listingOf(const std::vector<SerialPortEntry>& ports);
+
 class PortWatch {
  public:
   PortWatch(SerialPortSource& ports, EventLoop& loop, Dispatcher& dispatcher, SwitcherLine& line, std::string userName,

@@ -1,0 +1,62 @@
+#include "app/cli/run_text.h"
+
+namespace lumtor::cli {
+namespace {
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string all;
+  for (const std::string& part : parts) all += (all.empty() ? "" : separator) + part;
+  return all;
+}
+
+std::string testModeText(const CommissioningRun& run) {
+  const BusStatistics& statistics = run.statistics();
+  std::vector<std::string> onLine;
+  std::vector<std::string> drops;
+  for (int address = 0; address < kTerminalsPolled; ++address) {
+    const TerminalFigures& figures = statistics.terminal(address);
+    if (figures.onAnswers > 0) onLine.push_back(zeroPadded(address, 2));
+    if (figures.drops > 0) drops.push_back(zeroPadded(address, 2) + " x" + std::to_string(figures.drops));
+  }
+  return "test mode " + std::to_string(run.outcome().testModeMs / 1000) + " s: on line " +
+         (onLine.empty() ? std::string("none") : joined(onLine, ", ")) + "; drops " +
+         (drops.empty() ? std::string("none") : joined(drops, ", ")) + "\n";
+}
+
+}  // namespace
+
+std::string runText(const CommissioningRun& run) {
+  const RunOutcome& outcome = run.outcome();
+  const std::string port = run.plan().port + ": ";
+  std::string text;
+  if (outcome.speedFound) {
+    text += port + "found at " + std::to_string(*outcome.speedFound) + " bit/s" +
+            (outcome.banner.empty() ? std::string() : ": " + outcome.banner) + "\n";
+  }
+  if (outcome.written) text += port + "written " + cp1252ToUtf8(outcome.written->summary()) + "\n";
+  if (outcome.readBack) text += port + "read back " + cp1252ToUtf8(outcome.readBack->summary()) + "\n";
+  if (run.plan().goal == RunGoal::Test || run.plan().goal == RunGoal::Commission) {
+    if (outcome.testModeMs > 0) text += port + testModeText(run);
+  }
+  if (outcome.exit == RunExit::Interrupted) text += port + "interrupted after: " + joined(outcome.steps, ", ") + "\n";
+  text += port + (outcome.exit == RunExit::Passed ? "passed" : "failed: " + joined(outcome.reasons, "; ")) + "\n";
+  return text;
+}
+
+std::string portListText(const std::vector<SerialPortEntry>& ports, int offered) {
+  if (ports.empty()) return "no serial port found\n";
+  std::string text;
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    const SerialPortEntry& entry = ports[i];
+    std::vector<std::string> columns = {entry.portName, entry.deviceName};
+    for (const std::string* detail : {&entry.usbIds, &entry.serialNumber, &entry.byId}) {
+      if (!detail->empty()) columns.push_back(*detail);
+    }
+    if (!entry.openable) columns.push_back("(no permission)");
+    if (static_cast<int>(i) == offered) columns.push_back("(offered)");
+    text += joined(columns, "  ") + "\n";
+  }
+  return text;
+}
+
+}  // namespace lumtor::cli

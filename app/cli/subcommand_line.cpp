@@ -1,0 +1,164 @@
+#include "app/cli/subcommand_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <sstream>
+
+#include "core/serial/switcher_speeds.h"
+
+namespace lumtor::cli {
+namespace {
+
+constexpr const char* kSubcommands[] = {"list", "find", "read", "write", "test", "commission"};
+
+// What a help line may hold before it wraps at 80 columns.
+constexpr std::size_t kOptionColumn = 24;
+
+struct WriteValues {
+  std::optional<int> baud;
+  std::optional<int> rs485;
+  std::optional<std::string> esc;
+};
+
+struct TestValues {
+  std::optional<int> seconds;
+  std::string expect;
+  int maxDrops = 0;
+};
+
+void addPortOptions(CLI::App& command, SubcommandLine& line) {
+  command.add_option("--port", line.ports, "a port to use (COM3, com3 or 3); again for several\nswitchers at once; default: the port the window offers")
+      ->type_name("COMn");
+  command.add_flag("--json", line.json, "one JSON document per port on standard output");
+  command.add_flag("--no-record", line.noRecord, "leave no session record of this run");
+  command.add_option("--prefix", line.prefix, "the Windows side, instead of $WINEPREFIX")->type_name("DIR");
+}
+
+void addWriteOptions(CLI::App& command, WriteValues& values) {
+  command.add_option("--baud", values.baud, "the serial speed to write: 57600, 115200, 38400, 230400")
+      ->check(CLI::IsMember({57600, 115200, 38400, 230400}))
+      ->type_name("N");
+  command.add_option("--rs485", values.rs485, "the RS-485 speed to write, in kbit/s: 177 or 345")
+      ->check(CLI::IsMember({177, 345}))
+      ->type_name("KBPS");
+  command.add_option("--esc", values.esc, "the ESC return version to write: 3.0 or 2.0")
+      ->check(CLI::IsMember({"3.0", "2.0"}))
+      ->type_name("V");
+}
+
+void addTestOptions(CLI::App& command, TestValues& values, bool secondsNeeded) {
+  auto* seconds = command.add_option("--seconds", values.seconds, "how long test mode runs")->type_name("N");
+  seconds->check(CLI::Range(1, 24 * 3600));
+  if (secondsNeeded) seconds->required();
+  command.add_option("--expect", values.expect, "terminals that must be on line, as 00,01,03")->type_name("LIST");
+  command.add_option("--max-drops", values.maxDrops, "how often a terminal may drop off line (default 0)")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("K");
+}
+
+std::optional<int> speedCode(std::optional<int> bitsPerSecond) {
+  if (!bitsPerSecond) return std::nullopt;
+  for (const SwitcherSpeed& speed : kSwitcherSpeeds) {
+    if (speed.bitsPerSecond == *bitsPerSecond) return speed.switcherCode;
+  }
+  return std::nullopt;
+}
+
+std::vector<int> terminalsOf(const std::string& list) {
+  std::vector<int> terminals;
+  std::stringstream items(list);
+  for (std::string item; std::getline(items, item, ',');) {
+    if (item.empty()) continue;
+    if (item.size() > 2 || !std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoi(item) > 10) {
+      throw CLI::ValidationError("--expect", "a terminal is 00 to 10, not " + item);
+    }
+    terminals.push_back(std::stoi(item));
+  }
+  return terminals;
+}
+
+class HelpFormatter : public CLI::Formatter {
+ public:
+  HelpFormatter() { column_width(kOptionColumn); }
+  std::string make_usage(const CLI::App* app, std::string) const override {
+    return CLI::Formatter::make_usage(app, app->get_parent() ? "lumtor " + app->get_name() : "lumtor");
+  }
+  // The option's text begins on its own line's column, never on a line of its own.
+  std::string make_option(const CLI::Option* option, bool positional) const override {
+    std::string name = "  " + make_option_name(option, positional) + make_option_opts(option);
+    std::string description = make_option_desc(option);
+    std::string text;
+    std::stringstream lines(description);
+    bool first = true;
+    for (std::string part; std::getline(lines, part);) {
+      if (first) {
+        text += name.size() + 1 < kOptionColumn ? name + std::string(kOptionColumn - name.size(), ' ') + part
+                                                : name + "\n" + std::string(kOptionColumn, ' ') + part;
+      } else {
+        text += "\n" + std::string(kOptionColumn, ' ') + part;
+      }
+      first = false;
+    }
+    return text + "\n";
+  }
+};
+
+}  // namespace
+
+bool isSubcommand(const std::string& argument) {
+  return std::find(std::begin(kSubcommands), std::end(kSubcommands), argument) != std::end(kSubcommands);
+}
+
+ParsedSubcommand parseSubcommand(const std::vector<std::string>& arguments) {
+  SubcommandLine line;
+  WriteValues write;
+  TestValues test;
+
+  CLI::App app("Commissions switchers without the window; exit codes: 0 passed, 1 a check\n"
+               "failed, 2 usage, 3 a port not opened, 4 no switcher, 130 interrupted.",
+               "lumtor");
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.require_subcommand(1);
+  auto* list = app.add_subcommand("list", "the serial ports, as the window lists them");
+  list->add_flag("--json", line.json, "one JSON document on standard output");
+  list->add_option("--prefix", line.prefix, "the Windows side, instead of $WINEPREFIX")->type_name("DIR");
+  auto* find = app.add_subcommand("find", "find the switcher at its four speeds");
+  auto* read = app.add_subcommand("read", "find it and read its three settings");
+  auto* writeCommand = app.add_subcommand("write", "write its settings, find it again and check them");
+  auto* testCommand = app.add_subcommand("test", "find it and run test mode");
+  auto* commission = app.add_subcommand("commission", "find, write, check and test, with one verdict");
+  for (CLI::App* command : {find, read, writeCommand, testCommand, commission}) addPortOptions(*command, line);
+  addWriteOptions(*writeCommand, write);
+  addWriteOptions(*commission, write);
+  addTestOptions(*testCommand, test, true);
+  addTestOptions(*commission, test, false);
+  commission->add_option("--report", line.reportFile, "write the installation report there (PDF)")->type_name("OUT.pdf");
+
+  ParsedSubcommand parsed;
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend() - 1);
+  try {
+    app.parse(reversed);
+    const CLI::App* chosen = app.get_subcommands().front();
+    line.name = chosen->get_name();
+    const RunGoal goals[] = {RunGoal::Find, RunGoal::Find, RunGoal::Read, RunGoal::Write, RunGoal::Test, RunGoal::Commission};
+    line.plan.goal = goals[std::find(std::begin(kSubcommands), std::end(kSubcommands), line.name) - std::begin(kSubcommands)];
+    line.plan.values = {speedCode(write.baud), write.rs485 ? std::optional<int>(*write.rs485 == 345 ? 1 : 0) : std::nullopt,
+                        write.esc ? std::optional<int>(*write.esc == "2.0" ? 1 : 0) : std::nullopt};
+    if (test.seconds) line.plan.testSeconds = *test.seconds;
+    line.plan.expected = terminalsOf(test.expect);
+    line.plan.maxDrops = test.maxDrops;
+    parsed.line = std::move(line);
+  } catch (const CLI::CallForHelp&) {
+    const CLI::App* chosen = app.get_subcommands().empty() ? &app : app.get_subcommands().front();
+    parsed.output = chosen->help();
+  } catch (const CLI::ParseError& error) {
+    parsed.output = "lumtor: " + std::string(error.what()) + "; lumtor " +
+                    (app.get_subcommands().empty() ? std::string() : app.get_subcommands().front()->get_name() + " ") +
+                    "--help lists the options\n";
+    parsed.exitCode = 2;
+  }
+  return parsed;
+}
+
+}  // namespace lumtor::cli

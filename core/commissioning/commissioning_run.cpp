@@ -1,0 +1,304 @@
+#include "core/commissioning/commissioning_run.h"
+
+#include <algorithm>
+
+#include "core/device/commands.h"
+#include "core/diagnostics/diagnostics_window.h"
+#include "core/diagnostics/installation_report.h"
+#include "core/platform/advised_error.h"
+#include "core/serial/switcher_speeds.h"
+
+namespace lumtor {
+
+RunExit worstOf(RunExit a, RunExit b) {
+  constexpr RunExit kOrder[] = {RunExit::Interrupted, RunExit::Usage, RunExit::PortNotOpened, RunExit::NoSwitcher,
+                                RunExit::CheckFailed, RunExit::Passed};
+  for (RunExit exit : kOrder) {
+    if (a == exit || b == exit) return exit;
+  }
+  return a;
+}
+
+namespace {
+
+std::string settingName(SwitcherSetting setting) {
+  switch (setting) {
+    case SwitcherSetting::SerialSpeed: return "baud";
+    case SwitcherSetting::Rs485Speed: return "RS-485 speed";
+    case SwitcherSetting::EscVersion: break;
+  }
+  return "ESC return";
+}
+
+std::string valueText(const SettingValue& value) {
+  return value.known() ? cp1252ToUtf8(value.text) : std::string("nothing");
+}
+
+}  // namespace
+
+CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop& loop, SerialPortSource& ports,
+                                   SessionFiles* records, RunProgress* progress)
+    : plan_(std::move(plan)),
+      loop_(loop),
+      ports_(ports),
+      progress_(progress),
+      dispatcher_(*this),
+      port_(device),
+      recorder_(loop, *this, records),
+      line_(port_, loop),
+      messages_(line_),
+      statistics_([&loop] { return loop.nowMs(); }),
+      testTime_("testModeSecond", loop, 1000),
+      readBackLimit_("readBackLimit", loop, kReadBackLimitMs),
+      ending_("runEnd", loop, 1) {
+  settings_.autoWrite = writeGoal();
+  settings_.autoTest = plan_.goal == RunGoal::Commission;
+  messages_.setFillLength("10");
+  port_.setLineEvents(&recorder_);
+  bringUp_ = std::make_unique<SwitcherBringUp>(port_, line_, loop, dispatcher_, settings_, ports, messages_.fill(),
+                                               &recorder_, static_cast<BringUpListener&>(*this));
+  bringUp_->setBusObserver(&statistics_);
+  // Nothing else is shown: test mode, once started, runs until the run ends it.
+  bringUp_->setTestPageShown(true);
+  // What was written is checked against what the switcher reports afterwards.
+  bringUp_->readBackEveryWrite();
+  testTime_.onTimer = [this] { dispatcher_.run([this] { testModeOver(); }); };
+  readBackLimit_.onTimer = [this] {
+    readBackLimit_.setEnabled(false);
+    fail(RunExit::CheckFailed, "the switcher did not report its three settings within " +
+                                   std::to_string(kReadBackLimitMs / 1000) + " s");
+    endSoon(RunExit::CheckFailed);
+  };
+  ending_.onTimer = [this] { end(); };
+}
+
+CommissioningRun::~CommissioningRun() {
+  bringUp_.reset();
+  port_.ClosePort();
+}
+
+void CommissioningRun::start() {
+  try {
+    bringUp_->reset();
+    bringUp_->open(plan_.port);
+  } catch (...) {
+    noteDevice();
+    fail(RunExit::PortNotOpened,
+         cp1252ToUtf8(withAdvice("Falha ao abrir a porta " + plan_.port, std::current_exception())));
+    endSoon(RunExit::PortNotOpened);
+    return;
+  }
+  noteDevice();
+  step("opened " + plan_.port);
+  if (writeGoal()) chooseValuesToWrite();
+  bringUp_->find();
+}
+
+void CommissioningRun::noteDevice() {
+  try {
+    for (const SerialPortEntry& entry : ports_.listPorts()) {
+      if (entry.portName == plan_.port) outcome_.entry = entry;
+    }
+  } catch (...) {
+    // A list that cannot be read leaves the port's details unknown; the run goes on.
+  }
+}
+
+void CommissioningRun::chooseValuesToWrite() {
+  // Nothing given: the boxes stay empty and the write is the window's automatic one, defaults
+  // included. Anything given: what is missing takes its default.
+  if (std::none_of(plan_.values.begin(), plan_.values.end(), [](const auto& v) { return v.has_value(); })) return;
+  for (SwitcherSetting setting : kSwitcherSettings) {
+    const auto slot = static_cast<std::size_t>(setting);
+    bringUp_->choose(setting, plan_.values[slot].value_or(kDefaultSettingCodes[slot]), {});
+  }
+}
+
+void CommissioningRun::interrupt() {
+  if (done_) return;
+  fail(RunExit::Interrupted, "interrupted");
+  end();
+}
+
+void CommissioningRun::fail(RunExit exit, std::string reason) {
+  outcome_.reasons.push_back(std::move(reason));
+  endingWith_ = worstOf(endingWith_, exit);
+}
+
+void CommissioningRun::pass() { endSoon(RunExit::Passed); }
+
+void CommissioningRun::endSoon(RunExit exit) {
+  endingWith_ = worstOf(endingWith_, exit);
+  ending_.setEnabled(true);
+}
+
+void CommissioningRun::end() {
+  ending_.setEnabled(false);
+  if (done_) return;
+  done_ = true;
+  testTime_.setEnabled(false);
+  readBackLimit_.setEnabled(false);
+  if (bringUp_->testModeShownRunning()) bringUp_->stopTestMode();
+  outcome_.exit = endingWith_;
+  if (port_.Connected()) {
+    bringUp_->stop();
+    step("closed " + plan_.port);
+  }
+  if (onDone) onDone();
+}
+
+void CommissioningRun::step(std::string text) { outcome_.steps.push_back(std::move(text)); }
+
+void CommissioningRun::say(const std::string& text) {
+  if (progress_) progress_->progress(plan_.port, text);
+}
+
+void CommissioningRun::tryingSpeed(const SwitcherSpeed& speed) {
+  say("trying " + std::to_string(speed.bitsPerSecond) + " bit/s, pass " + std::to_string(pass_) + " of 3");
+}
+
+void CommissioningRun::replied(const Bytes& reply) {
+  if (IsIdentifyReply(reply)) outcome_.banner = identificationText(reply);
+}
+
+void CommissioningRun::found() {
+  ++found_;
+  outcome_.speedFound = port_.lineSpeed();
+  step("found at " + std::to_string(port_.lineSpeed()) + " bit/s");
+  if (found_ > 1) return;  // found again after the write: the read-back follows
+  switch (plan_.goal) {
+    case RunGoal::Find: pass(); break;
+    case RunGoal::Read:
+      readBackLimit_.setEnabled(true);
+      bringUp_->readSettings();
+      break;
+    case RunGoal::Test: bringUp_->startTestMode(plan_.port); break;
+    case RunGoal::Write:
+    case RunGoal::Commission: break;  // the automatic write is due one wait later
+  }
+}
+
+void CommissioningRun::cancelled() {
+  fail(RunExit::NoSwitcher, "something answered at " + std::to_string(port_.lineSpeed()) + " bit/s, but not a switcher");
+  endSoon(RunExit::NoSwitcher);
+}
+
+void CommissioningRun::noAnswer() {
+  fail(RunExit::NoSwitcher, "no switcher answered at any of the four speeds in three passes");
+  endSoon(RunExit::NoSwitcher);
+}
+
+void CommissioningRun::searchFailed(const std::string& failure) {
+  fail(RunExit::CheckFailed, "the port failed during the search: " + failure);
+  endSoon(RunExit::CheckFailed);
+}
+
+void CommissioningRun::queryOnClosedPort() {
+  fail(RunExit::CheckFailed, "the port closed before the settings were read");
+  endSoon(RunExit::CheckFailed);
+}
+
+void CommissioningRun::written() {
+  outcome_.written = bringUp_->settings();
+  step("written " + cp1252ToUtf8(bringUp_->settings().summary()));
+  readBackLimit_.setEnabled(true);
+  say("written; searching again");
+}
+
+void CommissioningRun::readBackComplete(bool testModeFollows) {
+  readBackLimit_.setEnabled(false);
+  outcome_.readBack = bringUp_->settings();
+  step("read back " + cp1252ToUtf8(bringUp_->settings().summary()));
+  if (outcome_.written) settingsBack();
+  if (plan_.goal == RunGoal::Commission && !testModeFollows) endSoon(RunExit::CheckFailed);
+  if (plan_.goal != RunGoal::Commission) pass();
+}
+
+void CommissioningRun::settingsBack() {
+  for (SwitcherSetting setting : kSwitcherSettings) {
+    const SettingValue& wrote = (*outcome_.written)[setting];
+    const SettingValue& read = (*outcome_.readBack)[setting];
+    if (wrote.code == read.code) continue;
+    fail(RunExit::CheckFailed, "the " + settingName(setting) + " read back is " + valueText(read) + ", not the " +
+                                   valueText(wrote) + " written");
+  }
+  if (endingWith_ != RunExit::Passed) endSoon(endingWith_);
+}
+
+void CommissioningRun::testModeShownRunning(bool running) {
+  if (!running || done_ || ending_.enabled()) return;
+  testStartedMs_ = loop_.nowMs();
+  secondsLeft_ = plan_.testSeconds;
+  step("test mode started");
+  say("test mode, " + std::to_string(secondsLeft_) + " s left");
+  testTime_.setEnabled(true);
+}
+
+void CommissioningRun::testModeOver() {
+  if (--secondsLeft_ > 0) {
+    say("test mode, " + std::to_string(secondsLeft_) + " s left");
+    return;
+  }
+  testTime_.setEnabled(false);
+  outcome_.testModeMs = loop_.nowMs() - testStartedMs_;
+  bringUp_->stopTestMode();
+  step("test mode stopped after " + std::to_string(outcome_.testModeMs / 1000) + " s");
+  judgeTestMode();
+  endSoon(endingWith_);
+}
+
+void CommissioningRun::judgeTestMode() {
+  for (int terminal : plan_.expected) {
+    if (terminal < 0 || terminal >= kTerminalsPolled || statistics_.terminal(terminal).onAnswers == 0) {
+      fail(RunExit::CheckFailed, "terminal " + zeroPadded(terminal, 2) + " was never on line");
+    }
+  }
+  for (int terminal = 0; terminal < kTerminalsPolled; ++terminal) {
+    const int drops = statistics_.terminal(terminal).drops;
+    if (drops > plan_.maxDrops) {
+      fail(RunExit::CheckFailed, "terminal " + zeroPadded(terminal, 2) + " dropped " + std::to_string(drops) +
+                                     " times (at most " + std::to_string(plan_.maxDrops) + ")");
+    }
+  }
+}
+
+void CommissioningRun::olderFormat() {
+  fail(RunExit::CheckFailed, "the switcher answers in the ESC 2.0 format; write ESC 3.0 (--esc 3.0)");
+  endSoon(RunExit::CheckFailed);
+}
+
+void CommissioningRun::switcherSilent() { say("the switcher does not answer the polls"); }
+
+void CommissioningRun::testModeFinished() {
+  if (done_ || ending_.enabled()) return;
+  fail(RunExit::CheckFailed, "test mode ended before its time");
+  endSoon(RunExit::CheckFailed);
+}
+
+void CommissioningRun::receiveFailed(const std::string& failure) {
+  fail(RunExit::CheckFailed, "receiving failed: " + failure);
+  endSoon(RunExit::CheckFailed);
+}
+
+void CommissioningRun::adapterRemoved(const Bytes& port, const std::string& devicePath) {
+  fail(RunExit::CheckFailed, "the adapter of " + port + " (" + devicePath + ") was removed");
+  endSoon(RunExit::CheckFailed);
+}
+
+InstallationReport CommissioningRun::report(SessionFacts facts) const {
+  facts.port = plan_.port;
+  facts.device = outcome_.entry.deviceName;
+  facts.usbIdentity = usbIdentityOf(outcome_.entry);
+  facts.switcher = outcome_.banner;
+  if (outcome_.readBack) facts.settings = cp1252ToUtf8(outcome_.readBack->summary());
+  return makeReport(facts, statistics_, readClock(loop_), {}, outcome_.steps);
+}
+
+void CommissioningRun::messageBox(const Bytes& text, const Bytes&, MessageIcon) { say(cp1252ToUtf8(text)); }
+
+void CommissioningRun::errorReport(const std::string& text) {
+  fail(RunExit::CheckFailed, text);
+  endSoon(RunExit::CheckFailed);
+}
+
+}  // namespace lumtor

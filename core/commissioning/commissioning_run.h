@@ -1,0 +1,129 @@
+#pragma once
+// One switcher brought up without a window: the command line's find, read, write, test and
+// commission, each a goal of the same bring-up the window runs, with a verdict and its figures.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/commissioning/run_plan.h"
+#include "core/device/switcher_bring_up.h"
+#include "core/device/test_messages.h"
+#include "core/diagnostics/bus_statistics.h"
+#include "core/diagnostics/installation_report.h"
+#include "core/platform/dialogs.h"
+#include "core/platform/serial_device.h"
+#include "core/platform/session_files.h"
+#include "core/record/session_recorder.h"
+
+namespace lumtor {
+
+// Where a run says how far it is, for a person watching a terminal.
+class RunProgress {
+ public:
+  virtual ~RunProgress() = default;
+  virtual void progress(const std::string& port, const std::string& text) = 0;
+};
+
+class CommissioningRun : BringUpListener, Dialogs {
+ public:
+  // How long the three settings may take to come back before the run gives up on them: three
+  // rounds of the read-back with every value missed.
+  static constexpr int kReadBackLimitMs = 3 * (3 * SettingsExchange::kReplyWaitMs + 1000);
+
+  // `records` null: no session record.
+  CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop& loop, SerialPortSource& ports, SessionFiles* records,
+                   RunProgress* progress);
+  CommissioningRun(const CommissioningRun&) = delete;
+  CommissioningRun& operator=(const CommissioningRun&) = delete;
+  ~CommissioningRun() override;
+
+  void start();
+  // Ctrl-C or SIGTERM: ends at once, the port closed and the record ended.
+  void interrupt();
+  bool done() const { return done_; }
+  // Called once, when the run has ended.
+  std::function<void()> onDone;
+
+  const RunPlan& plan() const { return plan_; }
+  const RunOutcome& outcome() const { return outcome_; }
+  const BusStatistics& statistics() const { return statistics_; }
+  // The installation report of the run, as the window's "Diagnóstico" saves it; `facts` brings
+  // the computer, the user and the time.
+  InstallationReport report(SessionFacts facts) const;
+
+ private:
+  void fail(RunExit exit, std::string reason);
+  void pass();
+  // Ends the run from the loop, after the handler that decided it has returned.
+  void endSoon(RunExit exit);
+  void end();
+  void step(std::string text);
+  void say(const std::string& text);
+  void noteDevice();
+  void chooseValuesToWrite();
+  void settingsBack();
+  void testModeOver();
+  void judgeTestMode();
+  bool writeGoal() const { return plan_.goal == RunGoal::Write || plan_.goal == RunGoal::Commission; }
+
+  // BringUpListener
+  void tryingSpeed(const SwitcherSpeed& speed) override;
+  void passUnanswered() override { ++pass_; }
+  void replied(const Bytes& reply) override;
+  void found() override;
+  void cancelled() override;
+  void noAnswer() override;
+  void searchFailed(const std::string& failure) override;
+  void backToPort() override {}
+  void queryOnClosedPort() override;
+  void asking(const char*) override {}
+  void writing() override {}
+  void written() override;
+  void settingChanged(SwitcherSetting, const SettingValue&) override {}
+  void readBackComplete(bool testModeFollows) override;
+  void testModeShownRunning(bool running) override;
+  void statusRead(int, bool) override {}
+  void keyRead(int, char, const Bytes&) override {}
+  void selected(const Bytes&) override {}
+  void monitorCleared() override {}
+  void olderFormat() override;
+  void switcherSilent() override;
+  void switcherAnswering() override {}
+  void testModeFinished() override;
+  void portOpenedByName() override {}
+  void portStopped() override {}
+  void receiveFailed(const std::string& failure) override;
+  void adapterRemoved(const Bytes& port, const std::string& devicePath) override;
+  void adapterReturned(const Bytes&) override {}
+  bool stillAsLeft(const Bytes&) override { return false; }
+  // Dialogs: what the window would show in a box is told in the run's outcome.
+  void messageBox(const Bytes& text, const Bytes& caption, MessageIcon icon) override;
+  void errorReport(const std::string& text) override;
+  std::optional<std::string> saveFile(const FileDialogOptions&) override { return std::nullopt; }
+  std::optional<std::string> openFile(const FileDialogOptions&) override { return std::nullopt; }
+
+  RunPlan plan_;
+  EventLoop& loop_;
+  SerialPortSource& ports_;
+  RunProgress* progress_;
+  Dispatcher dispatcher_;
+  ProgramSettings settings_;
+  ComPort port_;
+  SessionRecorder recorder_;
+  SwitcherLine line_;
+  TestMessages messages_;
+  BusStatistics statistics_;
+  std::unique_ptr<SwitcherBringUp> bringUp_;
+  Timer testTime_;
+  Timer readBackLimit_;
+  Timer ending_;
+  RunOutcome outcome_;
+  RunExit endingWith_ = RunExit::Passed;
+  int pass_ = 1;
+  int found_ = 0;
+  int secondsLeft_ = 0;
+  std::int64_t testStartedMs_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace lumtor

@@ -1,0 +1,51 @@
+#pragma once
+// What a command-line run asks of one switcher, and what came of it.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/device/switcher_settings.h"
+#include "core/platform/port_source.h"
+
+namespace lumtor {
+
+enum class RunGoal : std::uint8_t { Find, Read, Write, Test, Commission };
+
+// The command line's exit codes; with several ports, the worst of them.
+enum class RunExit : int {
+  Passed = 0,
+  CheckFailed = 1,
+  Usage = 2,
+  PortNotOpened = 3,
+  NoSwitcher = 4,
+  Interrupted = 130,
+};
+
+struct RunPlan {
+  RunGoal goal = RunGoal::Find;
+  std::string port;  // a COM name
+  // The codes to write, by setting; what is not given gets the window's default.
+  std::array<std::optional<int>, 3> values{};
+  int testSeconds = 20;
+  std::vector<int> expected;  // terminals that must be heard on line
+  int maxDrops = 0;           // an ON answer followed by an OFF one, per terminal
+};
+
+struct RunOutcome {
+  RunExit exit = RunExit::Passed;
+  std::vector<std::string> reasons;  // one sentence each, why the run did not pass
+  std::vector<std::string> steps;    // what was done, in order
+  SerialPortEntry entry;  // the port as the list shows it; its device empty when not listed
+  std::optional<int> speedFound;  // bit/s
+  std::string banner;             // the switcher's identification, one line
+  std::optional<SwitcherSettings> written;
+  std::optional<SwitcherSettings> readBack;
+  std::int64_t testModeMs = 0;
+};
+
+// How the worst of several exits is chosen: interrupted, then the port, the switcher, a check.
+RunExit worstOf(RunExit a, RunExit b);
+
+}  // namespace lumtor
