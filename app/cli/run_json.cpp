@@ -23,15 +23,6 @@ json durationsJson(const Durations& durations) {
           {"longestMs", durations.longestMs}};
 }
 
-const char* stateName(TerminalState state) {
-  switch (state) {
-    case TerminalState::OnLine: return "on";
-    case TerminalState::OffLine: return "off";
-    case TerminalState::Unknown: break;
-  }
-  return "unknown";
-}
-
 json testModeJson(const CommissioningRun& run) {
   const RunGoal goal = run.plan().goal;
   if (goal != RunGoal::Test && goal != RunGoal::Commission) return nullptr;
@@ -46,7 +37,6 @@ json testModeJson(const CommissioningRun& run) {
                          {"offAnswers", figures.offAnswers},
                          {"drops", figures.drops},
                          {"keys", figures.keys},
-                         {"state", stateName(figures.state)},
                          {"availability", availability ? json(*availability) : json(nullptr)}});
   }
   json expected = json::array();

@@ -7,6 +7,9 @@ namespace lumtor {
 
 namespace {
 
+// Where each option's text starts, so that every line fits 80 columns.
+constexpr std::size_t kHelpColumn = 24;
+
 struct OptionRow {
   const char* name;       // without the leading "--"
   char shortName;         // '\0' when it has none
@@ -21,15 +24,14 @@ const OptionRow kOptions[] = {
      [](CommandLine& line, std::string) { line.help = true; }},
     {"version", 'v', nullptr, "print the version and exit",
      [](CommandLine& line, std::string) { line.version = true; }},
-    {"port", '\0', "COMn", "the port selected at start (COM3, com3 or 3), over the installed CSerial.ini",
+    {"port", '\0', "COMn", "the port selected at start (COM3, com3 or 3), over the\ninstalled CSerial.ini",
      [](CommandLine& line, std::string value) { line.port = std::move(value); }},
     {"prefix", '\0', "DIR", "the folder of the Windows side, instead of $WINEPREFIX",
      [](CommandLine& line, std::string value) { line.prefix = std::move(value); }},
-    {"no-record", '\0', nullptr, "record no session in this run, whatever the settings say",
+    {"no-record", '\0', nullptr, "record no session in this run, whatever the settings\nsay",
      [](CommandLine& line, std::string) { line.noRecord = true; }},
     {"report", '\0', "RECORD [OUT.pdf]",
-     "write the installation report of a session record as PDF (default: the record's name with .pdf,\n"
-     "                        in the current folder) and exit; needs no display",
+     "write the installation report of a session record as PDF\n(default: the record's name with .pdf, in the current\nfolder) and exit; needs no display",
      [](CommandLine& line, std::string value) { line.report = std::move(value); }},
 };
 
@@ -82,28 +84,43 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string helpText(const std::string& programName) {
-  std::string text = "Usage: " + programName + " [OPTION]...\n" +
-                     "Lumtor, the service tool of the serial switcher (Comutadora) and its RS-485 terminals.\n\n"
+  std::string text = "Usage: " + programName + " [OPTION]...\n" + "       " + programName +
+                     " list|find|read|write|test|commission [OPTION]...\n"
+                     "Lumtor, the service tool of the serial switcher (Comutadora) and its RS-485\n"
+                     "terminals. Without a subcommand it opens its window; with one it commissions\n"
+                     "switchers without a window (" + programName + " SUBCOMMAND --help tells more).\n\n"
                      "Options:\n";
   for (const OptionRow& row : kOptions) {
     std::string names = row.shortName ? std::string("-") + row.shortName + ", " : "    ";
     names += std::string("--") + row.name;
     if (row.valueName) names += std::string(" ") + row.valueName;
-    names.resize(std::max<std::size_t>(names.size() + 2, 22), ' ');
-    text += "  " + names + row.help + "\n";
+    // The text starts at column 24, on the option's line when its name leaves room.
+    std::string help = row.help;
+    for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1)) {
+      help.insert(at + 1, std::string(kHelpColumn, ' '));
+    }
+    const std::string option = "  " + names;
+    text += option.size() + 2 <= kHelpColumn ? option + std::string(kHelpColumn - option.size(), ' ') + help + "\n"
+                                              : option + "\n" + std::string(kHelpColumn, ' ') + help + "\n";
   }
   text +=
       "\nEnvironment:\n"
-      "  WINEPREFIX            the Windows side of the machine (default ~/.wine): COM names, ComDB,\n"
-      "                        drive_c/Ostrane/CSerial.ini\n"
-      "  XDG_CONFIG_HOME, HOME where Lumtor.ini lives when the program's folder is not writable\n"
-      "                        ($XDG_CONFIG_HOME/Lumtor, else ~/.config/Lumtor)\n"
-      "  XDG_STATE_HOME        session records go to its Lumtor folder (default ~/.local/state/Lumtor)\n"
+      "  WINEPREFIX            the Windows side of the machine (default ~/.wine): COM\n"
+      "                        names, ComDB, drive_c/Ostrane/CSerial.ini\n"
+      "  XDG_CONFIG_HOME, HOME where Lumtor.ini lives when the program's folder is not\n"
+      "                        writable ($XDG_CONFIG_HOME/Lumtor, else\n"
+      "                        ~/.config/Lumtor)\n"
+      "  XDG_STATE_HOME        session records go to its Lumtor folder\n"
+      "                        (default ~/.local/state/Lumtor)\n"
       "  LUMTOR_MANUAL_SERVER  scheme and host of the manual's web address\n"
       "                        (default http://www.morvane.com.br)\n"
-      "  LUMTOR_SCREENSHOT_DIR save a picture of each page and window in that folder, then end\n"
-      "  LUMTOR_LOOP_PAUSE_REPORT  write the event loop's longest pause to standard error every second\n"
-      "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM  the display the window goes to\n";
+      "  LUMTOR_SCREENSHOT_DIR save a picture of each page and window in that folder,\n"
+      "                        then end\n"
+      "  LUMTOR_LOOP_PAUSE_REPORT\n"
+      "                        write the event loop's longest pause to standard error\n"
+      "                        every second\n"
+      "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM\n"
+      "                        the display the window goes to\n";
   return text;
 }
 

@@ -140,10 +140,7 @@ void CommissioningRun::end() {
   readBackLimit_.setEnabled(false);
   if (bringUp_->testModeShownRunning()) bringUp_->stopTestMode();
   outcome_.exit = endingWith_;
-  if (port_.Connected()) {
-    bringUp_->stop();
-    step("closed " + plan_.port);
-  }
+  if (port_.Connected()) bringUp_->stop();
   if (onDone) onDone();
 }
 
@@ -241,8 +238,8 @@ void CommissioningRun::testModeOver() {
   }
   testTime_.setEnabled(false);
   outcome_.testModeMs = loop_.nowMs() - testStartedMs_;
-  bringUp_->stopTestMode();
   step("test mode stopped after " + std::to_string(outcome_.testModeMs / 1000) + " s");
+  bringUp_->stopTestMode();
   judgeTestMode();
   endSoon(endingWith_);
 }
@@ -274,6 +271,8 @@ void CommissioningRun::testModeFinished() {
   fail(RunExit::CheckFailed, "test mode ended before its time");
   endSoon(RunExit::CheckFailed);
 }
+
+void CommissioningRun::portStopped() { step("closed " + plan_.port); }
 
 void CommissioningRun::receiveFailed(const std::string& failure) {
   fail(RunExit::CheckFailed, "receiving failed: " + failure);

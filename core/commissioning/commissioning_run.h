@@ -91,7 +91,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   void switcherAnswering() override {}
   void testModeFinished() override;
   void portOpenedByName() override {}
-  void portStopped() override {}
+  void portStopped() override;
   void receiveFailed(const std::string& failure) override;
   void adapterRemoved(const Bytes& port, const std::string& devicePath) override;
   void adapterReturned(const Bytes&) override {}

@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""`lumtor SUBCOMMAND` against lumtor-sim on pseudo-terminals: every subcommand, found and not
+found, a late switcher, the older ESC 2.0 format, an echoing adapter, a terminal that comes and
+goes, four ports at once, Ctrl-C during a search and during test mode, a busy port. The JSON is
+parsed and checked field by field.
+
+Usage: command_line_test.py PROGRAM SIMULATOR [TEST...]
+"""
+import gzip
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM, SIMULATOR = sys.argv[1], sys.argv[2]
+PATIENCE = 20  # seconds; only a broken program makes a step wait this long
+
+
+class Simulator:
+    """lumtor-sim linked as COM`number` in `prefix`, with its prompt on a pipe."""
+
+    def __init__(self, prefix, number, *options):
+        self.process = subprocess.Popen([SIMULATOR, "--prefix", prefix, "--com", str(number), *options],
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        link = os.path.join(prefix, "dosdevices", "com%d" % number)
+        deadline = time.monotonic() + PATIENCE
+        while not os.path.islink(link):
+            if time.monotonic() > deadline:
+                raise AssertionError("the simulator never linked " + link)
+            time.sleep(0.02)
+
+    def say(self, command):
+        self.process.stdin.write((command + "\n").encode())
+        self.process.stdin.flush()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(PATIENCE)
+
+
+class CommandLine(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="lumtor-cli-")
+        self.prefix = os.path.join(self.work, "prefix")
+        self.state = os.path.join(self.work, "state")
+        self.simulators = []
+
+    def tearDown(self):
+        for simulator in self.simulators:
+            simulator.stop()
+        shutil.rmtree(self.work)
+
+    def simulator(self, number, *options):
+        simulator = Simulator(self.prefix, number, *options)
+        self.simulators.append(simulator)
+        return simulator
+
+    def start(self, *arguments):
+        environment = dict(os.environ, XDG_STATE_HOME=self.state, HOME=self.work)
+        return subprocess.Popen([PROGRAM, *arguments, "--prefix", self.prefix], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=environment, text=True)
+
+    def lumtor(self, *arguments, timeout=90):
+        process = self.start(*arguments)
+        out, err = process.communicate(timeout=timeout)
+        return process.returncode, out, err
+
+    def json_of(self, *arguments, timeout=90):
+        code, out, err = self.lumtor(*arguments, "--json", timeout=timeout)
+        return code, [json.loads(line) for line in out.splitlines()], err
+
+    def records(self):
+        folder = os.path.join(self.state, "Lumtor")
+        return sorted(os.path.join(folder, n) for n in os.listdir(folder)) if os.path.isdir(folder) else []
+
+    def test_list_shows_the_ports_and_offers_one(self):
+        self.simulator(3)
+        self.simulator(4)
+        code, out, err = self.lumtor("list", "--json")
+        self.assertEqual(code, 0, err)
+        ports = {entry["port"]: entry for entry in json.loads(out)}
+        device = os.readlink(os.path.join(self.prefix, "dosdevices", "com3"))
+        self.assertEqual(ports["COM3"]["device"], device)
+        self.assertEqual(ports["COM4"]["usb"], False)
+        self.assertIsNone(ports["COM4"]["usbIds"])
+        # No USB adapter here: the window offers the first port.
+        listed = json.loads(out)
+        self.assertEqual([entry["port"] for entry in listed if entry["offered"]], [listed[0]["port"]])
+        code, out, err = self.lumtor("list")
+        self.assertEqual(code, 0, err)
+        self.assertIn("COM3  " + device + "\n", out)
+        self.assertEqual(out.count("(offered)"), 1)
+
+    def test_find_names_the_speed_and_the_banner_and_leaves_a_record(self):
+        self.simulator(3, "--baud", "38400", "--banner", "T.Vorn Comut 2\\r\\n")
+        code, [found], err = self.json_of("find", "--port", "com3")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(found["command"], "find")
+        self.assertEqual(found["port"], "COM3")
+        self.assertEqual(found["verdict"], "passed")
+        self.assertEqual(found["exitCode"], 0)
+        self.assertEqual(found["speedFound"], 38400)
+        self.assertEqual(found["banner"], "T.Vorn Comut 2")
+        self.assertEqual(found["reasons"], [])
+        self.assertIsNone(found["settingsWritten"])
+        self.assertIsNone(found["testMode"])
+        [record] = self.records()
+        with gzip.open(record, "rt", encoding="utf-8") as text:
+            self.assertIn("COM3", text.read())
+        code, out, err = self.lumtor("find", "--port", "3", "--no-record")
+        self.assertEqual((code, out), (0, "COM3: found at 38400 bit/s: T.Vorn Comut 2\nCOM3: passed\n"), err)
+        self.assertEqual(len(self.records()), 1)
+
+    def test_read_then_write_and_verify(self):
+        self.simulator(3, "--baud", "57600", "--rs485", "177")
+        code, [read], err = self.json_of("read", "--port", "COM3")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read["settingsReadBack"], {"baud": 57600, "rs485Kbps": 177, "esc": "3.0"})
+        code, [written], err = self.json_of("write", "--port", "COM3", "--baud", "230400")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(written["settingsWritten"], {"baud": 230400, "rs485Kbps": 345, "esc": "3.0"})
+        self.assertEqual(written["settingsReadBack"], written["settingsWritten"])
+        self.assertEqual(written["speedFound"], 230400)
+        code, [found], err = self.json_of("find", "--port", "COM3")
+        self.assertEqual(found["speedFound"], 230400)
+
+    def test_test_mode_counts_a_terminal_that_comes_and_goes(self):
+        simulator = self.simulator(3, "--online", "1,2", "--echo")
+        process = self.start("test", "--port", "COM3", "--seconds", "6", "--expect", "01,02", "--json")
+        time.sleep(3)
+        simulator.say("off 2")
+        time.sleep(1)
+        simulator.say("on 2")
+        out, err = process.communicate(timeout=PATIENCE)
+        self.assertEqual(process.returncode, 1, err)
+        [tested] = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual(tested["reasons"], ["terminal 02 dropped 1 times (at most 0)"])
+        terminals = {t["address"]: t for t in tested["testMode"]["terminals"]}
+        self.assertEqual(terminals["02"]["drops"], 1)
+        self.assertGreater(terminals["01"]["onAnswers"], 5)
+        self.assertEqual(terminals["04"]["onAnswers"], 0)
+        self.assertGreaterEqual(tested["testMode"]["seconds"], 6.0)
+        self.assertEqual(tested["testMode"]["expected"], ["01", "02"])
+
+    def test_four_switchers_at_once_each_with_its_own_result(self):
+        self.simulator(3)
+        self.simulator(4, "--baud", "57600", "--late", "300")
+        self.simulator(5, "--esc20", "--echo")
+        self.simulator(6, "--silent")
+        started = time.monotonic()
+        code, results, err = self.json_of("commission", "--seconds", "3", "--port", "COM3", "--port", "COM4",
+                                          "--port", "COM5", "--port", "COM6", timeout=120)
+        elapsed = time.monotonic() - started
+        self.assertEqual(code, 4, err)  # the worst: one switcher never answered
+        by_port = {result["port"]: result for result in results}
+        self.assertEqual(sorted(by_port), ["COM3", "COM4", "COM5", "COM6"])
+        for port in ("COM3", "COM4", "COM5"):
+            self.assertEqual(by_port[port]["verdict"], "passed", by_port[port]["reasons"])
+            self.assertEqual(by_port[port]["settingsReadBack"], {"baud": 115200, "rs485Kbps": 345, "esc": "3.0"})
+            self.assertGreater(by_port[port]["testMode"]["replies"]["count"], 0)
+        self.assertEqual(by_port["COM6"]["exitCode"], 4)
+        self.assertEqual(by_port["COM6"]["reasons"], ["no switcher answered at any of the four speeds in three passes"])
+        # All at once: the silent one's three passes, not the sum of the four runs.
+        self.assertLess(elapsed, 60)
+        self.assertEqual(len(self.records()), 4)
+
+    def test_commission_writes_the_report(self):
+        self.simulator(3, "--online", "1")
+        report = os.path.join(self.work, "report.pdf")
+        code, out, err = self.lumtor("commission", "--port", "COM3", "--seconds", "2", "--expect", "01",
+                                     "--report", report)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(out.endswith("COM3: passed\nCOM3: report " + report + "\n"), out)
+        with open(report, "rb") as pdf:
+            self.assertEqual(pdf.read(5), b"%PDF-")
+
+    def interrupted(self, after, *options):
+        self.simulator(3, *options)
+        process = self.start("commission", "--port", "COM3", "--seconds", "60", "--json")
+        time.sleep(after)
+        process.send_signal(signal.SIGINT)
+        started = time.monotonic()
+        out, err = process.communicate(timeout=PATIENCE)
+        self.assertLess(time.monotonic() - started, 1.0)
+        self.assertEqual(process.returncode, 130, err)
+        [result] = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual(result["reasons"], ["interrupted"])
+        self.assertEqual(result["steps"][-1], "closed COM3")
+        [record] = self.records()
+        self.assertEqual(subprocess.run(["zcat", "-t", record]).returncode, 0)
+        # The port is free for the next opener.
+        self.assertEqual(self.lumtor("find", "--port", "COM3", "--no-record")[0], 0)
+        return result
+
+    def test_ctrl_c_during_the_search(self):
+        result = self.interrupted(2, "--baud", "230400")
+        self.assertIsNone(result["speedFound"])
+
+    def test_ctrl_c_during_test_mode(self):
+        result = self.interrupted(7)
+        self.assertIn("test mode started", result["steps"])
+
+    def test_a_busy_port_is_told_with_its_holder(self):
+        self.simulator(3)
+        holder = self.start("test", "--port", "COM3", "--seconds", "30", "--no-record")
+        try:
+            time.sleep(1)
+            code, out, err = self.lumtor("find", "--port", "COM3", "--no-record")
+            self.assertEqual(code, 3, out)
+            self.assertIn("COM3: failed: Falha ao abrir a porta COM3\n", out)
+            self.assertIn("lumtor", out)
+        finally:
+            holder.send_signal(signal.SIGTERM)
+            holder.communicate(timeout=PATIENCE)
+        self.assertEqual(holder.returncode, 130)
+
+    def test_a_port_not_in_the_list_and_a_wrong_line(self):
+        self.simulator(3)
+        code, out, err = self.lumtor("find", "--port", "COM9")
+        self.assertEqual((code, err), (3, "lumtor: Porta COM9 não localizada!\n"))
+        code, out, err = self.lumtor("write", "--port", "COM3", "--baud", "9600")
+        self.assertEqual(code, 2)
+        self.assertIn("--baud", err)
+
+    def test_help_fits_80_columns(self):
+        for arguments in (["--help"], ["commission", "--help"], ["test", "--help"], ["list", "--help"]):
+            result = subprocess.run([PROGRAM, *arguments], capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, arguments)
+            self.assertTrue(result.stdout, arguments)
+            for line in result.stdout.splitlines():
+                self.assertLessEqual(len(line), 80, line)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
