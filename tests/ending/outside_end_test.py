@@ -122,8 +122,9 @@ def one_way_out(program, simulator, work, way):
             os.close(port)
         if exclusive:
             raise Failure("the port was left in exclusive mode")
-        if "Deconectado" in said or "Erro" in said:
-            raise Failure("it said on ending:\n" + said)
+        # What would have gone into a box (an error of the close) goes to standard error.
+        if "lumtor: " in said:
+            raise Failure("the close reported an error:\n" + said)
         return took
     finally:
         for process in (lumtor, sim, server):
