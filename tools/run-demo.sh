@@ -34,6 +34,13 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 fi
 
+# Said before the simulator speaks, so that its prompt comes last.
+cat <<EOF
+Click "Iniciar": Lumtor finds the switcher, writes its default settings, reads them back and
+starts test mode, where terminal 01 types "Ola". Type keys for a terminal at the prompt below
+("k 3 abc"); close the window or press Ctrl-C to end the demo.
+Session records: .demo/state/Lumtor/   Lumtor's messages: .demo/lumtor.log
+EOF
 # The switcher runs at 57600 bit/s, so the search has to try more than one speed;
 # terminals 00, 01 and 03 are on line, and terminal 01 types "Ola" and enter, one key a poll.
 # The simulator keeps this terminal as its prompt ("help" lists its commands).
@@ -45,11 +52,6 @@ for _ in $(seq 50); do
   [ -e "$prefix/dosdevices/com1" ] && break
   sleep 0.1
 done
-cat <<EOF
-Click "Iniciar": Lumtor finds the switcher, writes its default settings, reads them back and
-starts test mode, where terminal 01 types "Ola". Type keys for a terminal here ("k 3 abc").
-Session records: .demo/state/Lumtor/   Lumtor's messages: .demo/lumtor.log
-EOF
 status=0
 "$demo/bin/lumtor" >"$demo/lumtor.log" 2>&1 || status=$?
 # A signal (Ctrl-C, the terminal closed) ends it as closing its window does: nothing to show.
