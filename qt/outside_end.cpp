@@ -8,8 +8,10 @@
 namespace lumtor::qt_ui {
 namespace {
 
-// Qt ends the program itself when its display goes: the X11 platform calls exit(1), the Wayland
-// one reports a fatal message. Neither returns to the loop, so the end is hooked at both.
+// Qt ends the program itself when its display goes: the X11 platform warns that the connection
+// broke and calls exit(1), the Wayland one reports a fatal message. Neither returns to the loop,
+// so the end is hooked at the message, while everything still stands, and at exit for any other
+// way out that does not come back.
 OutsideEnd* watching = nullptr;
 QtMessageHandler earlierHandler = nullptr;
 
@@ -23,7 +25,8 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
   } else {
     std::fprintf(stderr, "%s\n", qPrintable(message));
   }
-  if (type == QtFatalMsg && watching) watching->endNow();
+  const bool displayLost = message.contains(QLatin1String("connection broke"));
+  if ((type == QtFatalMsg || displayLost) && watching) watching->endNow();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 under a private Xvfb: by SIGTERM, SIGHUP and SIGINT, and by the display going away. Each way out
 must leave what closing the window leaves: the program gone within a second, its session record
 complete (zcat -t passes, its last event the port's close), the COM port database reset (the
-settings ask for it and no CSerial.ini is installed) and the port free for the next opener.
+settings ask for it and no CSerial.ini is installed) and the port free for the next opener. A
+database that cannot be written is told on standard error, with no box, and the end goes on.
 
 Usage: outside_end_test.py PROGRAM SIMULATOR
 """
@@ -62,10 +63,13 @@ def start_display(work):
     return server, ":" + number
 
 
-def one_way_out(program, simulator, work, way):
+def one_way_out(program, simulator, work, way, com_db_blocked):
     prefix = os.path.join(work, "prefix")
     state = os.path.join(work, "state")
     os.makedirs(os.path.join(prefix, "drive_c"))
+    com_db = os.path.join(prefix, "ComDB")
+    if com_db_blocked:
+        os.makedirs(com_db)  # a folder where the file must go: writing the database fails
     runtime = os.path.join(work, "runtime")
     os.makedirs(runtime, mode=0o700)
     server, display = start_display(work)
@@ -112,8 +116,11 @@ def one_way_out(program, simulator, work, way):
             last = whole.read().splitlines()[-1]
         if not last.endswith(" close COM7"):
             raise Failure("the record ends with %r, not the port's close" % last)
-        com_db = os.path.join(prefix, "ComDB")
-        if not os.path.isfile(com_db) or os.path.getsize(com_db) != 32:
+        if com_db_blocked:
+            # The failure is told where nobody has to answer it, and the end goes on.
+            if "lumtor: Failed to set data for 'ComDB'" not in said:
+                raise Failure("the database's failure was not told:\n" + said)
+        elif not os.path.isfile(com_db) or os.path.getsize(com_db) != 32:
             raise Failure("the COM port database was not reset")
         port = os.open(os.path.realpath(link), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
         try:
@@ -122,8 +129,9 @@ def one_way_out(program, simulator, work, way):
             os.close(port)
         if exclusive:
             raise Failure("the port was left in exclusive mode")
-        if "Deconectado" in said or "Erro" in said:
-            raise Failure("it said on ending:\n" + said)
+        # What would have gone into a box (an error of the close) goes to standard error.
+        if not com_db_blocked and "lumtor: " in said:
+            raise Failure("the close reported an error:\n" + said)
         return took
     finally:
         for process in (lumtor, sim, server):
@@ -139,8 +147,9 @@ def main():
         print("needs " + ", ".join(missing))
         return 1
     failures = 0
-    for way, name in ((signal.SIGTERM, "SIGTERM"), (signal.SIGHUP, "SIGHUP"), (signal.SIGINT, "SIGINT"),
-                      ("display", "the display going away")):
+    for way, name, com_db_blocked in ((signal.SIGTERM, "SIGTERM", False), (signal.SIGHUP, "SIGHUP", False),
+                                      (signal.SIGINT, "SIGINT", False), ("display", "the display going away", False),
+                                      (signal.SIGTERM, "SIGTERM, the COM port database not writable", True)):
         with tempfile.TemporaryDirectory(prefix="lumtor-end-") as work:
             # The settings file lives beside the program when that folder is writable: a copy of
             # the program gets a folder of its own.
@@ -150,7 +159,7 @@ def main():
             with open(os.path.join(exe, "Lumtor.ini"), "wb") as settings:
                 settings.write(SETTINGS)
             try:
-                took = one_way_out(os.path.join(exe, os.path.basename(program)), simulator, work, way)
+                took = one_way_out(os.path.join(exe, os.path.basename(program)), simulator, work, way, com_db_blocked)
                 print("ok   %s: ended in %.3f s" % (name, took))
             except (Failure, subprocess.TimeoutExpired) as failure:
                 failures += 1
