@@ -45,6 +45,8 @@ install(FILES ${LUMTOR_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumtor.1.gz ${CMAKE_CURRENT_BINARY_DIR}/lumtor-sim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # A version without a Debian revision makes a native package, whose changelog is changelog.gz.
+install(FILES packaging/lumtor.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME lumtor)
 install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumtor)
 
 set(CPACK_GENERATOR DEB)
