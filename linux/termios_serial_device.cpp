@@ -331,6 +331,7 @@ std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::millisec
     if (ready == 0) break;
     if (!(room.revents & POLLOUT)) fail(kWriteStep, EIO);  // hung up while the queue was full
   }
+  if (done > 0 && watching_) loop_.answerDue(fd_);
   return done;
 }
 

@@ -77,16 +77,30 @@ void QtEventLoop::watchReadable(int fd, std::function<void()> onReadable) {
   QObject::connect(rearm, &QTimer::timeout, notifier, [weak, notifier] {
     if (!weak.expired()) notifier->setEnabled(true);
   });
+  watch.rearm = rearm;
+  watch.line = std::make_shared<BusyLine>(kRestMs);
   QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                   [this, weak, notifier, rearm, line = BusyLine(kRestMs)]() mutable {
+                   [this, weak, notifier, rearm, line = watch.line]() {
     // Hold the callback for the whole call: it may unwatch (and so drop) itself.
     if (auto callback = weak.lock()) (*callback)();
-    bool rest = line.handledAt(clock_.elapsed());
+    bool rest = line->handledAt(clock_.elapsed());
     if (!rest || weak.expired() || !notifier->isEnabled()) return;
     notifier->setEnabled(false);
     rearm->start();
   });
   watches_[fd] = std::move(watch);
+}
+
+void QtEventLoop::answerDue(int fd) {
+  auto found = watches_.find(fd);
+  if (found == watches_.end() || !found->second.notifier) return;
+  Watch& watch = found->second;
+  watch.line->forget();
+  // A line resting now is looked at again at once.
+  if (watch.rearm && watch.rearm->isActive()) {
+    watch.rearm->stop();
+    watch.notifier->setEnabled(true);
+  }
 }
 
 void QtEventLoop::unwatch(int fd) {

@@ -7,6 +7,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
+#include <memory>
+
+#include "core/events/busy_line.h"
 #include <map>
 #include <memory>
 
@@ -26,6 +29,7 @@ class QtEventLoop : public EventLoop {
   TimeOfDay timeOfDay() override;
   void watchReadable(int fd, std::function<void()> onReadable) override;
   void unwatch(int fd) override;
+  void answerDue(int fd) override;
 
   // For tests: whether a core timer has a count running.
   bool isCounting(const Timer& timer) const;
@@ -34,6 +38,8 @@ class QtEventLoop : public EventLoop {
   struct Watch {
     QPointer<QSocketNotifier> notifier;
     std::shared_ptr<std::function<void()>> callback;
+    QPointer<QTimer> rearm;             // ends a rest
+    std::shared_ptr<BusyLine> line;
   };
   QObject owner_;  // parent of every QTimer and notifier made here
   QElapsedTimer clock_;

@@ -48,7 +48,8 @@ CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop
       line_(port_, loop),
       messages_(line_),
       statistics_([&loop] { return loop.nowMs(); }),
-      testTime_("testModeSecond", loop, 1000),
+      testTime_("testModeTime", loop, 1000),
+      testCountdown_("testModeCountdown", loop, 1000),
       readBackLimit_("readBackLimit", loop, kReadBackLimitMs),
       ending_("runEnd", loop, 1) {
   settings_.autoWrite = writeGoal();
@@ -63,6 +64,10 @@ CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop
   // What was written is checked against what the switcher reports afterwards.
   bringUp_->readBackEveryWrite();
   testTime_.onTimer = [this] { dispatcher_.run([this] { testModeOver(); }); };
+  testCountdown_.onTimer = [this] {
+    secondsLeft_ = std::max(secondsLeft_ - 1, 1);
+    say("test mode, " + std::to_string(secondsLeft_) + " s left");
+  };
   readBackLimit_.onTimer = [this] {
     readBackLimit_.setEnabled(false);
     fail(RunExit::CheckFailed, "the switcher did not report its three settings within " +
@@ -137,6 +142,7 @@ void CommissioningRun::end() {
   if (done_) return;
   done_ = true;
   testTime_.setEnabled(false);
+  testCountdown_.setEnabled(false);
   readBackLimit_.setEnabled(false);
   if (bringUp_->testModeShownRunning()) bringUp_->stopTestMode();
   outcome_.exit = endingWith_;
@@ -228,15 +234,15 @@ void CommissioningRun::testModeShownRunning(bool running) {
   secondsLeft_ = plan_.testSeconds;
   step("test mode started");
   say("test mode, " + std::to_string(secondsLeft_) + " s left");
+  // One count for the whole time, so that it does not drift by a tick's run time each second.
+  testTime_.setInterval(plan_.testSeconds * 1000);
   testTime_.setEnabled(true);
+  testCountdown_.setEnabled(progress_ != nullptr);
 }
 
 void CommissioningRun::testModeOver() {
-  if (--secondsLeft_ > 0) {
-    say("test mode, " + std::to_string(secondsLeft_) + " s left");
-    return;
-  }
   testTime_.setEnabled(false);
+  testCountdown_.setEnabled(false);
   outcome_.testModeMs = loop_.nowMs() - testStartedMs_;
   step("test mode stopped after " + std::to_string(outcome_.testModeMs / 1000) + " s");
   bringUp_->stopTestMode();

@@ -115,6 +115,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   BusStatistics statistics_;
   std::unique_ptr<SwitcherBringUp> bringUp_;
   Timer testTime_;
+  Timer testCountdown_;
   Timer readBackLimit_;
   Timer ending_;
   RunOutcome outcome_;

@@ -12,6 +12,8 @@ class BusyLine {
   explicit BusyLine(std::int64_t restMs) : restMs_(restMs) {}
   // The line was handled at `nowMs`; true when it should rest before it is looked at again.
   bool handledAt(std::int64_t nowMs);
+  // An answer is due: the next handling counts as the first after a quiet spell.
+  void forget() { last_.reset(); }
 
  private:
   std::int64_t restMs_;

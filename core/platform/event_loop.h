@@ -33,6 +33,9 @@ class EventLoop {
   // Calls `onReadable` on the loop's thread while `fd` has something to read or has hung up.
   virtual void watchReadable(int fd, std::function<void()> onReadable) = 0;
   virtual void unwatch(int fd) = 0;
+  // Bytes have just gone out on the line of `fd`: its answer is handed over as it comes, even
+  // where a busy line would otherwise rest first.
+  virtual void answerDue(int fd) { (void)fd; }
 };
 
 }  // namespace lumtor

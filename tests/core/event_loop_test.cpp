@@ -42,6 +42,16 @@ TEST_P(BusyLineTest, RestsOnlyWhileTheLineStreams) {
 INSTANTIATE_TEST_SUITE_P(EventLoop, BusyLineTest, ::testing::ValuesIn(kBusyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Bytes just sent: their answer is no part of the stream before it and is taken at once.
+TEST(BusyLineTest, AnAnswerDueAfterAWriteIsTakenAtOnceInTheMiddleOfAStream) {
+  BusyLine line(50);
+  EXPECT_FALSE(line.handledAt(0));
+  EXPECT_TRUE(line.handledAt(1));
+  line.forget();
+  EXPECT_FALSE(line.handledAt(2));
+  EXPECT_TRUE(line.handledAt(3));
+}
+
 TEST(VirtualEventLoopTest, FiresDueTimersInDeadlineOrderIncludingOnesEnabledByAHandler) {
   VirtualEventLoop loop;
   Timer slow("slow", loop, 300), fast("fast", loop, 100), late("late", loop, 50);
