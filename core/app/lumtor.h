@@ -93,7 +93,7 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   void settingChanged(SwitcherSetting setting, const SettingValue& value) override;
   void readBackComplete(bool testModeFollows) override;
   static ComboBox MainForm::*boxOf(SwitcherSetting setting);
-  void testModeShownRunning(bool running) override;
+  void shownRunning(bool running) override;
   void statusRead(int terminal, bool onLine) override;
   void keyRead(int terminal, char key, const Bytes& data) override;
   void selected(const Bytes& terminal) override;
@@ -101,7 +101,7 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   void olderFormat() override;
   void switcherSilent() override;
   void switcherAnswering() override;
-  void testModeFinished() override;
+  void finished() override;
   void portOpenedByName() override;
   void portStopped() override;
   void receiveFailed(const std::string& failure) override;

@@ -87,7 +87,7 @@ void Lumtor::settingBoxChanged(SwitcherSetting setting) {
   bringUp_.choose(setting, box.itemIndex(), box.text());
 }
 
-void Lumtor::testModeShownRunning(bool running) {
+void Lumtor::shownRunning(bool running) {
   form_.btnIniciaModoTeste.setEnabled(!running);
   form_.btnPararModoTeste.setEnabled(running);
 }
@@ -124,7 +124,7 @@ void Lumtor::adapterEchoes() {
                       "RS-485 de dois fios; o programa reconhece esse eco e o descarta."_cp);
 }
 
-void Lumtor::testModeFinished() { form_.mmLog.setText("Modo teste finalizado!"); }
+void Lumtor::finished() { form_.mmLog.setText("Modo teste finalizado!"); }
 
 void Lumtor::typed(const Bytes& text) { form_.mmLog.appendText(text); }
 

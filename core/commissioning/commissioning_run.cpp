@@ -228,7 +228,7 @@ void CommissioningRun::settingsBack() {
   if (endingWith_ != RunExit::Passed) endSoon(endingWith_);
 }
 
-void CommissioningRun::testModeShownRunning(bool running) {
+void CommissioningRun::shownRunning(bool running) {
   if (!running || done_ || ending_.enabled()) return;
   testStartedMs_ = loop_.nowMs();
   secondsLeft_ = plan_.testSeconds;
@@ -272,7 +272,7 @@ void CommissioningRun::olderFormat() {
 
 void CommissioningRun::switcherSilent() { say("the switcher does not answer the polls"); }
 
-void CommissioningRun::testModeFinished() {
+void CommissioningRun::finished() {
   if (done_ || ending_.enabled()) return;
   fail(RunExit::CheckFailed, "test mode ended before its time");
   endSoon(RunExit::CheckFailed);

@@ -81,7 +81,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   void written() override;
   void settingChanged(SwitcherSetting, const SettingValue&) override {}
   void readBackComplete(bool testModeFollows) override;
-  void testModeShownRunning(bool running) override;
+  void shownRunning(bool running) override;
   void statusRead(int, bool) override {}
   void keyRead(int, char, const Bytes&) override {}
   void selected(const Bytes&) override {}
@@ -89,7 +89,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   void olderFormat() override;
   void switcherSilent() override;
   void switcherAnswering() override {}
-  void testModeFinished() override;
+  void finished() override;
   void portOpenedByName() override {}
   void portStopped() override;
   void receiveFailed(const std::string& failure) override;

@@ -66,7 +66,7 @@ void SwitcherBringUp::handLineToSearch() {
 }
 
 void SwitcherBringUp::finished() {
-  listener_.testModeFinished();
+  listener_.finished();
   if (!lineDueToSearch_) return;
   lineDueToSearch_ = false;
   line_.handTo(&search_);

@@ -17,9 +17,9 @@
 
 namespace lumtor {
 
-class BringUpListener {
+// Test mode's events reach the front-end as test mode tells them.
+class BringUpListener : public TestModeListener {
  public:
-  virtual ~BringUpListener() = default;
   // The search.
   virtual void tryingSpeed(const SwitcherSpeed& speed) = 0;
   virtual void passUnanswered() = 0;
@@ -41,16 +41,6 @@ class BringUpListener {
   virtual void settingChanged(SwitcherSetting setting, const SettingValue& value) = 0;
   // All three settings read back after a write; `testModeFollows` with "AutoModoTeste" on.
   virtual void readBackComplete(bool testModeFollows) = 0;
-  // Test mode.
-  virtual void testModeShownRunning(bool running) = 0;
-  virtual void statusRead(int terminal, bool onLine) = 0;
-  virtual void keyRead(int terminal, char key, const Bytes& data) = 0;
-  virtual void selected(const Bytes& terminal) = 0;
-  virtual void monitorCleared() = 0;
-  virtual void olderFormat() = 0;
-  virtual void switcherSilent() = 0;
-  virtual void switcherAnswering() = 0;
-  virtual void testModeFinished() = 0;
   // The port.
   // Opened by test mode's start (or the terminal's page) from the port's name.
   virtual void portOpenedByName() = 0;
@@ -146,7 +136,7 @@ class SwitcherBringUp : SearchListener, ExchangeListener, TestModeListener, Adap
     listener_.settingChanged(setting, value);
   }
   // TestModeListener
-  void shownRunning(bool running) override { listener_.testModeShownRunning(running); }
+  void shownRunning(bool running) override { listener_.shownRunning(running); }
   void statusRead(int terminal, bool onLine) override { listener_.statusRead(terminal, onLine); }
   void keyRead(int terminal, char key, const Bytes& data) override { listener_.keyRead(terminal, key, data); }
   void selected(const Bytes& terminal) override { listener_.selected(terminal); }
