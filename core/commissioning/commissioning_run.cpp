@@ -30,6 +30,19 @@ std::string settingName(SwitcherSetting setting) {
   return "ESC return";
 }
 
+// Where an interrupted run stood.
+std::string phaseText(SwitcherBringUp::Phase phase) {
+  switch (phase) {
+    case SwitcherBringUp::Phase::Closed: return "with the port closed";
+    case SwitcherBringUp::Phase::Open: return "with the port open";
+    case SwitcherBringUp::Phase::Searching: return "while searching";
+    case SwitcherBringUp::Phase::WritingBack: return "while searching again after the write";
+    case SwitcherBringUp::Phase::ReadingBack: return "while reading the settings back";
+    case SwitcherBringUp::Phase::Testing: break;
+  }
+  return "in test mode";
+}
+
 std::string valueText(const SettingValue& value) {
   return value.known() ? cp1252ToUtf8(value.text) : std::string("nothing");
 }
@@ -121,7 +134,7 @@ void CommissioningRun::chooseValuesToWrite() {
 
 void CommissioningRun::interrupt() {
   if (done_) return;
-  fail(RunExit::Interrupted, "interrupted");
+  fail(RunExit::Interrupted, "interrupted " + phaseText(bringUp_->phase()));
   end();
 }
 

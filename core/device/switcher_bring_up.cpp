@@ -29,8 +29,9 @@ SwitcherBringUp::~SwitcherBringUp() {
 SwitcherBringUp::Phase SwitcherBringUp::phase() const {
   if (!line_.open()) return Phase::Closed;
   if (testMode_.shownRunning()) return Phase::Testing;
-  if (search_.active()) return writtenBack_ ? Phase::WritingBack : Phase::Searching;
+  // Found again after the write: the search's last tick is still due, the read-back has begun.
   if (exchange_.readingBack()) return Phase::ReadingBack;
+  if (search_.active()) return writtenBack_ ? Phase::WritingBack : Phase::Searching;
   return Phase::Open;
 }
 

@@ -179,7 +179,7 @@ class CommandLine(unittest.TestCase):
         with open(report, "rb") as pdf:
             self.assertEqual(pdf.read(5), b"%PDF-")
 
-    def interrupted(self, after, *options):
+    def interrupted(self, after, where, *options):
         self.simulator(3, *options)
         process = self.start("commission", "--port", "COM3", "--seconds", "60", "--json")
         time.sleep(after)
@@ -189,7 +189,7 @@ class CommandLine(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 1.0)
         self.assertEqual(process.returncode, 130, err)
         [result] = [json.loads(line) for line in out.splitlines()]
-        self.assertEqual(result["reasons"], ["interrupted"])
+        self.assertEqual(result["reasons"], ["interrupted " + where])
         self.assertEqual(result["steps"][-1], "closed COM3")
         [record] = self.records()
         self.assertEqual(subprocess.run(["zcat", "-t", record]).returncode, 0)
@@ -198,11 +198,11 @@ class CommandLine(unittest.TestCase):
         return result
 
     def test_ctrl_c_during_the_search(self):
-        result = self.interrupted(2, "--baud", "230400")
+        result = self.interrupted(2, "while searching", "--baud", "230400")
         self.assertIsNone(result["speedFound"])
 
     def test_ctrl_c_during_test_mode(self):
-        result = self.interrupted(7)
+        result = self.interrupted(7, "in test mode")
         self.assertIn("test mode started", result["steps"])
 
     def test_a_busy_port_is_told_with_its_holder(self):

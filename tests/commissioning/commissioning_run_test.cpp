@@ -210,19 +210,38 @@ TEST_F(Commissioning, ASwitcherInTheOlderFormatFailsTestMode) {
   EXPECT_EQ(outcome.reasons, std::vector<std::string>{"the switcher answers in the ESC 2.0 format; write ESC 3.0 (--esc 3.0)"});
 }
 
-TEST_F(Commissioning, AnInterruptionEndsAtOnceWithThePortClosed) {
-  line.model().silent = true;
-  run(planFor(RunGoal::Commission));
-  loop.advance(5000);
+struct InterruptCase {
+  const char* what;
+  std::int64_t atMs;
+  const char* reason;
+};
+
+class Interruption : public Commissioning, public ::testing::WithParamInterface<InterruptCase> {};
+
+// Found at 1150, written at 2150, found again at 4150, read back at 5150, then test mode.
+TEST_P(Interruption, EndsAtOnceWithThePortClosedAndSaysWhereItStood) {
+  RunPlan plan = planFor(RunGoal::Commission);
+  plan.testSeconds = 60;
+  run(plan);
+  loop.advance(GetParam().atMs);
   const std::size_t heardBefore = line.heard.size();
   run_->interrupt();
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(run_->outcome().exit, RunExit::Interrupted);
-  EXPECT_EQ(run_->outcome().steps, (std::vector<std::string>{"opened COM3", "closed COM3"}));
+  EXPECT_EQ(run_->outcome().reasons, std::vector<std::string>{GetParam().reason});
+  EXPECT_EQ(run_->outcome().steps.back(), "closed COM3");
   EXPECT_FALSE(serial.isOpen());
   loop.advance(60000);
   EXPECT_EQ(line.heard.size(), heardBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commissioning, Interruption,
+    ::testing::Values(InterruptCase{"searching", 500, "interrupted while searching"},
+                      InterruptCase{"after the write", 2500, "interrupted while searching again after the write"},
+                      InterruptCase{"reading back", 4500, "interrupted while reading the settings back"},
+                      InterruptCase{"testing", 7000, "interrupted in test mode"}),
+    NameFromWhat());
 
 TEST(RunExits, TheWorstOfSeveralPortsDecides) {
   EXPECT_EQ(worstOf(RunExit::Passed, RunExit::CheckFailed), RunExit::CheckFailed);
