@@ -16,9 +16,12 @@
 #include "core/app/command_line.h"
 #include "core/app/display_check.h"
 #include "core/app/lumtor.h"
+#include "core/settings/network_ports_setting.h"
 #include "core/settings/settings_location.h"
 #include "linux/com_db_file.h"
 #include "linux/com_name_book.h"
+#include "linux/either_serial_device.h"
+#include "linux/network_port_source.h"
 #include "linux/posix_file_system.h"
 #include "linux/posix_folder_access.h"
 #include "linux/session_files_on_disk.h"
@@ -102,11 +105,11 @@ int main(int argc, char** argv) {
   qt_ui::QtEventLoop loop;
   // One book for the port list and the port: a COM name means one device for the whole run.
   linux_platform::ComNameBook names(prefix, roots);
-  linux_platform::TermiosSerialDevice serial(loop, names);
+  linux_platform::TermiosSerialDevice localSerial(loop, names);
   qt_ui::QtDialogs dialogs;
   qt_ui::QtLauncher launcher;
   linux_platform::PosixFileSystem files;
-  linux_platform::SysfsPortSource ports(prefix, roots, names.assigner(), &loop);
+  linux_platform::SysfsPortSource localPorts(prefix, roots, names.assigner(), &loop);
   linux_platform::ComDbFile comDb(prefix);
   qt_ui::QtWindows windows(dialogs);
 
@@ -123,6 +126,12 @@ int main(int argc, char** argv) {
   locations.settingsProblem = settings.problem;
   locations.userName = linux_platform::currentUserName();
   locations.computerName = linux_platform::hostName();
+
+  // The network ports declared in the settings file open through the device server.
+  linux_platform::NetworkPortBook networkPorts(loadNetworkPorts(files, settings.file).ports);
+  linux_platform::Rfc2217SerialDevice networkSerial(loop, networkPorts);
+  linux_platform::EitherSerialDevice serial(localSerial, networkSerial, networkPorts);
+  linux_platform::NetworkPortSource ports(localPorts, networkPorts);
 
   Platform platform{loop, serial, dialogs, launcher, files, ports, comDb, windows, locations};
   qt_ui::QtReportPrinter reports;

@@ -98,6 +98,7 @@ void Lumtor::wire() {
     form_.stbStatus.setPanel(1, "Deconectado");
     portWatch_.resume();
   };
+  port_.OnNote = [this](const Bytes& note) { form_.mmLog.addLine(timeStamp() + " - " + note); };
 }
 
 void Lumtor::start(const CommandLine& commandLine) {

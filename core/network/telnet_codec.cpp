@@ -31,7 +31,7 @@ Bytes setBaudRate(std::uint32_t bitsPerSecond) {
   return comPortCommand(ComPortCommand::SetBaudRate, value);
 }
 
-void Decoder::feed(std::string_view chunk, Bytes& data, std::vector<Signal>& signals) {
+void Decoder::feed(std::string_view chunk, Bytes& data, std::vector<Signal>& said) {
   for (char c : chunk) {
     const auto value = static_cast<unsigned char>(c);
     switch (state_) {
@@ -57,7 +57,7 @@ void Decoder::feed(std::string_view chunk, Bytes& data, std::vector<Signal>& sig
         }
         break;
       case State::Option:
-        signals.push_back(Signal{Signal::Kind::Negotiation, verb_, value, {}});
+        said.push_back(Signal{Signal::Kind::Negotiation, verb_, value, {}});
         state_ = State::Data;
         break;
       case State::SubOption:
@@ -73,7 +73,7 @@ void Decoder::feed(std::string_view chunk, Bytes& data, std::vector<Signal>& sig
         break;
       case State::SubIac:
         if (value == kSe) {
-          signals.push_back(std::move(pending_));
+          said.push_back(std::move(pending_));
           pending_ = Signal{};
           state_ = State::Data;
         } else {

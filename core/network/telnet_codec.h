@@ -66,8 +66,8 @@ class Decoder {
   // broken one cannot grow the buffer.
   static constexpr std::size_t kLongestPayload = 64;
 
-  // Appends the data bytes of `chunk` to `data` and the signals it completes to `signals`.
-  void feed(std::string_view chunk, Bytes& data, std::vector<Signal>& signals);
+  // Appends the data bytes of `chunk` to `data` and the signals it completes to `said`.
+  void feed(std::string_view chunk, Bytes& data, std::vector<Signal>& said);
   // True while a sequence has begun and not ended.
   bool midSequence() const { return state_ != State::Data; }
 

@@ -17,6 +17,8 @@ struct SerialPortEntry {
   std::string serialNumber{};
   std::string usbIds{};  // "0403:6001", vendor and product
   std::string byId{};    // its name in /dev/serial/by-id
+  // A port on a serial device server: its address "host:port"; "" for a port of this machine.
+  std::string networkAddress{};
 };
 
 class SerialPortSource {

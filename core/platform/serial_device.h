@@ -31,6 +31,9 @@ struct SerialFailure {
   std::string usbVendor;    // the adapter's USB vendor and product ids (four hex digits each),
   std::string usbProduct;   // "" when the device is not on USB
   bool deviceLeft = false;  // the device went away while open
+  // A network port: its server as "host:port", and what the name lookup said of an unknown host.
+  std::string networkPort{};
+  std::string resolverProblem{};
 };
 
 // Every failure of the serial layer. The message names the failed step and ends with
@@ -74,6 +77,10 @@ class SerialDevice {
   // Calls `onGone` once, on the user-interface thread and within a second, when the open device
   // goes away; closing ends the watch.
   virtual void watchPresence(std::function<void(const EDeviceGone&)> onGone) = 0;
+  // Calls `onNote` on the user-interface thread, at most once per opening, with what the
+  // technician must know of the open line to read what follows (a network port whose speed the
+  // program cannot set); closing ends it. A local line has nothing to say.
+  virtual void watchNotes(std::function<void(const Bytes&)> onNote) { (void)onNote; }
   // Stops the events and discards what waits in the input and output queues.
   virtual void stopWatching() = 0;
   virtual void close() noexcept = 0;

@@ -54,7 +54,9 @@ PortListing listingOf(const std::vector<SerialPortEntry>& ports) {
   listing.hints.reserve(ports.size());
   int preferred = -1;
   for (const SerialPortEntry& port : ports) {
-    if (port.usb) {
+    if (!port.networkAddress.empty()) {
+      listing.entries.push_back("Porta de rede " + port.networkAddress + " (" + port.portName + ")");
+    } else if (port.usb) {
       if (preferred < 0) preferred = static_cast<int>(listing.entries.size());
       listing.entries.push_back("USB Serial Port (" + port.portName + ")");
     } else {

@@ -58,6 +58,9 @@ void ComPort::OpenPort() {
   notificationsDead_ = false;
   device_.watch([this] { lineEvent(); });
   device_.watchPresence([this](const EDeviceGone& gone) { deviceGone(gone); });
+  device_.watchNotes([this](const Bytes& note) {
+    if (connected_ && OnNote) OnNote(note);
+  });
   if (lineEvents_) lineEvents_->portOpened(Port, lineSpeed());
   if (OnAfterOpen) OnAfterOpen();
 }

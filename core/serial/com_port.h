@@ -50,6 +50,8 @@ class ComPort {
   // Receiving failed, in the device or in OnRxChar: no more is announced until the port is
   // opened again.
   std::function<void(const std::exception_ptr&)> OnReceiveFailed;
+  // What the device says of the open line, for the log.
+  std::function<void(const Bytes&)> OnNote;
 
   // Told of what passes on the line; null for nobody.
   void setLineEvents(LineEvents* events) { lineEvents_ = events; }

@@ -71,6 +71,7 @@ Bytes speedText(int bitsPerSecond) {
 }
 
 Bytes deviceLine(const SerialFailure& failure) {
+  if (!failure.networkPort.empty()) return "Dispositivo: porta de rede "_cp + failure.networkPort;
   if (!failure.devicePath.empty()) return "Dispositivo: " + failure.devicePath;
   if (failure.portName.empty()) return {};
   Bytes line = "Dispositivo: nenhum tem o nome "_cp + failure.portName;
@@ -99,7 +100,48 @@ Explanation deviceLeftExplanation() {
           "conecte o adaptador de novo e clique em \"Iniciar\"."_cp};
 }
 
+// A port on a serial device server, reached through the network.
+Explanation explainNetwork(const SerialFailure& failure) {
+  const Bytes& server = failure.networkPort;
+  const Bytes checkServer =
+      "confira se o servidor de portas seriais está ligado e na rede, e se o endereço declarado na seção "
+      "[PortasRede] do Lumtor.ini está certo."_cp;
+  if (failure.deviceLeft) {
+    return {"a conexão com o servidor "_cp + server + " caiu"_cp,
+            "confira o servidor e a rede; o modo teste volta sozinho quando o servidor aceitar a conexão de novo, "
+            "senão clique em \"Iniciar\"."_cp};
+  }
+  if (!failure.resolverProblem.empty()) {
+    return {"o nome "_cp + server.substr(0, server.rfind(':')) + " não é conhecido na rede"_cp,
+            "confira o nome do servidor na seção [PortasRede] do Lumtor.ini e a conexão com a rede (DNS)."_cp};
+  }
+  switch (failure.linuxError) {
+    case ECONNREFUSED:
+      return {"o servidor "_cp + server + " recusou a conexão: nada atende nessa porta"_cp,
+              "confira se o servidor (ser2net ou outro) está rodando e se o número da porta está certo."_cp};
+    case ETIMEDOUT:
+      if (failure.bitsPerSecond > 0) {
+        return {"o servidor "_cp + server + " não confirmou a velocidade de "_cp +
+                    std::to_string(failure.bitsPerSecond) + " bit/s a tempo"_cp,
+                "confira se o servidor atende em RFC 2217 (no ser2net: telnet(rfc2217)) e a rede, e tente de novo."_cp};
+      }
+      return {"o servidor "_cp + server + " não respondeu a tempo"_cp,
+              checkServer + " Um firewall pode estar bloqueando a porta."_cp};
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+      return {"não há caminho na rede até o servidor "_cp + server, checkServer};
+    case EINVAL:
+      return {"o servidor "_cp + server + " não aceita "_cp + speedText(failure.bitsPerSecond),
+              "escolha outra velocidade ou confira a configuração do servidor."_cp};
+    case EBADF:
+      return {"a porta não está aberta"_cp, "clique em \"Iniciar\" para abrir a porta."_cp};
+    default:
+      return {"falha na comunicação com o servidor "_cp + server, checkServer};
+  }
+}
+
 Explanation explain(const SerialFailure& failure) {
+  if (!failure.networkPort.empty()) return explainNetwork(failure);
   if (failure.deviceLeft) return deviceLeftExplanation();
   switch (failure.linuxError) {
     case EACCES:
@@ -137,7 +179,8 @@ Bytes serialFailureAdvice(const SerialFailure& failure) {
   const Explanation explanation = explain(failure);
   Bytes advice = deviceLine(failure);
   if (!advice.empty()) advice += "\n";
-  advice += "Motivo: " + explanation.reason + " " + linuxErrorNote(failure.linuxError) + "." + explanation.moreLines;
+  const Bytes note = failure.resolverProblem.empty() ? linuxErrorNote(failure.linuxError) : "(" + failure.resolverProblem + ")";
+  advice += "Motivo: " + explanation.reason + " " + note + "." + explanation.moreLines;
   advice += "\nSolução: "_cp + explanation.fix;
   return advice;
 }

@@ -136,6 +136,23 @@ std::optional<Bytes> findValue(std::string_view content, std::string_view sectio
   return Bytes(value);
 }
 
+std::vector<Bytes> keysOf(std::string_view content, std::string_view section) {
+  std::vector<Bytes> keys;
+  bool inSection = false;
+  bool seen = false;
+  for (const Line& line : parse(content)) {
+    if (line.kind == Kind::Header) {
+      if (seen) break;  // only the first section of a name counts
+      inSection = seen = sameName(line.name, section);
+    } else if (inSection && line.kind == Kind::Entry && !line.name.empty()) {
+      bool known = false;
+      for (const Bytes& key : keys) known = known || sameName(key, line.name);
+      if (!known) keys.emplace_back(line.name);
+    }
+  }
+  return keys;
+}
+
 Bytes withValue(std::string_view content, std::string_view section, std::string_view key, std::string_view value) {
   std::vector<Line> lines = parse(content);
   SectionPlace place = locate(lines, section, key);
@@ -177,6 +194,15 @@ Bytes IniFile::readString(std::string_view section, std::string_view key, const 
   Bytes result = value ? text->toProgram(*value) : defaultValue;
   if (result.size() > ini::kMaxValueLength) result.resize(ini::kMaxValueLength);
   return result;
+}
+
+std::vector<Bytes> IniFile::readKeys(std::string_view section) const {
+  std::optional<Bytes> file = files_.readFile(fileName_);
+  std::optional<ini::Text> text = file ? ini::decode(*file) : std::nullopt;
+  std::vector<Bytes> keys;
+  if (!text) return keys;
+  for (const Bytes& key : ini::keysOf(text->body, text->fromProgram(section))) keys.push_back(text->toProgram(key));
+  return keys;
 }
 
 bool IniFile::readBool(std::string_view section, std::string_view key, bool defaultValue) const {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/platform/file_system.h"
 #include "core/text/bytes.h"
@@ -25,6 +26,9 @@ inline constexpr std::size_t kMaxValueLength = 2047;
 // The value of `key` in `section` of `content`: blanks around it removed, one pair of matching
 // quotes around it removed. nullopt when the section or the key is missing.
 std::optional<Bytes> findValue(std::string_view content, std::string_view section, std::string_view key);
+
+// The keys of the entries of `section` in `content`, in file order, each once (as first spelled).
+std::vector<Bytes> keysOf(std::string_view content, std::string_view section);
 
 // `content` with `key` of `section` set to `value` (byte for byte, control bytes included):
 // an existing entry is rewritten where it stands; a missing key goes after the last entry of
@@ -48,6 +52,8 @@ class IniFile {
   // The value as an integer (leading blanks, a sign, "$"/"x"/"0x" hexadecimal): not 0 is true.
   // A missing or empty value, or one that is not an integer, gives `defaultValue`.
   bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
+  // The keys of `section`, none when the file or the section is missing.
+  std::vector<Bytes> readKeys(std::string_view section) const;
 
   // Creates the file when it is missing, never its folder. Throws AdvisedError
   // "Unable to write to <file name>", with the reason and the fix, when the file cannot be

@@ -1,0 +1,28 @@
+#include "linux/network_port_source.h"
+
+#include <algorithm>
+
+
+namespace lumtor::linux_platform {
+
+std::vector<SerialPortEntry> NetworkPortSource::listPorts() {
+  std::vector<SerialPortEntry> entries = local_.listPorts();
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [this](const SerialPortEntry& entry) { return ports_.addressOf(entry.portName).has_value(); }),
+                entries.end());
+  for (const NetworkPortBook::Port& port : ports_.present()) {
+    SerialPortEntry entry;
+    entry.networkAddress = shownAddress(port.address);
+    entry.deviceName = std::string(kRfc2217Scheme) + entry.networkAddress;
+    entry.portName = "COM" + std::to_string(port.number);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+bool NetworkPortSource::notifyChanges(std::function<void()> onChanged) {
+  // While a server is away only a look tells when it is back.
+  return local_.notifyChanges(std::move(onChanged)) && ports_.declared().empty();
+}
+
+}  // namespace lumtor::linux_platform

@@ -1,0 +1,23 @@
+#pragma once
+// The port list with the network ports: the ports of this machine first, then each declared
+// network port whose server has not gone away. A declared COM name hides a local port of the
+// same name, as it is the one that opens.
+#include "core/platform/port_source.h"
+#include "linux/network_port_book.h"
+
+namespace lumtor::linux_platform {
+
+class NetworkPortSource : public SerialPortSource {
+ public:
+  NetworkPortSource(SerialPortSource& local, NetworkPortBook& ports) : local_(local), ports_(ports) {}
+
+  std::vector<SerialPortEntry> listPorts() override;
+  // Changes of the local ports are told; a server that comes back is seen at the next look.
+  bool notifyChanges(std::function<void()> onChanged) override;
+
+ private:
+  SerialPortSource& local_;
+  NetworkPortBook& ports_;
+};
+
+}  // namespace lumtor::linux_platform

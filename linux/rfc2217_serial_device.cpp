@@ -1,0 +1,353 @@
+#include "linux/rfc2217_serial_device.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace lumtor::linux_platform {
+
+namespace {
+
+const char* const kOpenStep = "Unable to open com port";
+const char* const kSettingsStep = "Unable to apply the line settings";
+const char* const kWatchStep = "Unable to watch the com port";
+const char* const kWriteStep = "Unable to write to com port";
+const char* const kCountStep = "Unable to count the waiting bytes";
+const char* const kReadStep = "Unable to read from com port";
+const char* const kPresenceStep = "The com port's device was removed";
+
+// The answers to the server's negotiation are a few bytes; a server that takes none is dead.
+constexpr std::chrono::milliseconds kReplyWait{500};
+// What is kept of the server's data while nobody reads it, as a serial driver keeps its queue.
+constexpr std::size_t kLongestInput = 1 << 20;
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+Rfc2217SerialDevice::Rfc2217SerialDevice(EventLoop& loop, NetworkPortBook& ports, NetworkWaits waits)
+    : loop_(loop), ports_(ports), waits_(waits), delivery_("networkPortDelivery", loop, 1) {
+  delivery_.onTimer = [this] { deliver(); };
+}
+
+Rfc2217SerialDevice::~Rfc2217SerialDevice() { close(); }
+
+SerialFailure Rfc2217SerialDevice::failure(int linuxError, int bitsPerSecond) const {
+  SerialFailure failure;
+  failure.linuxError = linuxError;
+  failure.portName = portName_;
+  if (!address_.host.empty()) {
+    failure.networkPort = shownAddress(address_);
+    failure.devicePath = failure.networkPort;
+  }
+  failure.bitsPerSecond = bitsPerSecond;
+  return failure;
+}
+
+void Rfc2217SerialDevice::failOpen(int linuxError, const std::string& resolverProblem) {
+  SerialFailure failed = failure(linuxError);
+  failed.resolverProblem = resolverProblem;
+  close();
+  portName_.clear();
+  address_ = {};
+  throw EComPort(kOpenStep, std::move(failed));
+}
+
+void Rfc2217SerialDevice::open(const std::string& portName) {
+  close();
+  std::optional<NetworkAddress> address = ports_.addressOf(portName);
+  if (!address) {
+    portName_ = portName;
+    failOpen(ENOENT);
+  }
+  openAt(portName, *address);
+}
+
+void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddress& address) {
+  close();
+  portName_ = portName;
+  address_ = address;
+  Connection connection = connectWithin(address, waits_.connect);
+  if (connection.fd < 0) failOpen(connection.error, connection.resolverProblem);
+  fd_ = connection.fd;
+  socketAddress_ = connection.address;
+  client_ = ComPortClient();
+  mode_ = Mode::ComPort;
+
+  // Until the server has said whether it speaks Telnet, what it sends is kept as it came too:
+  // from a plain TCP port it is the line's own data.
+  Bytes heard;
+  if (send(client_.greeting(), waits_.negotiation) == 0 || gone_) failOpen(ECONNRESET);
+  const Clock::time_point deadline = Clock::now() + waits_.negotiation;
+  while (client_.comPort() == ComPortClient::Answer::Awaited) {
+    pollfd wait{fd_, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, millisecondsLeft(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char chunk[4096];
+    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n <= 0) {
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      failOpen(ECONNRESET);  // the server took the connection and let it go
+    }
+    heard.append(chunk, static_cast<std::size_t>(n));
+    input_ += client_.receive(std::string_view(chunk, static_cast<std::size_t>(n)));
+    if (Bytes replies = client_.takeReplies(); !replies.empty()) send(replies, kReplyWait);
+    if (gone_) failOpen(ECONNRESET);
+  }
+  switch (client_.comPort()) {
+    case ComPortClient::Answer::Accepted:
+      // Nothing left over from an earlier client reaches this one.
+      send(client_.purge(), kReplyWait);
+      input_.clear();
+      break;
+    case ComPortClient::Answer::Refused:
+      mode_ = Mode::TelnetFixedSpeed;
+      break;
+    case ComPortClient::Answer::Awaited:
+      mode_ = client_.telnetHeard() ? Mode::TelnetFixedSpeed : Mode::PlainTcp;
+      if (mode_ == Mode::PlainTcp) input_ = heard;
+      break;
+  }
+  if (gone_) failOpen(ECONNRESET);
+  noteDue_ = mode_ != Mode::ComPort;
+  ports_.reached(portName);
+  loop_.watchReadable(fd_, [this] { socketReadable(); });
+}
+
+void Rfc2217SerialDevice::applyLineSettings(int bitsPerSecond) {
+  if (fd_ < 0) throw EComPort(kSettingsStep, failure(EBADF, bitsPerSecond));
+  if (gone_) throw goneError(kSettingsStep);
+  if (bitsPerSecond <= 0) throw EComPort(kSettingsStep, failure(EINVAL, bitsPerSecond));
+  // The server's own speed stays; the note says so once.
+  if (mode_ != Mode::ComPort) return;
+  const auto speed = static_cast<std::uint32_t>(bitsPerSecond);
+  send(client_.lineSettings(speed), waits_.speedAcknowledgement);
+  // Nothing goes out at the new speed before the server has it in force.
+  const bool answered = pullUntil(
+      [&] { return client_.acknowledgedSpeed() != 0; }, waits_.speedAcknowledgement);
+  if (!input_.empty() && watching_) {
+    eventDue_ = true;
+    placeDelivery();
+  }
+  if (gone_) throw goneError(kSettingsStep);
+  if (!answered) throw EComPort(kSettingsStep, failure(ETIMEDOUT, bitsPerSecond));
+  if (!client_.speedAcknowledged()) throw EComPort(kSettingsStep, failure(EINVAL, bitsPerSecond));
+}
+
+void Rfc2217SerialDevice::watch(std::function<void()> onEvent) {
+  if (fd_ < 0) throw EComPort(kWatchStep, failure(EBADF));
+  onEvent_ = std::move(onEvent);
+  watching_ = !gone_;
+  if (!input_.empty()) {
+    eventDue_ = true;
+    placeDelivery();
+  }
+}
+
+void Rfc2217SerialDevice::watchPresence(std::function<void(const EDeviceGone&)> onGone) {
+  if (fd_ < 0) throw EComPort(kWatchStep, failure(EBADF));
+  onGone_ = std::move(onGone);
+  placeDelivery();
+}
+
+void Rfc2217SerialDevice::watchNotes(std::function<void(const Bytes&)> onNote) {
+  onNote_ = std::move(onNote);
+  placeDelivery();
+}
+
+void Rfc2217SerialDevice::stopWatching() {
+  watching_ = false;
+  eventDue_ = false;
+  if (fd_ < 0 || gone_) {
+    input_.clear();
+    return;
+  }
+  pull();
+  input_.clear();
+  if (mode_ == Mode::ComPort && !gone_) send(client_.purge(), kReplyWait);
+}
+
+void Rfc2217SerialDevice::close() noexcept {
+  if (fd_ < 0) return;
+  if (!gone_) loop_.unwatch(fd_);
+  ::close(fd_);
+  fd_ = -1;
+  portName_.clear();
+  address_ = {};
+  input_.clear();
+  watching_ = false;
+  onGone_ = nullptr;
+  onNote_ = nullptr;
+  noteDue_ = false;
+  eventDue_ = false;
+  gone_ = false;
+  delivery_.setEnabled(false);
+}
+
+std::size_t Rfc2217SerialDevice::write(const Bytes& bytes, std::chrono::milliseconds timeout) {
+  if (fd_ < 0) throw EComPort(kWriteStep, failure(EBADF));
+  if (gone_) throw goneError(kWriteStep);
+  if (mode_ == Mode::PlainTcp) {
+    const std::size_t sent = send(bytes, timeout);
+    if (gone_) throw goneError(kWriteStep);
+    return sent;
+  }
+  const Bytes framed = telnet::escaped(bytes);
+  const std::size_t sent = send(framed, timeout);
+  if (gone_) throw goneError(kWriteStep);
+  if (sent == framed.size()) return bytes.size();
+  // Cut short: the bytes whose whole framing went out.
+  std::size_t counted = 0;
+  std::size_t framedSoFar = 0;
+  for (char c : bytes) {
+    framedSoFar += static_cast<unsigned char>(c) == telnet::kIac ? 2 : 1;
+    if (framedSoFar > sent) break;
+    ++counted;
+  }
+  return counted;
+}
+
+std::size_t Rfc2217SerialDevice::bytesWaiting() {
+  if (fd_ < 0) throw EComPort(kCountStep, failure(EBADF));
+  if (!gone_) pull();
+  if (gone_ && input_.empty()) throw goneError(kCountStep);
+  return input_.size();
+}
+
+Bytes Rfc2217SerialDevice::read(std::size_t maxCount) {
+  if (fd_ < 0) throw EComPort(kReadStep, failure(EBADF));
+  if (gone_ && input_.empty()) throw goneError(kReadStep);
+  Bytes taken = input_.substr(0, maxCount);
+  input_.erase(0, taken.size());
+  if (!input_.empty() && watching_) {
+    eventDue_ = true;
+    placeDelivery();
+  }
+  return taken;
+}
+
+bool Rfc2217SerialDevice::pull() {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n > 0) {
+      const std::string_view got(chunk, static_cast<std::size_t>(n));
+      input_ += mode_ == Mode::PlainTcp ? Bytes(got) : client_.receive(got);
+      if (input_.size() > kLongestInput) input_.erase(0, input_.size() - kLongestInput);
+      if (mode_ != Mode::PlainTcp) {
+        if (Bytes replies = client_.takeReplies(); !replies.empty()) send(replies, kReplyWait);
+      }
+      if (gone_) return false;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    markGone();  // closed by the server, or reset
+    return false;
+  }
+}
+
+bool Rfc2217SerialDevice::pullUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  if (!pull()) return false;
+  while (!done()) {
+    pollfd wait{fd_, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, millisecondsLeft(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    if (!pull()) return false;
+  }
+  return true;
+}
+
+std::size_t Rfc2217SerialDevice::send(const Bytes& bytes, std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      markGone();
+      break;
+    }
+    // The socket's queue is full: wait for room until the time runs out, then give up the rest.
+    pollfd room{fd_, POLLOUT, 0};
+    const int left = millisecondsLeft(deadline);
+    if (left == 0 || ::poll(&room, 1, left) <= 0) break;
+  }
+  return done;
+}
+
+void Rfc2217SerialDevice::socketReadable() {
+  if (fd_ < 0 || gone_) return;
+  if (!pull()) {
+    // As a line's hang-up: one last event lets the holder meet the loss.
+    const bool told = watching_;
+    watching_ = false;
+    if (told && onEvent_) onEvent_();
+    return;
+  }
+  if (!watching_ || input_.empty() || !onEvent_) return;
+  eventDue_ = false;
+  onEvent_();
+}
+
+void Rfc2217SerialDevice::markGone() {
+  if (gone_) return;
+  gone_ = true;
+  loop_.unwatch(fd_);  // a closed socket is readable for ever
+  ports_.lost(portName_, socketAddress_);
+  placeDelivery();
+}
+
+void Rfc2217SerialDevice::placeDelivery() {
+  const bool due = (gone_ && onGone_) || (noteDue_ && onNote_) || eventDue_;
+  if (fd_ >= 0 && due && !delivery_.enabled()) delivery_.setEnabled(true);
+}
+
+void Rfc2217SerialDevice::deliver() {
+  delivery_.setEnabled(false);
+  if (fd_ < 0) return;
+  if (gone_) {
+    // Once per opening; the holder may close the port from inside.
+    std::function<void(const EDeviceGone&)> onGone = std::move(onGone_);
+    onGone_ = nullptr;
+    if (onGone) onGone(goneError(kPresenceStep));
+    return;
+  }
+  if (noteDue_ && onNote_) {
+    noteDue_ = false;
+    std::function<void(const Bytes&)> onNote = onNote_;
+    onNote(fixedSpeedNote());
+    if (fd_ < 0) return;
+  }
+  if (eventDue_) {
+    eventDue_ = false;
+    if (watching_ && !input_.empty() && onEvent_) onEvent_();
+  }
+}
+
+EDeviceGone Rfc2217SerialDevice::goneError(const char* step) const { return EDeviceGone(step, failure(EIO)); }
+
+Bytes Rfc2217SerialDevice::fixedSpeedNote() const {
+  const Bytes server = "Porta de rede " + shownAddress(address_);
+  const Bytes why = mode_ == Mode::PlainTcp ? ": o servidor é uma porta TCP simples, sem Telnet nem RFC 2217"_cp
+                                            : ": o servidor não aceita a opção COM-PORT do RFC 2217"_cp;
+  return server + why +
+         "; o programa não pode mudar a velocidade da linha, que fica na velocidade fixa do servidor."_cp;
+}
+
+}  // namespace lumtor::linux_platform

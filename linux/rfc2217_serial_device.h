@@ -1,0 +1,93 @@
+#pragma once
+// A serial port on a device server, reached over TCP with Telnet's COM-PORT-OPTION (RFC 2217):
+// the program connects (it never listens), sets the server's line as it would its own, and is
+// told of the connection's loss as of a pulled-out adapter. Every wait is bounded: the connect,
+// the server's answer to the option, the acknowledgement of each speed. A server that refuses
+// the option, or a plain TCP port that never speaks Telnet, is used at its own fixed speed and
+// said once.
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "core/events/timer.h"
+#include "core/network/com_port_client.h"
+#include "core/platform/event_loop.h"
+#include "core/platform/serial_device.h"
+#include "linux/network_port_book.h"
+#include "linux/tcp_connection.h"
+
+namespace lumtor::linux_platform {
+
+struct NetworkWaits {
+  std::chrono::milliseconds connect{3000};
+  // For the server's answer to COM-PORT-OPTION; a plain TCP port never gives one.
+  std::chrono::milliseconds negotiation{1000};
+  std::chrono::milliseconds speedAcknowledgement{2000};
+};
+
+class Rfc2217SerialDevice : public SerialDevice {
+ public:
+  Rfc2217SerialDevice(EventLoop& loop, NetworkPortBook& ports, NetworkWaits waits = {});
+  Rfc2217SerialDevice(const Rfc2217SerialDevice&) = delete;
+  Rfc2217SerialDevice& operator=(const Rfc2217SerialDevice&) = delete;
+  ~Rfc2217SerialDevice() override;
+
+  // A port name the book declares.
+  void open(const std::string& portName) override;
+  // Any address, under the name `portName` (an address given on the command line).
+  void openAt(const std::string& portName, const NetworkAddress& address);
+  void applyLineSettings(int bitsPerSecond) override;
+  void watch(std::function<void()> onEvent) override;
+  void watchPresence(std::function<void(const EDeviceGone&)> onGone) override;
+  void watchNotes(std::function<void(const Bytes&)> onNote) override;
+  void stopWatching() override;
+  void close() noexcept override;
+  std::size_t write(const Bytes& bytes, std::chrono::milliseconds timeout) override;
+  std::size_t bytesWaiting() override;
+  Bytes read(std::size_t maxCount) override;
+
+  bool isOpen() const { return fd_ >= 0; }
+  bool isWatching() const { return watching_; }
+  // How the open line is set: through the option, or fixed by the server.
+  bool speedSettable() const { return mode_ == Mode::ComPort; }
+
+ private:
+  enum class Mode { ComPort, TelnetFixedSpeed, PlainTcp };
+  SerialFailure failure(int linuxError, int bitsPerSecond = 0) const;
+  [[noreturn]] void failOpen(int linuxError, const std::string& resolverProblem = {});
+  // Takes what the socket holds into the input queue, answering the server; false once the
+  // connection is lost.
+  bool pull();
+  // Pulls until `done` holds or `limit` runs out; false when it ran out or the connection went.
+  bool pullUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+  // Sends all of `bytes` within `limit`; returns how many went.
+  std::size_t send(const Bytes& bytes, std::chrono::milliseconds limit);
+  void socketReadable();
+  void markGone();
+  // Runs from the loop: the holder's event for bytes already taken off the socket, the loss, the note.
+  void deliver();
+  void placeDelivery();
+  EDeviceGone goneError(const char* step) const;
+  Bytes fixedSpeedNote() const;
+
+  EventLoop& loop_;
+  NetworkPortBook& ports_;
+  NetworkWaits waits_;
+  int fd_ = -1;
+  std::string portName_;
+  NetworkAddress address_;
+  SocketAddress socketAddress_;
+  Mode mode_ = Mode::ComPort;
+  ComPortClient client_;
+  Bytes input_;
+  bool watching_ = false;
+  std::function<void()> onEvent_;
+  std::function<void(const EDeviceGone&)> onGone_;
+  std::function<void(const Bytes&)> onNote_;
+  bool noteDue_ = false;
+  bool eventDue_ = false;
+  bool gone_ = false;
+  Timer delivery_;
+};
+
+}  // namespace lumtor::linux_platform

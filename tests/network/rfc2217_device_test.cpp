@@ -1,0 +1,278 @@
+// The network serial port against the real ser2net in front of lumtor-sim, and against servers
+// that misbehave: what the switcher sees and answers, and what the technician is told.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "core/network/telnet_codec.h"
+#include "linux/network_port_book.h"
+#include "linux/network_port_source.h"
+#include "linux/rfc2217_serial_device.h"
+#include "ser2net_process.h"
+#include "testing/poll_event_loop.h"
+#include "testing/recording_platform.h"
+#include "tests/sim/sim_process.h"
+
+namespace lumtor::doubles {
+namespace {
+
+using namespace std::chrono_literals;
+using linux_platform::NetworkPortBook;
+using linux_platform::Rfc2217SerialDevice;
+
+const char* const kBanner = "Comutadora Morvane";
+
+// lumtor-sim on a pseudo-terminal, ser2net in front of it, and the port declared as COM20.
+struct SwitcherBehindServer {
+  explicit SwitcherBehindServer(std::vector<std::string> simulatorOptions,
+                                Ser2netProcess::Kind kind = Ser2netProcess::Kind::Rfc2217) {
+    std::vector<std::string> args = {"--prefix", folder / "prefix", "--com", "7"};
+    args.insert(args.end(), simulatorOptions.begin(), simulatorOptions.end());
+    simulator = std::make_unique<SimProcess>(args);
+    device = simulatorDevice(simulator->firstLine());
+    server = std::make_unique<Ser2netProcess>(device, kind);
+    book = std::make_unique<NetworkPortBook>(
+        std::vector<DeclaredNetworkPort>{{"COM20", *parseNetworkAddress(server->address())}});
+    port = std::make_unique<Rfc2217SerialDevice>(loop, *book, linux_platform::NetworkWaits{1000ms, 500ms, 1000ms});
+  }
+
+  void openAndCollect(int speed) {
+    port->open("COM20");
+    port->applyLineSettings(speed);
+    // As the port object does: a failed count ends the notifications, the loss is told apart.
+    port->watch([this] {
+      try {
+        collected += port->read(port->bytesWaiting());
+      } catch (const EComPort&) {
+        port->stopWatching();
+      }
+    });
+  }
+  bool answered(const std::string& text, int limitMs = 1500) {
+    return loop.runUntil([&] { return collected.find(text) != Bytes::npos; }, limitMs);
+  }
+
+  TempFolder folder;
+  std::unique_ptr<SimProcess> simulator;
+  std::string device;
+  std::unique_ptr<Ser2netProcess> server;
+  PollEventLoop loop;
+  std::unique_ptr<NetworkPortBook> book;
+  std::unique_ptr<Rfc2217SerialDevice> port;
+  Bytes collected;
+};
+
+// The switcher answers only at its own speed: an answer shows that ser2net set the line so.
+TEST(NetworkPortThroughSer2net, EachOfTheFourSpeedsIsSetOnTheSwitchersLine) {
+  for (int speed : {115200, 57600, 38400, 230400}) {
+    SCOPED_TRACE(speed);
+    SwitcherBehindServer rig({"--baud", std::to_string(speed)});
+    ASSERT_TRUE(rig.server->running()) << "ser2net did not start";
+    const int wrong = speed == 115200 ? 57600 : 115200;
+    rig.openAndCollect(wrong);
+    EXPECT_EQ(rig.port->write("V", 1000ms), 1u);
+    rig.loop.runFor(300);
+    EXPECT_EQ(rig.collected, "") << "answered at " << wrong;
+
+    rig.port->applyLineSettings(speed);
+    EXPECT_EQ(rig.port->write("V", 1000ms), 1u);
+    EXPECT_TRUE(rig.answered(kBanner)) << rig.collected;
+    EXPECT_TRUE(rig.port->speedSettable());
+    rig.port->close();
+  }
+}
+
+// An echoing adapter sends back every byte as written: what comes back is what the switcher got.
+TEST(NetworkPortThroughSer2net, The0xFFByteCrossesOnceInEachDirection) {
+  SwitcherBehindServer rig({"--echo", "--silent"});
+  rig.openAndCollect(115200);
+  const Bytes sent("\xFF\x01\xFF\xFF\r\0\xFFz", 8);
+  EXPECT_EQ(rig.port->write(sent, 1000ms), sent.size());
+  EXPECT_TRUE(rig.loop.runUntil([&] { return rig.collected.size() >= sent.size(); }, 1500));
+  rig.loop.runFor(100);
+  EXPECT_EQ(rig.collected, sent);
+}
+
+TEST(NetworkPortThroughSer2net, APlainTcpPortIsUsedAtItsFixedSpeedAndSaidOnce) {
+  SwitcherBehindServer rig({"--baud", "115200"}, Ser2netProcess::Kind::PlainTcp);
+  std::vector<Bytes> notes;
+  rig.openAndCollect(57600);
+  rig.port->watchNotes([&](const Bytes& note) { notes.push_back(note); });
+  EXPECT_FALSE(rig.port->speedSettable());
+  rig.port->applyLineSettings(38400);  // changes nothing, fails nothing
+  EXPECT_EQ(rig.port->write("V", 1000ms), 1u);
+  EXPECT_TRUE(rig.answered(kBanner)) << rig.collected;
+  rig.loop.runFor(100);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("Porta de rede " + rig.server->address().substr(10)), Bytes::npos) << notes[0];
+  EXPECT_NE(notes[0].find("não pode mudar a velocidade"_cp), Bytes::npos) << notes[0];
+}
+
+// As an adapter pulled out and plugged in again: the loss is told once, the port leaves the
+// list, and it is listed again once its server accepts connections.
+TEST(NetworkPortThroughSer2net, AServerThatStopsIsALostAdapterToldOnceAndListedAgainWhenItAccepts) {
+  SwitcherBehindServer rig({});
+  FakePortSource local;
+  linux_platform::NetworkPortSource ports(local, *rig.book);
+  auto listed = [&] {
+    std::vector<std::string> names;
+    for (const SerialPortEntry& entry : ports.listPorts()) names.push_back(entry.portName + " " + entry.networkAddress);
+    return names;
+  };
+  const std::string entry = "COM20 " + rig.server->address().substr(10);
+  EXPECT_EQ(listed(), std::vector<std::string>{entry});
+
+  rig.openAndCollect(115200);
+  std::vector<std::string> losses;
+  rig.port->watchPresence([&](const EDeviceGone& gone) {
+    losses.push_back(gone.devicePath());
+    EXPECT_EQ(gone.windowsError(), 1167);
+    EXPECT_NE(gone.advice().find("a conexão com o servidor 127.0.0.1"_cp), Bytes::npos) << gone.advice();
+  });
+  rig.server->stop();
+  EXPECT_TRUE(rig.loop.runUntil([&] { return !losses.empty(); }, 1000));
+  rig.loop.runFor(200);
+  EXPECT_EQ(losses, std::vector<std::string>{rig.server->address().substr(10)});
+  EXPECT_THROW(rig.port->write("V", 100ms), EDeviceGone);
+  EXPECT_THROW(rig.port->applyLineSettings(57600), EDeviceGone);
+  rig.port->close();
+  EXPECT_EQ(listed(), std::vector<std::string>{});
+  EXPECT_EQ(listed(), std::vector<std::string>{}) << "listed while nothing accepts";
+
+  rig.server->start();
+  ASSERT_TRUE(rig.server->running());
+  EXPECT_TRUE(rig.loop.runUntil([&] { return listed() == std::vector<std::string>{entry}; }, 1000));
+  rig.openAndCollect(115200);
+  EXPECT_EQ(rig.port->write("V", 1000ms), 1u);
+  EXPECT_TRUE(rig.answered(kBanner)) << rig.collected;
+}
+
+// A listening socket whose queue of connections is full and never taken: a further connect
+// gets no answer at all, as from a server switched off behind a router that drops its packets.
+class FullListener {
+ public:
+  FullListener() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    for (int& filler : fillers_) {
+      filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    std::this_thread::sleep_for(50ms);  // the handshakes of the fillers end
+  }
+  ~FullListener() {
+    for (int filler : fillers_) ::close(filler);
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int fillers_[2] = {-1, -1};
+  int port_ = 0;
+};
+
+// What the technician reads when the port cannot be reached, with the server's name in it.
+TEST(NetworkPortFaults, AnUnknownHostARefusedPortAndASilentAddressAreToldWithTheServer) {
+  const int closedPort = freeLocalPort();
+  FullListener silent;
+  const struct {
+    const char* name;
+    std::string address;
+    std::vector<int> errors;
+    const char* reason;
+  } cases[] = {
+      {"unknown host", "rfc2217://no-such-switcher.invalid:2001", {ENOENT}, "o nome no-such-switcher.invalid não é conhecido na rede"},
+      {"refused", "rfc2217://127.0.0.1:" + std::to_string(closedPort), {ECONNREFUSED},
+       "recusou a conexão: nada atende nessa porta"},
+      {"no answer", "rfc2217://127.0.0.1:" + std::to_string(silent.port()), {ETIMEDOUT}, "não respondeu a tempo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PollEventLoop loop;
+    NetworkPortBook book({{"COM20", *parseNetworkAddress(c.address)}});
+    Rfc2217SerialDevice port(loop, book, linux_platform::NetworkWaits{400ms, 400ms, 400ms});
+    try {
+      port.open("com20");
+      ADD_FAILURE() << "opened";
+    } catch (const EComPort& error) {
+      EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), error.linuxError()), c.errors.end()) << error.linuxError();
+      EXPECT_EQ(std::string(error.what()).rfind("Unable to open com port (win error code: ", 0), 0u) << error.what();
+      EXPECT_NE(error.advice().find(utf8ToCp1252(c.reason)), Bytes::npos) << error.advice();
+      EXPECT_NE(error.advice().find("Dispositivo: porta de rede "_cp), Bytes::npos) << error.advice();
+    }
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_THROW(port.write("V", 100ms), EComPort);
+  }
+}
+
+// A server of the test's own: it takes up COM-PORT-OPTION and then never answers a speed.
+class MuteServer {
+ public:
+  MuteServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      int client = ::accept(listener_, nullptr, nullptr);
+      if (client < 0) return;
+      const Bytes accept = telnet::negotiation(telnet::kDo, telnet::kComPortOption);
+      ::send(client, accept.data(), accept.size(), MSG_NOSIGNAL);
+      char sink[256];
+      while (::recv(client, sink, sizeof sink, 0) > 0) {
+      }
+      ::close(client);
+    });
+  }
+  ~MuteServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST(NetworkPortFaults, ASpeedTheServerNeverAcknowledgesFailsInTimeAndSaysWhich) {
+  MuteServer server;
+  PollEventLoop loop;
+  NetworkPortBook book({{"COM20", {"127.0.0.1", server.port()}}});
+  Rfc2217SerialDevice port(loop, book, linux_platform::NetworkWaits{1000ms, 1000ms, 300ms});
+  port.open("COM20");
+  EXPECT_TRUE(port.speedSettable());
+  try {
+    port.applyLineSettings(57600);
+    ADD_FAILURE() << "no failure";
+  } catch (const EComPort& error) {
+    EXPECT_EQ(error.linuxError(), ETIMEDOUT);
+    EXPECT_EQ(std::string(error.what()), "Unable to apply the line settings (win error code: 1460)");
+    EXPECT_NE(error.advice().find("não confirmou a velocidade de 57600 bit/s"_cp), Bytes::npos) << error.advice();
+  }
+  port.close();
+}
+
+}  // namespace
+}  // namespace lumtor::doubles
