@@ -1,107 +1,22 @@
 // The real Qt program on the real Linux serial layer against lumtor-sim on a pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 
-#include "core/app/lumtor.h"
-#include "linux/com_db_file.h"
-#include "linux/com_name_book.h"
 #include "linux/record_file.h"
-#include "linux/posix_file_system.h"
-#include "linux/session_files_on_disk.h"
-#include "linux/sysfs_port_source.h"
-#include "linux/termios_serial_device.h"
-#include "qt/main_window.h"
-#include "qt/qt_event_loop.h"
-#include "testing/recording_platform.h"
-#include "testing/temp_folder.h"
-#include "tests/sim/sim_process.h"
+#include "program_fixture.h"
 
 namespace lumtor::doubles {
 namespace {
 
-// Public: the page tables below drive it from outside.
-class ProgramAgainstSimulator : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "lumtor-e2e";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
-
-  // Starts the simulator on COM7 of a prefix of our own, then the program with its window.
-  void startWith(std::vector<std::string> simulatorOptions, const std::string& settings = "",
-                 SessionFiles* records = nullptr) {
-    std::vector<std::string> args = {"--prefix", prefix, "--com", "7"};
-    args.insert(args.end(), simulatorOptions.begin(), simulatorOptions.end());
-    simulator = std::make_unique<SimProcess>(args);
-    ASSERT_FALSE(simulator->firstLine().empty()) << "the simulator did not start";
-    if (!settings.empty()) folder.write("exe/Lumtor.ini", settings);
-    platform = std::make_unique<Platform>(Platform{
-        loop, serial, dialogs, launcher, files, ports, comDb, windows,
-        Locations{folder / "exe/", prefix + "/drive_c/Ostrane/CSerial.ini", "http://localhost/manual", {"/dev"}, "",
-                  folder / "exe/Lumtor.ini", "", "", ""},
-        records});
-    app = std::make_unique<Lumtor>(*platform);
-    window = std::make_unique<qt_ui::MainWindow>(*app);
-    app->start();
-    window->show();
-  }
-
-  // Runs the real event loop until `done` holds or `limitMs` have passed.
-  bool runUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-      QEventLoop wait;
-      QTimer::singleShot(10, &wait, &QEventLoop::quit);
-      wait.exec();
-    }
-    return done();
-  }
-
-  void userClick(Button& button) {
-    app->dispatcher().run([&] { button.userClick(); });
-  }
-
-  void TearDown() override { stopProgram(); }
-
-  void stopProgram() {
-    window.reset();
-    app.reset();
-  }
-
-  TempFolder folder;
-  std::string prefix = folder / "prefix";
-  qt_ui::QtEventLoop loop;
-  linux_platform::ComNameBook names{prefix, linux_platform::DeviceRoots{}};
-  linux_platform::TermiosSerialDevice serial{loop, names};
-  RecordingDialogs dialogs;
-  RecordingLauncher launcher;
-  RecordingWindows windows;
-  linux_platform::PosixFileSystem files;
-  linux_platform::SysfsPortSource ports{prefix, linux_platform::DeviceRoots{}, names.assigner()};
-  linux_platform::ComDbFile comDb{prefix};
-  std::unique_ptr<SimProcess> simulator;
-  std::unique_ptr<Platform> platform;
-  std::unique_ptr<Lumtor> app;
-  std::unique_ptr<qt_ui::MainWindow> window;
-};
-
-// The same session straight on the switcher's line and behind an adapter that echoes what the
-// program sends, as two-wire RS-485 converters do.
+// The same session straight on the switcher's line, behind an adapter that echoes what the
+// program sends, as two-wire RS-485 converters do, and through ser2net on the network.
 struct AdapterCase {
   const char* name;
   std::vector<std::string> options;
+  std::optional<Ser2netProcess::Kind> server{};
 };
 void PrintTo(const AdapterCase& c, std::ostream* os) { *os << c.name; }
 
@@ -110,9 +25,9 @@ class ThroughAdapter : public ProgramAgainstSimulator, public ::testing::WithPar
 TEST_P(ThroughAdapter, FindsASwitcherAt57600WritesTheDefaultsReadsThemBackAndStartsTestMode) {
   std::vector<std::string> options{"--baud", "57600", "--online", "0,3", "--keys", "03:Ok"};
   options.insert(options.end(), GetParam().options.begin(), GetParam().options.end());
-  startWith(options, "[Configuracao]\r\nAutoGravar=1\r\nAutoModoTeste=1\r\n");
+  startWith(options, "[Configuracao]\r\nAutoGravar=1\r\nAutoModoTeste=1\r\n", nullptr, GetParam().server);
   MainForm& f = app->form();
-  f.edPorta.setText("COM7");
+  f.edPorta.setText(portName);
   userClick(f.btnIniciar);
   ASSERT_TRUE(app->port().Connected()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
 
@@ -126,7 +41,7 @@ TEST_P(ThroughAdapter, FindsASwitcherAt57600WritesTheDefaultsReadsThemBackAndSta
   EXPECT_EQ(f.cbESC.text(), "ESC - V3.0");
   EXPECT_EQ(f.pcPaginas.activePage(), MainForm::kPageModoTeste);
   EXPECT_TRUE(f.btnPararModoTeste.enabled());
-  EXPECT_EQ(f.stbStatus.panel(1), "Conectado [COM7 : 115.200]");
+  EXPECT_EQ(f.stbStatus.panel(1), "Conectado [" + portName + " : 115.200]");
   EXPECT_TRUE(dialogs.errorReports.empty()) << dialogs.errorReports.front();
 
   // Terminal 03 types "Ok"; test mode echoes each key to its display, once: an echo read back as
@@ -141,7 +56,8 @@ TEST_P(ThroughAdapter, FindsASwitcherAt57600WritesTheDefaultsReadsThemBackAndSta
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, ThroughAdapter,
-                         ::testing::Values(AdapterCase{"Straight", {}}, AdapterCase{"EchoingTwoWireConverter", {"--echo"}}),
+                         ::testing::Values(AdapterCase{"Straight", {}}, AdapterCase{"EchoingTwoWireConverter", {"--echo"}},
+                                           AdapterCase{"Ser2netRfc2217", {}, Ser2netProcess::Kind::Rfc2217}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Behind an echoing adapter the page shows what the switcher answers, not what was typed, and
