@@ -19,6 +19,12 @@ SerialPortEntry usb(const std::string& com, const std::string& device = "/dev/tt
   return {device, com, true};
 }
 
+SerialPortEntry network(const std::string& com, const std::string& address) {
+  SerialPortEntry entry{"rfc2217://" + address, com, false};
+  entry.networkAddress = address;
+  return entry;
+}
+
 // The plain entry's caption in Windows-1252: c-cedilla 0xE7, a-tilde 0xE3.
 Bytes plainText(const std::string& com) { return "Porta Comunica\xE7\xE3o (" + com + ")"; }
 Bytes usbText(const std::string& com) { return "USB Serial Port (" + com + ")"; }
@@ -62,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"usb last", {plain("COM1"), plain("COM2"), usb("COM33")},
                  {plainText("COM1"), plainText("COM2"), usbText("COM33")}, 2},
         ListCase{"not sorted", {plain("COM9"), plain("COM2")}, {plainText("COM9"), plainText("COM2")}, 0},
+        // A declared network port comes after the local ones; a USB adapter is still preferred.
+        ListCase{"network port after usb", {plain("COM1"), usb("COM5"), network("COM20", "cabine-3:2001")},
+                 {plainText("COM1"), usbText("COM5"), "Porta de rede cabine-3:2001 (COM20)"}, 1},
+        ListCase{"network port alone", {network("COM20", "10.0.0.7:4001")}, {"Porta de rede 10.0.0.7:4001 (COM20)"}, 0},
         ListCase{"duplicates kept", {usb("COM5"), usb("COM5"), plain("COM5")},
                  {usbText("COM5"), usbText("COM5"), plainText("COM5")}, 0}),
     NameFromWhat());
