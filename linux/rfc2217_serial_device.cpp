@@ -118,7 +118,8 @@ void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddre
       break;
   }
   if (gone_) failOpen(ECONNRESET);
-  noteDue_ = mode_ != Mode::ComPort;
+  // The log, and with it the session record, names the server behind the COM name.
+  noteDue_ = true;
   ports_.reached(portName);
   loop_.watchReadable(fd_, [this] { socketReadable(); });
 }
@@ -331,7 +332,7 @@ void Rfc2217SerialDevice::deliver() {
   if (noteDue_ && onNote_) {
     noteDue_ = false;
     std::function<void(const Bytes&)> onNote = onNote_;
-    onNote(fixedSpeedNote());
+    onNote(openingNote());
     if (fd_ < 0) return;
   }
   if (eventDue_) {
@@ -342,8 +343,9 @@ void Rfc2217SerialDevice::deliver() {
 
 EDeviceGone Rfc2217SerialDevice::goneError(const char* step) const { return EDeviceGone(step, failure(EIO)); }
 
-Bytes Rfc2217SerialDevice::fixedSpeedNote() const {
+Bytes Rfc2217SerialDevice::openingNote() const {
   const Bytes server = "Porta de rede " + shownAddress(address_);
+  if (mode_ == Mode::ComPort) return server + " (RFC 2217): o programa muda a velocidade da linha pelo servidor."_cp;
   const Bytes why = mode_ == Mode::PlainTcp ? ": o servidor é uma porta TCP simples, sem Telnet nem RFC 2217"_cp
                                             : ": o servidor não aceita a opção COM-PORT do RFC 2217"_cp;
   return server + why +

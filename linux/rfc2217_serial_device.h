@@ -3,8 +3,8 @@
 // the program connects (it never listens), sets the server's line as it would its own, and is
 // told of the connection's loss as of a pulled-out adapter. Every wait is bounded: the connect,
 // the server's answer to the option, the acknowledgement of each speed. A server that refuses
-// the option, or a plain TCP port that never speaks Telnet, is used at its own fixed speed and
-// said once.
+// the option, or a plain TCP port that never speaks Telnet, is used at its own fixed speed. Each
+// opening says once, for the log, which server it reached and which of the two it is.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -68,7 +68,8 @@ class Rfc2217SerialDevice : public SerialDevice {
   void deliver();
   void placeDelivery();
   EDeviceGone goneError(const char* step) const;
-  Bytes fixedSpeedNote() const;
+  // Which server the port is, and whether the program can set its line's speed.
+  Bytes openingNote() const;
 
   EventLoop& loop_;
   NetworkPortBook& ports_;

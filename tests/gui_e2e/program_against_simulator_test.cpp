@@ -111,31 +111,6 @@ TEST_F(ProgramAgainstSimulator, TheCommunicationPageShowsTheBannerAndAStatusEven
   EXPECT_TRUE(dialogs.errorReports.empty());
 }
 
-// What the program shows once test mode runs: the three settings, the terminals on line, the status.
-std::vector<Bytes> shownBy(MainForm& f) {
-  std::vector<Bytes> shown{f.cbSTBAUD.text(), f.cbSTVEL485.text(), f.cbESC.text(), f.stbStatus.panel(1)};
-  for (int row = 1; row < f.sgMonitor.rows(); ++row) shown.push_back(f.sgMonitor.cell(1, row));
-  return shown;
-}
-
-// Every byte the program wrote, in order, as its record has it.
-Bytes sentIn(const std::string& recordPath) {
-  record::Reading reading = record::readRecord(linux_platform::readRecordFile(recordPath, "-"));
-  EXPECT_EQ(reading.failedLine, 0) << reading.problem;
-  Bytes sent;
-  for (const record::Event& e : reading.events) {
-    if (e.kind == record::EventKind::Sent) sent += e.bytes;
-  }
-  return sent;
-}
-
-std::string onlyRecordIn(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) found.push_back(entry.path().string());
-  EXPECT_EQ(found.size(), 1u);
-  return found.empty() ? std::string() : found[0];
-}
-
 TEST_F(ProgramAgainstSimulator, ARecordedSessionReplayedDrivesTheProgramThroughTheSameSearchSettingsAndTestMode) {
   const std::string settings = "[Configuracao]\r\nAutoGravar=1\r\nAutoModoTeste=1\r\n";
   MainForm* f = nullptr;

@@ -3,6 +3,7 @@
 // after the server was stopped and started again.
 #include <gtest/gtest.h>
 
+#include "core/record/record_format.h"
 #include "core/serial/switcher_speeds.h"
 #include "program_fixture.h"
 
@@ -98,6 +99,68 @@ TEST_F(ProgramAgainstSimulator, AnUnknownServerOrARefusedPortIsToldOnIniciarWith
     stopProgram();
     EXPECT_EQ(simulator->terminate(), 0);
   }
+}
+
+// A session through ser2net leaves a record that names the server and every speed set through
+// it; lumtor-sim replays it to the program on a local line as any other record.
+TEST_F(ProgramAgainstSimulator, ARecordThroughSer2netNamesTheServerAndItsSpeedsAndIsReplayed) {
+  const std::string settings = "[Configuracao]\r\nAutoGravar=1\r\nAutoModoTeste=1\r\n";
+  auto runToTestModeAndStop = [&] {
+    MainForm& f = app->form();
+    f.edPorta.setText(portName);
+    userClick(f.btnIniciar);
+    EXPECT_TRUE(runUntil([&] { return f.btnPararModoTeste.enabled() && f.sgMonitor.cell(1, 2) == "ON"; }, 30000))
+        << f.mmLog.text();
+    std::vector<Bytes> shown = shownBy(f);
+    userClick(f.btnPararModoTeste);  // with AutoModoTeste this closes the port too
+    EXPECT_FALSE(app->port().Connected());
+    shown.erase(shown.begin() + 3);  // the status names the port, which differs
+    return shown;
+  };
+
+  std::vector<Bytes> shownFirst;
+  {
+    linux_platform::SessionFilesOnDisk records(folder / "first");
+    startWith({"--baud", "57600", "--online", "1"}, settings, &records, Ser2netProcess::Kind::Rfc2217);
+    shownFirst = runToTestModeAndStop();
+    stopProgram();
+  }
+  server->stop();
+  EXPECT_EQ(simulator->terminate(), 0);
+  const std::string firstRecord = onlyRecordIn(folder / "first");
+  record::Reading reading = record::readRecord(linux_platform::readRecordFile(firstRecord, "-"));
+  ASSERT_EQ(reading.failedLine, 0) << reading.problem;
+  std::vector<int> speeds;
+  bool serverNamed = false;
+  for (const record::Event& e : reading.events) {
+    if (e.kind == record::EventKind::Open || e.kind == record::EventKind::Speed) {
+      EXPECT_EQ(e.port, "COM20");
+      speeds.push_back(e.bitsPerSecond);
+    }
+    serverNamed = serverNamed || (e.kind == record::EventKind::Log &&
+                                  e.bytes.find("Porta de rede " + serverAddress() + " (RFC 2217)") != Bytes::npos);
+  }
+  EXPECT_TRUE(serverNamed);
+  // Tried at 115200, found at 57600, and after the write at 115200 again.
+  const auto tried = std::find(speeds.begin(), speeds.end(), 115200);
+  const auto found = std::find(tried, speeds.end(), 57600);
+  EXPECT_NE(found, speeds.end()) << ::testing::PrintToString(speeds);
+  EXPECT_EQ(speeds.back(), 115200);
+
+  std::vector<Bytes> shownAgain;
+  {
+    linux_platform::SessionFilesOnDisk records(folder / "again");
+    portName = "COM7";
+    startWith({"--replay", firstRecord}, settings, &records);
+    shownAgain = runToTestModeAndStop();
+    stopProgram();
+  }
+  EXPECT_EQ(shownAgain, shownFirst);
+  EXPECT_EQ(shownAgain[0], "115200");
+  const std::string& told = simulator->output();
+  EXPECT_NE(told.find("every command of the record"), std::string::npos) << told;
+  EXPECT_EQ(told.find("where the record has"), std::string::npos) << told;
+  EXPECT_TRUE(dialogs.errorReports.empty()) << dialogs.errorReports.front();
 }
 
 }  // namespace

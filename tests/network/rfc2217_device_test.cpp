@@ -76,6 +76,8 @@ TEST(NetworkPortThroughSer2net, EachOfTheFourSpeedsIsSetOnTheSwitchersLine) {
     ASSERT_TRUE(rig.server->running()) << "ser2net did not start";
     const int wrong = speed == 115200 ? 57600 : 115200;
     rig.openAndCollect(wrong);
+    std::vector<Bytes> notes;
+    rig.port->watchNotes([&](const Bytes& note) { notes.push_back(note); });
     EXPECT_EQ(rig.port->write("V", 1000ms), 1u);
     rig.loop.runFor(300);
     EXPECT_EQ(rig.collected, "") << "answered at " << wrong;
@@ -84,6 +86,8 @@ TEST(NetworkPortThroughSer2net, EachOfTheFourSpeedsIsSetOnTheSwitchersLine) {
     EXPECT_EQ(rig.port->write("V", 1000ms), 1u);
     EXPECT_TRUE(rig.answered(kBanner)) << rig.collected;
     EXPECT_TRUE(rig.port->speedSettable());
+    EXPECT_EQ(notes, std::vector<Bytes>{"Porta de rede " + rig.server->address().substr(10) +
+                                        " (RFC 2217): o programa muda a velocidade da linha pelo servidor."_cp});
     rig.port->close();
   }
 }
