@@ -219,8 +219,14 @@ std::size_t Rfc2217SerialDevice::write(const Bytes& bytes, std::chrono::millisec
 
 std::size_t Rfc2217SerialDevice::bytesWaiting() {
   if (fd_ < 0) throw EComPort(kCountStep, failure(EBADF));
+  const std::size_t before = input_.size();
   if (!gone_) pull();
   if (gone_ && input_.empty()) throw goneError(kCountStep);
+  // Bytes taken off the socket outside an event would otherwise wait for the next arrival.
+  if (input_.size() > before && watching_ && !inEvent_) {
+    eventDue_ = true;
+    placeDelivery();
+  }
   return input_.size();
 }
 
@@ -303,7 +309,7 @@ void Rfc2217SerialDevice::socketReadable() {
   }
   if (!watching_ || input_.empty() || !onEvent_) return;
   eventDue_ = false;
-  onEvent_();
+  handEvent();
 }
 
 void Rfc2217SerialDevice::markGone() {
@@ -337,8 +343,17 @@ void Rfc2217SerialDevice::deliver() {
   }
   if (eventDue_) {
     eventDue_ = false;
-    if (watching_ && !input_.empty() && onEvent_) onEvent_();
+    if (watching_ && !input_.empty() && onEvent_) handEvent();
   }
+}
+
+void Rfc2217SerialDevice::handEvent() {
+  struct During {
+    bool& flag;
+    explicit During(bool& f) : flag(f) { flag = true; }
+    ~During() { flag = false; }
+  } during(inEvent_);
+  onEvent_();
 }
 
 EDeviceGone Rfc2217SerialDevice::goneError(const char* step) const { return EDeviceGone(step, failure(EIO)); }

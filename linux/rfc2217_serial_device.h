@@ -64,6 +64,7 @@ class Rfc2217SerialDevice : public SerialDevice {
   std::size_t send(const Bytes& bytes, std::chrono::milliseconds limit);
   void socketReadable();
   void markGone();
+  void handEvent();
   // Runs from the loop: the holder's event for bytes already taken off the socket, the loss, the note.
   void deliver();
   void placeDelivery();
@@ -87,6 +88,7 @@ class Rfc2217SerialDevice : public SerialDevice {
   std::function<void(const Bytes&)> onNote_;
   bool noteDue_ = false;
   bool eventDue_ = false;
+  bool inEvent_ = false;  // the holder's event is running
   bool gone_ = false;
   Timer delivery_;
 };

@@ -1,11 +1,12 @@
-// What every serial device must do for the port object, checked on the fake and on a real
-// pseudo-terminal alike.
+// What every serial device must do for the port object, checked on the fake, on a real
+// pseudo-terminal and on a network port through ser2net alike.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "core/platform/system_errors.h"
 #include "serial_harness.h"
 
 namespace lumtor::doubles {
@@ -311,8 +312,8 @@ TEST_P(SerialDeviceContract, ADeviceThatLeavesIsAnnouncedOnceWithinASecond) {
       device().open(harness->portName());
       ADD_FAILURE() << "a pulled-out adapter opened";
     } catch (const EComPort& error) {
-      EXPECT_EQ(error.linuxError(), ENOENT);
-      EXPECT_EQ(error.windowsError(), 2);
+      EXPECT_EQ(error.linuxError(), harness->unpluggedOpenError());
+      EXPECT_EQ(error.windowsError(), windowsErrorCode(harness->unpluggedOpenError()));
     }
   }
 }
@@ -354,7 +355,7 @@ TEST_P(SerialDeviceContract, APresentOrClosedDeviceIsNeverAnnouncedGone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SerialDeviceContract,
-                         ::testing::Values(DeviceKind::Fake, DeviceKind::PseudoTerminal),
+                         ::testing::Values(DeviceKind::Fake, DeviceKind::PseudoTerminal, DeviceKind::Rfc2217),
                          [](const auto& info) { return kindName(info.param); });
 
 }  // namespace

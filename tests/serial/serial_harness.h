@@ -1,6 +1,7 @@
 #pragma once
 // One serial device with a far side the test controls, on the device's own kind of time:
-// the fake on virtual time, the terminal device on a real pseudo-terminal.
+// the fake on virtual time, the terminal device on a real pseudo-terminal, the network port on
+// a real pseudo-terminal behind ser2net.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -17,11 +18,13 @@
 #include <thread>
 
 #include "linux/line_speed.h"
+#include "linux/rfc2217_serial_device.h"
 #include "linux/termios_serial_device.h"
 #include "testing/fake_serial_device.h"
 #include "testing/poll_event_loop.h"
 #include "testing/temp_folder.h"
 #include "testing/virtual_event_loop.h"
+#include "tests/network/ser2net_process.h"
 
 namespace lumtor::doubles {
 
@@ -89,6 +92,8 @@ class SerialHarness {
   // A name that opens the line to the far side, and one that opens nothing.
   virtual std::string portName() const { return "COM7"; }
   virtual std::string missingPortName() const { return "COM8"; }
+  // What opening the port's name gives once its adapter has been pulled out.
+  virtual int unpluggedOpenError() const { return ENOENT; }
   virtual void farSends(const Bytes& bytes) = 0;
   // Everything the far side has received so far.
   virtual Bytes farReceived() = 0;
@@ -179,14 +184,61 @@ class PtyHarness : public SerialHarness {
   Bytes received;
 };
 
-enum class DeviceKind { Fake, PseudoTerminal };
+// A pseudo-terminal served by ser2net as an RFC 2217 port, declared as COM7: the adapter pulled
+// out is the server stopped, whose name then still leads to it but is refused.
+class NetworkHarness : public SerialHarness {
+ public:
+  SerialDevice& device() override { return network; }
+  EventLoop& loop() override { return pollLoop; }
+  int unpluggedOpenError() const override { return ECONNREFUSED; }
+  void farSends(const Bytes& bytes) override { line_->send(bytes); }
+  Bytes farReceived() override {
+    received += line_->drain();
+    return received;
+  }
+  int farSeesSpeed() override { return linux_platform::lineSpeedOf(line_->master()); }
+  void farHangsUp() override { server_->stop(); }
+  void unplug() override { server_->stop(); }
+  void plugBackIn() override {
+    line_ = std::make_unique<PseudoTerminal>();
+    received.clear();
+    server_ = std::make_unique<Ser2netProcess>(line_->slavePath(), Ser2netProcess::Kind::Rfc2217, port_);
+  }
+  bool deviceWatching() const override { return network.isWatching(); }
+  void letArrive(std::size_t count) override {
+    for (int i = 0; i < 1000 && network.bytesWaiting() < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  bool runUntil(const std::function<bool()>& done, int limitMs) override { return pollLoop.runUntil(done, limitMs); }
+  void runFor(int ms) override { pollLoop.runFor(ms); }
+
+  std::unique_ptr<PseudoTerminal> line_ = std::make_unique<PseudoTerminal>();
+  int port_ = freeLocalPort();
+  std::unique_ptr<Ser2netProcess> server_ =
+      std::make_unique<Ser2netProcess>(line_->slavePath(), Ser2netProcess::Kind::Rfc2217, port_);
+  PollEventLoop pollLoop;
+  linux_platform::NetworkPortBook book{{{"COM7", {"127.0.0.1", port_}}}};
+  linux_platform::Rfc2217SerialDevice network{pollLoop, book};
+  Bytes received;
+};
+
+enum class DeviceKind { Fake, PseudoTerminal, Rfc2217 };
 
 inline std::unique_ptr<SerialHarness> makeHarness(DeviceKind kind) {
   if (kind == DeviceKind::Fake) return std::make_unique<FakeHarness>();
+  if (kind == DeviceKind::Rfc2217) return std::make_unique<NetworkHarness>();
   return std::make_unique<PtyHarness>();
 }
 
-inline std::string kindName(DeviceKind kind) { return kind == DeviceKind::Fake ? "Fake" : "PseudoTerminal"; }
+inline std::string kindName(DeviceKind kind) {
+  switch (kind) {
+    case DeviceKind::Fake: return "Fake";
+    case DeviceKind::PseudoTerminal: return "PseudoTerminal";
+    case DeviceKind::Rfc2217: return "Rfc2217ThroughSer2net";
+  }
+  return "";
+}
 inline void PrintTo(DeviceKind kind, std::ostream* out) { *out << kindName(kind); }
 
 }  // namespace lumtor::doubles
