@@ -53,6 +53,7 @@ class Ser2netProcess {
   std::string address() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
   // True once it accepts connections.
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   void start() {
     const std::string accepter = kind_ == Kind::Rfc2217 ? "telnet(rfc2217),tcp" : "tcp";
