@@ -128,7 +128,11 @@ int main(int argc, char** argv) {
   locations.computerName = linux_platform::hostName();
 
   // The network ports declared in the settings file open through the device server.
-  linux_platform::NetworkPortBook networkPorts(loadNetworkPorts(files, settings.file).ports);
+  linux_platform::NetworkPortBook networkPorts(loadNetworkPorts(files, settings.file));
+  for (const std::string& line : networkPorts.rejected()) {
+    std::fprintf(stderr, "lumtor: %s, [PortasRede]: linha ignorada, não declara COMn=rfc2217://servidor:porta: %s\n",
+                 settings.file.c_str(), line.c_str());
+  }
   linux_platform::Rfc2217SerialDevice networkSerial(loop, networkPorts);
   linux_platform::EitherSerialDevice serial(localSerial, networkSerial, networkPorts);
   linux_platform::NetworkPortSource ports(localPorts, networkPorts);

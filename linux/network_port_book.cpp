@@ -21,6 +21,10 @@ NetworkPortBook::NetworkPortBook(const std::vector<DeclaredNetworkPort>& declare
   std::sort(ports_.begin(), ports_.end(), [](const Port& a, const Port& b) { return a.number < b.number; });
 }
 
+NetworkPortBook::NetworkPortBook(const NetworkPortsSetting& setting) : NetworkPortBook(setting.ports) {
+  rejected_.insert(rejected_.begin(), setting.rejected.begin(), setting.rejected.end());
+}
+
 NetworkPortBook::~NetworkPortBook() {
   for (auto& [number, away] : away_) {
     if (away.probe >= 0) ::close(away.probe);

@@ -23,6 +23,8 @@ class NetworkPortBook {
 
   // Declarations whose name is no COM name, or whose number an earlier one took, are rejected.
   explicit NetworkPortBook(const std::vector<DeclaredNetworkPort>& declared = {});
+  // The settings' declarations; the lines they could not read are rejected too.
+  explicit NetworkPortBook(const NetworkPortsSetting& setting);
   NetworkPortBook(const NetworkPortBook&) = delete;
   NetworkPortBook& operator=(const NetworkPortBook&) = delete;
   ~NetworkPortBook();
@@ -31,6 +33,7 @@ class NetworkPortBook {
   std::optional<NetworkAddress> addressOf(const std::string& portName) const;
   // Every declared port, by number.
   const std::vector<Port>& declared() const { return ports_; }
+  // Each declaration left out, as "key=value".
   const std::vector<std::string>& rejected() const { return rejected_; }
 
   // The ports to list now: all but those whose server went away and has not accepted since.

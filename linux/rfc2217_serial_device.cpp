@@ -7,17 +7,11 @@
 #include <cerrno>
 #include <utility>
 
+#include "linux/serial_steps.h"
+
 namespace lumtor::linux_platform {
 
 namespace {
-
-const char* const kOpenStep = "Unable to open com port";
-const char* const kSettingsStep = "Unable to apply the line settings";
-const char* const kWatchStep = "Unable to watch the com port";
-const char* const kWriteStep = "Unable to write to com port";
-const char* const kCountStep = "Unable to count the waiting bytes";
-const char* const kReadStep = "Unable to read from com port";
-const char* const kPresenceStep = "The com port's device was removed";
 
 // The answers to the server's negotiation are a few bytes; a server that takes none is dead.
 constexpr std::chrono::milliseconds kReplyWait{500};
@@ -58,7 +52,7 @@ void Rfc2217SerialDevice::failOpen(int linuxError, const std::string& resolverPr
   close();
   portName_.clear();
   address_ = {};
-  throw EComPort(kOpenStep, std::move(failed));
+  throw EComPort(serial_steps::kOpen, std::move(failed));
 }
 
 void Rfc2217SerialDevice::open(const std::string& portName) {
@@ -125,9 +119,9 @@ void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddre
 }
 
 void Rfc2217SerialDevice::applyLineSettings(int bitsPerSecond) {
-  if (fd_ < 0) throw EComPort(kSettingsStep, failure(EBADF, bitsPerSecond));
-  if (gone_) throw goneError(kSettingsStep);
-  if (bitsPerSecond <= 0) throw EComPort(kSettingsStep, failure(EINVAL, bitsPerSecond));
+  if (fd_ < 0) throw EComPort(serial_steps::kSettings, failure(EBADF, bitsPerSecond));
+  if (gone_) throw goneError(serial_steps::kSettings);
+  if (bitsPerSecond <= 0) throw EComPort(serial_steps::kSettings, failure(EINVAL, bitsPerSecond));
   // The server's own speed stays; the note says so once.
   if (mode_ != Mode::ComPort) return;
   const auto speed = static_cast<std::uint32_t>(bitsPerSecond);
@@ -139,13 +133,13 @@ void Rfc2217SerialDevice::applyLineSettings(int bitsPerSecond) {
     eventDue_ = true;
     placeDelivery();
   }
-  if (gone_) throw goneError(kSettingsStep);
-  if (!answered) throw EComPort(kSettingsStep, failure(ETIMEDOUT, bitsPerSecond));
-  if (!client_.speedAcknowledged()) throw EComPort(kSettingsStep, failure(EINVAL, bitsPerSecond));
+  if (gone_) throw goneError(serial_steps::kSettings);
+  if (!answered) throw EComPort(serial_steps::kSettings, failure(ETIMEDOUT, bitsPerSecond));
+  if (!client_.speedAcknowledged()) throw EComPort(serial_steps::kSettings, failure(EINVAL, bitsPerSecond));
 }
 
 void Rfc2217SerialDevice::watch(std::function<void()> onEvent) {
-  if (fd_ < 0) throw EComPort(kWatchStep, failure(EBADF));
+  if (fd_ < 0) throw EComPort(serial_steps::kWatch, failure(EBADF));
   onEvent_ = std::move(onEvent);
   watching_ = !gone_;
   if (!input_.empty()) {
@@ -155,7 +149,7 @@ void Rfc2217SerialDevice::watch(std::function<void()> onEvent) {
 }
 
 void Rfc2217SerialDevice::watchPresence(std::function<void(const EDeviceGone&)> onGone) {
-  if (fd_ < 0) throw EComPort(kWatchStep, failure(EBADF));
+  if (fd_ < 0) throw EComPort(serial_steps::kWatch, failure(EBADF));
   onGone_ = std::move(onGone);
   placeDelivery();
 }
@@ -195,16 +189,16 @@ void Rfc2217SerialDevice::close() noexcept {
 }
 
 std::size_t Rfc2217SerialDevice::write(const Bytes& bytes, std::chrono::milliseconds timeout) {
-  if (fd_ < 0) throw EComPort(kWriteStep, failure(EBADF));
-  if (gone_) throw goneError(kWriteStep);
+  if (fd_ < 0) throw EComPort(serial_steps::kWrite, failure(EBADF));
+  if (gone_) throw goneError(serial_steps::kWrite);
   if (mode_ == Mode::PlainTcp) {
     const std::size_t sent = send(bytes, timeout);
-    if (gone_) throw goneError(kWriteStep);
+    if (gone_) throw goneError(serial_steps::kWrite);
     return sent;
   }
   const Bytes framed = telnet::escaped(bytes);
   const std::size_t sent = send(framed, timeout);
-  if (gone_) throw goneError(kWriteStep);
+  if (gone_) throw goneError(serial_steps::kWrite);
   if (sent == framed.size()) return bytes.size();
   // Cut short: the bytes whose whole framing went out.
   std::size_t counted = 0;
@@ -218,10 +212,10 @@ std::size_t Rfc2217SerialDevice::write(const Bytes& bytes, std::chrono::millisec
 }
 
 std::size_t Rfc2217SerialDevice::bytesWaiting() {
-  if (fd_ < 0) throw EComPort(kCountStep, failure(EBADF));
+  if (fd_ < 0) throw EComPort(serial_steps::kCount, failure(EBADF));
   const std::size_t before = input_.size();
   if (!gone_) pull();
-  if (gone_ && input_.empty()) throw goneError(kCountStep);
+  if (gone_ && input_.empty()) throw goneError(serial_steps::kCount);
   // Bytes taken off the socket outside an event would otherwise wait for the next arrival.
   if (input_.size() > before && watching_ && !inEvent_) {
     eventDue_ = true;
@@ -231,8 +225,8 @@ std::size_t Rfc2217SerialDevice::bytesWaiting() {
 }
 
 Bytes Rfc2217SerialDevice::read(std::size_t maxCount) {
-  if (fd_ < 0) throw EComPort(kReadStep, failure(EBADF));
-  if (gone_ && input_.empty()) throw goneError(kReadStep);
+  if (fd_ < 0) throw EComPort(serial_steps::kRead, failure(EBADF));
+  if (gone_ && input_.empty()) throw goneError(serial_steps::kRead);
   Bytes taken = input_.substr(0, maxCount);
   input_.erase(0, taken.size());
   if (!input_.empty() && watching_) {
@@ -332,7 +326,7 @@ void Rfc2217SerialDevice::deliver() {
     // Once per opening; the holder may close the port from inside.
     std::function<void(const EDeviceGone&)> onGone = std::move(onGone_);
     onGone_ = nullptr;
-    if (onGone) onGone(goneError(kPresenceStep));
+    if (onGone) onGone(goneError(serial_steps::kPresence));
     return;
   }
   if (noteDue_ && onNote_) {

@@ -11,20 +11,13 @@
 #include <utility>
 
 #include "linux/line_speed.h"
+#include "linux/serial_steps.h"
 #include "linux/sysfs_usb.h"
 #include "linux/user_name.h"
 
 namespace lumtor::linux_platform {
 
 namespace {
-
-const char* const kOpenStep = "Unable to open com port";
-const char* const kSettingsStep = "Unable to apply the line settings";
-const char* const kWatchStep = "Unable to watch the com port";
-const char* const kWriteStep = "Unable to write to com port";
-const char* const kCountStep = "Unable to count the waiting bytes";
-const char* const kReadStep = "Unable to read from com port";
-const char* const kPresenceStep = "The com port's device was removed";
 
 constexpr int kPresenceCheckMs = 1000;
 
@@ -101,7 +94,7 @@ void TermiosSerialDevice::failOpen(SerialFailure failure) const {
       failure.usbProduct = ids->product;
     }
   }
-  throw EComPort(kOpenStep, std::move(failure));
+  throw EComPort(serial_steps::kOpen, std::move(failure));
 }
 
 TermiosSerialDevice::~TermiosSerialDevice() { close(); }
@@ -147,35 +140,35 @@ void TermiosSerialDevice::open(const std::string& portName) {
 }
 
 void TermiosSerialDevice::applyLineSettings(int bitsPerSecond) {
-  if (fd_ < 0) throw EComPort(kSettingsStep, failure(EBADF, bitsPerSecond));
-  if (gone_) throw goneError(kSettingsStep);
-  if (bitsPerSecond <= 0) throw EComPort(kSettingsStep, failure(EINVAL, bitsPerSecond));
+  if (fd_ < 0) throw EComPort(serial_steps::kSettings, failure(EBADF, bitsPerSecond));
+  if (gone_) throw goneError(serial_steps::kSettings);
+  if (bitsPerSecond <= 0) throw EComPort(serial_steps::kSettings, failure(EINVAL, bitsPerSecond));
   termios settings{};
-  if (::tcgetattr(fd_, &settings) != 0) fail(kSettingsStep, errno, bitsPerSecond);
+  if (::tcgetattr(fd_, &settings) != 0) fail(serial_steps::kSettings, errno, bitsPerSecond);
   makeRaw(settings);
   speed_t code = 0;
   bool standard = standardSpeed(bitsPerSecond, code);
   if (standard && (::cfsetispeed(&settings, code) != 0 || ::cfsetospeed(&settings, code) != 0)) {
-    fail(kSettingsStep, errno, bitsPerSecond);
+    fail(serial_steps::kSettings, errno, bitsPerSecond);
   }
-  if (::tcsetattr(fd_, TCSANOW, &settings) != 0) fail(kSettingsStep, errno, bitsPerSecond);
+  if (::tcsetattr(fd_, TCSANOW, &settings) != 0) fail(serial_steps::kSettings, errno, bitsPerSecond);
   if (standard) {
     // tcsetattr succeeds when any part was taken: make sure the speed was.
     termios applied{};
-    if (::tcgetattr(fd_, &applied) != 0) fail(kSettingsStep, errno, bitsPerSecond);
-    if (::cfgetospeed(&applied) != code) throw EComPort(kSettingsStep, failure(EINVAL, bitsPerSecond));
+    if (::tcgetattr(fd_, &applied) != 0) fail(serial_steps::kSettings, errno, bitsPerSecond);
+    if (::cfgetospeed(&applied) != code) throw EComPort(serial_steps::kSettings, failure(EINVAL, bitsPerSecond));
   } else if (!setLineSpeed(fd_, bitsPerSecond)) {
-    fail(kSettingsStep, errno, bitsPerSecond);
+    fail(serial_steps::kSettings, errno, bitsPerSecond);
   }
   // A pseudo-terminal has no modem lines; a real port must not signal the far side.
   int lines = TIOCM_DTR | TIOCM_RTS;
   if (::ioctl(fd_, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
-    fail(kSettingsStep, errno, bitsPerSecond);
+    fail(serial_steps::kSettings, errno, bitsPerSecond);
   }
 }
 
 void TermiosSerialDevice::watch(std::function<void()> onEvent) {
-  if (fd_ < 0) throw EComPort(kWatchStep, failure(EBADF));
+  if (fd_ < 0) throw EComPort(serial_steps::kWatch, failure(EBADF));
   onEvent_ = std::move(onEvent);
   watching_ = true;
   loop_.watchReadable(fd_, [this] { lineEvent(); });
@@ -198,7 +191,7 @@ void TermiosSerialDevice::lineEvent() {
 }
 
 void TermiosSerialDevice::watchPresence(std::function<void(const EDeviceGone&)> onGone) {
-  if (fd_ < 0) throw EComPort(kWatchStep, failure(EBADF));
+  if (fd_ < 0) throw EComPort(serial_steps::kWatch, failure(EBADF));
   onGone_ = std::move(onGone);
   if (!gone_) nodeWatch_ = std::make_unique<NodeFolderWatch>(loop_, devicePath_, [this] { noticeLoss(); });
   placePresenceCheck();
@@ -240,7 +233,7 @@ void TermiosSerialDevice::checkPresence() {
   // Once per opening; the holder may close the device from inside.
   std::function<void(const EDeviceGone&)> onGone = std::move(onGone_);
   onGone_ = nullptr;
-  if (onGone) onGone(goneError(kPresenceStep));
+  if (onGone) onGone(goneError(serial_steps::kPresence));
 }
 
 int TermiosSerialDevice::lossError() const {
@@ -308,8 +301,8 @@ void TermiosSerialDevice::close() noexcept {
 }
 
 std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::milliseconds timeout) {
-  if (fd_ < 0) throw EComPort(kWriteStep, failure(EBADF));
-  if (gone_) throw goneError(kWriteStep);
+  if (fd_ < 0) throw EComPort(serial_steps::kWrite, failure(EBADF));
+  if (gone_) throw goneError(serial_steps::kWrite);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + timeout;
   std::size_t done = 0;
@@ -320,34 +313,34 @@ std::size_t TermiosSerialDevice::write(const Bytes& bytes, std::chrono::millisec
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) fail(kWriteStep, errno);
+    if (written < 0 && errno != EAGAIN) fail(serial_steps::kWrite, errno);
     // The output queue is full: wait for room until the time-out, then give up on the rest.
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     pollfd room{fd_, POLLOUT, 0};
     int ready = ::poll(&room, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) throw EComPort(kWriteStep, failure(errno));
+    if (ready < 0) throw EComPort(serial_steps::kWrite, failure(errno));
     if (ready == 0) break;
-    if (!(room.revents & POLLOUT)) fail(kWriteStep, EIO);  // hung up while the queue was full
+    if (!(room.revents & POLLOUT)) fail(serial_steps::kWrite, EIO);  // hung up while the queue was full
   }
   if (done > 0 && watching_) loop_.answerDue(fd_);
   return done;
 }
 
 std::size_t TermiosSerialDevice::bytesWaiting() {
-  if (fd_ < 0) throw EComPort(kCountStep, failure(EBADF));
-  if (gone_) throw goneError(kCountStep);
+  if (fd_ < 0) throw EComPort(serial_steps::kCount, failure(EBADF));
+  if (gone_) throw goneError(serial_steps::kCount);
   int waiting = 0;
-  if (::ioctl(fd_, FIONREAD, &waiting) != 0) fail(kCountStep, errno);
-  if (waiting == 0 && farSideGone()) fail(kCountStep, EIO);
+  if (::ioctl(fd_, FIONREAD, &waiting) != 0) fail(serial_steps::kCount, errno);
+  if (waiting == 0 && farSideGone()) fail(serial_steps::kCount, EIO);
   if (waiting > 0) bytesSeen_ = true;
   return static_cast<std::size_t>(waiting);
 }
 
 Bytes TermiosSerialDevice::read(std::size_t maxCount) {
-  if (fd_ < 0) throw EComPort(kReadStep, failure(EBADF));
-  if (gone_) throw goneError(kReadStep);
+  if (fd_ < 0) throw EComPort(serial_steps::kRead, failure(EBADF));
+  if (gone_) throw goneError(serial_steps::kRead);
   Bytes taken(maxCount, '\0');
   std::size_t got = 0;
   while (got < maxCount) {
@@ -359,7 +352,7 @@ Bytes TermiosSerialDevice::read(std::size_t maxCount) {
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || errno == EAGAIN) break;
     if (got > 0) break;  // hand over what came; the error shows on the next call
-    fail(kReadStep, errno);
+    fail(serial_steps::kRead, errno);
   }
   taken.resize(got);
   if (got > 0) bytesSeen_ = true;

@@ -61,7 +61,7 @@ class ProgramAgainstSimulator : public ::testing::Test {
       declared = "[PortasRede]\r\nCOM20=" + server->address() + "\r\n";
     }
     if (!settings.empty() || through) folder.write("exe/Lumtor.ini", settings + declared);
-    networkPorts = std::make_unique<linux_platform::NetworkPortBook>(loadNetworkPorts(files, folder / "exe/Lumtor.ini").ports);
+    networkPorts = std::make_unique<linux_platform::NetworkPortBook>(loadNetworkPorts(files, folder / "exe/Lumtor.ini"));
     networkSerial = std::make_unique<linux_platform::Rfc2217SerialDevice>(loop, *networkPorts);
     eitherSerial = std::make_unique<linux_platform::EitherSerialDevice>(serial, *networkSerial, *networkPorts);
     allPorts = std::make_unique<linux_platform::NetworkPortSource>(ports, *networkPorts);

@@ -136,14 +136,9 @@ class FakeHarness : public SerialHarness {
   FakeSerialDevice fake{virtualLoop};
 };
 
-class PtyHarness : public SerialHarness {
+// A real device on a real pseudo-terminal whose master is the far side, on the poll loop.
+class LineHarness : public SerialHarness {
  public:
-  PtyHarness() {
-    std::filesystem::create_directories(folder / "prefix/dosdevices");
-    std::filesystem::create_directories(folder / "dev");
-    link();
-  }
-  SerialDevice& device() override { return termios; }
   EventLoop& loop() override { return pollLoop; }
   PseudoTerminal& line() { return *line_; }
   void farSends(const Bytes& bytes) override { line_->send(bytes); }
@@ -152,6 +147,35 @@ class PtyHarness : public SerialHarness {
     return received;
   }
   int farSeesSpeed() override { return linux_platform::lineSpeedOf(line_->master()); }
+  void letArrive(std::size_t count) override {
+    // The kernel moves the bytes to the slave's queue a moment after the master's write, and
+    // a server passes them on a moment later still.
+    for (int i = 0; i < 1000 && device().bytesWaiting() < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  bool runUntil(const std::function<bool()>& done, int limitMs) override { return pollLoop.runUntil(done, limitMs); }
+  void runFor(int ms) override { pollLoop.runFor(ms); }
+
+  // A fresh far side, as for an adapter plugged in again.
+  void replaceLine() {
+    line_ = std::make_unique<PseudoTerminal>();
+    received.clear();
+  }
+
+  std::unique_ptr<PseudoTerminal> line_ = std::make_unique<PseudoTerminal>();
+  PollEventLoop pollLoop;
+  Bytes received;
+};
+
+class PtyHarness : public LineHarness {
+ public:
+  PtyHarness() {
+    std::filesystem::create_directories(folder / "prefix/dosdevices");
+    std::filesystem::create_directories(folder / "dev");
+    link();
+  }
+  SerialDevice& device() override { return termios; }
   void farHangsUp() override { line_->hangUp(); }
   // As lumtor-sim ending: its link goes and the pseudo-terminal's node with its master.
   void unplug() override {
@@ -159,68 +183,38 @@ class PtyHarness : public SerialHarness {
     line_->hangUp();
   }
   void plugBackIn() override {
-    line_ = std::make_unique<PseudoTerminal>();
-    received.clear();
+    replaceLine();
     link();
   }
   bool deviceWatching() const override { return termios.isWatching(); }
-  void letArrive(std::size_t count) override {
-    // The kernel moves the bytes to the slave's queue a moment after the master's write.
-    for (int i = 0; i < 1000 && termios.bytesWaiting() < count; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  bool runUntil(const std::function<bool()>& done, int limitMs) override { return pollLoop.runUntil(done, limitMs); }
-  void runFor(int ms) override { pollLoop.runFor(ms); }
 
   std::filesystem::path linkPath() const { return folder / "prefix/dosdevices/com7"; }
   void link() { std::filesystem::create_symlink(line_->slavePath(), linkPath()); }
 
   TempFolder folder;
-  std::unique_ptr<PseudoTerminal> line_ = std::make_unique<PseudoTerminal>();
-  PollEventLoop pollLoop;
   linux_platform::TermiosSerialDevice termios{pollLoop, folder / "prefix",
                                               linux_platform::DeviceRoots{folder / "dev", folder / "sys"}};
-  Bytes received;
 };
 
 // A pseudo-terminal served by ser2net as an RFC 2217 port, declared as COM7: the adapter pulled
 // out is the server stopped, whose name then still leads to it but is refused.
-class NetworkHarness : public SerialHarness {
+class NetworkHarness : public LineHarness {
  public:
   SerialDevice& device() override { return network; }
-  EventLoop& loop() override { return pollLoop; }
   int unpluggedOpenError() const override { return ECONNREFUSED; }
-  void farSends(const Bytes& bytes) override { line_->send(bytes); }
-  Bytes farReceived() override {
-    received += line_->drain();
-    return received;
-  }
-  int farSeesSpeed() override { return linux_platform::lineSpeedOf(line_->master()); }
   void farHangsUp() override { server_->stop(); }
   void unplug() override { server_->stop(); }
   void plugBackIn() override {
-    line_ = std::make_unique<PseudoTerminal>();
-    received.clear();
+    replaceLine();
     server_ = std::make_unique<Ser2netProcess>(line_->slavePath(), Ser2netProcess::Kind::Rfc2217, port_);
   }
   bool deviceWatching() const override { return network.isWatching(); }
-  void letArrive(std::size_t count) override {
-    for (int i = 0; i < 1000 && network.bytesWaiting() < count; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  bool runUntil(const std::function<bool()>& done, int limitMs) override { return pollLoop.runUntil(done, limitMs); }
-  void runFor(int ms) override { pollLoop.runFor(ms); }
 
-  std::unique_ptr<PseudoTerminal> line_ = std::make_unique<PseudoTerminal>();
   int port_ = freeLocalPort();
   std::unique_ptr<Ser2netProcess> server_ =
       std::make_unique<Ser2netProcess>(line_->slavePath(), Ser2netProcess::Kind::Rfc2217, port_);
-  PollEventLoop pollLoop;
   linux_platform::NetworkPortBook book{{{"COM7", {"127.0.0.1", port_}}}};
   linux_platform::Rfc2217SerialDevice network{pollLoop, book};
-  Bytes received;
 };
 
 enum class DeviceKind { Fake, PseudoTerminal, Rfc2217 };

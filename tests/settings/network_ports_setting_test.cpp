@@ -48,6 +48,10 @@ TEST(NetworkPortsSettingTest, TheBookKnowsEachComNumberOnceByAnySpellingOfItsNam
     EXPECT_EQ(book.addressOf(name)->host, "a");
   }
   for (const char* name : {"COM2", "COM200", "COM020", "XCOM20", ""}) EXPECT_FALSE(book.addressOf(name).has_value()) << name;
+
+  // Built from the settings, it rejects the lines they could not read as well.
+  const linux_platform::NetworkPortBook fromSettings(NetworkPortsSetting{{{"COM20", {"a", 1}}, {"COM20", {"b", 2}}}, {"COM9=x"}});
+  EXPECT_EQ(fromSettings.rejected(), (std::vector<std::string>{"COM9=x", "COM20=rfc2217://b:2"}));
 }
 
 TEST(IniKeysTest, TheKeysOfTheFirstSectionOfANameComeInFileOrderOnce) {
