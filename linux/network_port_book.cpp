@@ -32,6 +32,8 @@ NetworkPortBook::~NetworkPortBook() {
 }
 
 std::optional<NetworkAddress> NetworkPortBook::addressOf(const std::string& portName) const {
+  // An address given as the port's name opens that port directly.
+  if (std::optional<NetworkAddress> direct = parseNetworkAddress(portName)) return direct;
   const int number = comNumberOfName(portName);
   for (const Port& port : ports_) {
     if (number != 0 && port.number == number) return port.address;

@@ -29,7 +29,8 @@ class NetworkPortBook {
   NetworkPortBook& operator=(const NetworkPortBook&) = delete;
   ~NetworkPortBook();
 
-  // The address behind a port name ("COMn" in any case, or n); nothing for a port of this machine.
+  // The address behind a port name ("COMn" in any case, or n), or of a name that is itself an
+  // address ("rfc2217://host:port"); nothing for a port of this machine.
   std::optional<NetworkAddress> addressOf(const std::string& portName) const;
   // Every declared port, by number.
   const std::vector<Port>& declared() const { return ports_; }

@@ -27,7 +27,7 @@ struct TestValues {
 };
 
 void addPortOptions(CLI::App& command, SubcommandLine& line) {
-  command.add_option("--port", line.ports, "a port to use (COM3, com3 or 3); again for several\nswitchers at once; default: the port the window offers")
+  command.add_option("--port", line.ports, "a port to use (COM3, com3, 3, or a network port's\naddress rfc2217://host:port); again for several\nswitchers at once; default: the port the window offers")
       ->type_name("COMn");
   command.add_flag("--json", line.json, "one JSON document per port on standard output");
   command.add_flag("--no-record", line.noRecord, "leave no session record of this run");

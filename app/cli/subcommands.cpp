@@ -3,16 +3,27 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/cli/run_json.h"
 #include "app/cli/run_text.h"
 #include "app/cli/subcommand_line.h"
 #include "core/ports/port_watch.h"
+#include "core/network/network_address.h"
+#include "core/settings/network_ports_setting.h"
+#include "core/settings/settings_location.h"
 #include "linux/com_name_book.h"
+#include "linux/either_serial_device.h"
 #include "linux/end_request_watch.h"
+#include "linux/network_port_book.h"
+#include "linux/network_port_source.h"
+#include "linux/posix_file_system.h"
+#include "linux/posix_folder_access.h"
+#include "linux/rfc2217_serial_device.h"
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
 #include "linux/termios_serial_device.h"
@@ -60,6 +71,28 @@ int fail(RunExit exit, const std::string& sentence) {
   return static_cast<int>(exit);
 }
 
+// The network ports the settings file declares, as the window knows them.
+std::unique_ptr<linux_platform::NetworkPortBook> declaredNetworkPorts() {
+  auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/";
+  linux_platform::PosixFolderAccess folders;
+  linux_platform::PosixFileSystem files;
+  const SettingsPlace settings = locateSettingsFile({folder, variable("XDG_CONFIG_HOME"), variable("HOME")}, folders);
+  return std::make_unique<linux_platform::NetworkPortBook>(loadNetworkPorts(files, settings.file));
+}
+
+// A serial device for one run: the name opens a port of this machine or one on the network.
+struct RunDevice {
+  RunDevice(EventLoop& loop, linux_platform::ComNameBook& names, linux_platform::NetworkPortBook& networkPorts)
+      : local(loop, names), network(loop, networkPorts), either(local, network, networkPorts) {}
+  linux_platform::TermiosSerialDevice local;
+  linux_platform::Rfc2217SerialDevice network;
+  linux_platform::EitherSerialDevice either;
+};
+
 std::vector<SerialPortEntry> listedPorts(SerialPortSource& source) {
   try {
     return source.listPorts();
@@ -94,6 +127,11 @@ std::vector<std::string> portsToUse(const SubcommandLine& line, SerialPortSource
     names.push_back(ports[static_cast<std::size_t>(listing.preferred)].portName);
   }
   for (const std::string& typed : line.ports) {
+    // A network port's own address needs no declaration and no listing.
+    if (parseNetworkAddress(typed)) {
+      names.push_back(typed);
+      continue;
+    }
     const Bytes name = normalisedPortName(utf8ToCp1252(typed));
     if (!listNames(listing.entries, name)) {
       problem = cp1252ToUtf8("Porta " + name + " não localizada!"_cp);
@@ -131,7 +169,9 @@ int runSubcommand(int argc, char** argv) {
   const linux_platform::DeviceRoots roots;
   qt_ui::QtEventLoop loop;
   linux_platform::ComNameBook names(prefix, roots);
-  linux_platform::SysfsPortSource source(prefix, roots, names.assigner(), nullptr);
+  linux_platform::SysfsPortSource localSource(prefix, roots, names.assigner(), nullptr);
+  const std::unique_ptr<linux_platform::NetworkPortBook> networkPorts = declaredNetworkPorts();
+  linux_platform::NetworkPortSource source(localSource, *networkPorts);
   try {
     if (line.name == "list") return listPorts(line, source);
     std::string problem;
@@ -140,16 +180,16 @@ int runSubcommand(int argc, char** argv) {
 
     const std::string recordFolder = line.noRecord ? std::string() : linux_platform::sessionRecordFolder();
     TerminalProgress progress(ports.size() == 1);
-    std::vector<std::unique_ptr<linux_platform::TermiosSerialDevice>> devices;
+    std::vector<std::unique_ptr<RunDevice>> devices;
     std::vector<std::unique_ptr<linux_platform::SessionFilesOnDisk>> records;
     std::vector<std::unique_ptr<CommissioningRun>> runs;
     std::size_t running = ports.size();
     for (const std::string& port : ports) {
       RunPlan plan = line.plan;
       plan.port = port;
-      devices.push_back(std::make_unique<linux_platform::TermiosSerialDevice>(loop, names));
+      devices.push_back(std::make_unique<RunDevice>(loop, names, *networkPorts));
       records.push_back(recordFolder.empty() ? nullptr : std::make_unique<linux_platform::SessionFilesOnDisk>(recordFolder));
-      runs.push_back(std::make_unique<CommissioningRun>(plan, *devices.back(), loop, source, records.back().get(), &progress));
+      runs.push_back(std::make_unique<CommissioningRun>(plan, devices.back()->either, loop, source, records.back().get(), &progress));
       runs.back()->onDone = [&running] {
         if (--running == 0) QCoreApplication::quit();
       };
