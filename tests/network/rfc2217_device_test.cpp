@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "core/network/com_port_client.h"
 #include "core/network/telnet_codec.h"
 #include "linux/network_port_book.h"
 #include "linux/network_port_source.h"
@@ -205,8 +206,11 @@ TEST(NetworkPortFaults, AnUnknownHostARefusedPortAndASilentAddressAreToldWithThe
     std::string address;
     std::vector<int> errors;
     const char* reason;
+    std::chrono::milliseconds connectWait = 400ms;
   } cases[] = {
-      {"unknown host", "rfc2217://no-such-switcher.invalid:2001", {ENOENT}, "o nome no-such-switcher.invalid não é conhecido na rede"},
+            // The name server's answer may take a moment: the program's own wait.
+      {"unknown host", "rfc2217://no-such-switcher.invalid:2001", {ENOENT}, "o nome no-such-switcher.invalid não é conhecido na rede",
+       3000ms},
       {"refused", "rfc2217://127.0.0.1:" + std::to_string(closedPort), {ECONNREFUSED},
        "recusou a conexão: nada atende nessa porta"},
       {"no answer", "rfc2217://127.0.0.1:" + std::to_string(silent.port()), {ETIMEDOUT}, "não respondeu a tempo"},
@@ -215,7 +219,7 @@ TEST(NetworkPortFaults, AnUnknownHostARefusedPortAndASilentAddressAreToldWithThe
     SCOPED_TRACE(c.name);
     PollEventLoop loop;
     NetworkPortBook book({{"COM20", *parseNetworkAddress(c.address)}});
-    Rfc2217SerialDevice port(loop, book, linux_platform::NetworkWaits{400ms, 400ms, 400ms});
+    Rfc2217SerialDevice port(loop, book, linux_platform::NetworkWaits{c.connectWait, 400ms, 400ms});
     try {
       port.open("com20");
       ADD_FAILURE() << "opened";
@@ -230,52 +234,122 @@ TEST(NetworkPortFaults, AnUnknownHostARefusedPortAndASilentAddressAreToldWithThe
   }
 }
 
-// A server of the test's own: it takes up COM-PORT-OPTION and then never answers a speed.
-class MuteServer {
+// A server of the test's own, answering as told: it takes up COM-PORT-OPTION (or refuses it),
+// acknowledges each speed after a delay, with another speed, or never, and answers nothing else
+// (SET-CONTROL included). It notes whether data came before it had acknowledged the speed.
+class ScriptedServer {
  public:
-  MuteServer() {
+  enum class Speed { AcknowledgedLate, AnsweredWithAnother, NeverAnswered };
+
+  ScriptedServer(bool takesComPort, Speed speed) {
     sockaddr_in address{};
     listener_ = listenOnLoopback(1, port_, address);
-    thread_ = std::thread([this] {
-      int client = ::accept(listener_, nullptr, nullptr);
-      if (client < 0) return;
-      const Bytes accept = telnet::negotiation(telnet::kDo, telnet::kComPortOption);
-      ::send(client, accept.data(), accept.size(), MSG_NOSIGNAL);
-      char sink[256];
-      while (::recv(client, sink, sizeof sink, 0) > 0) {
-      }
-      ::close(client);
-    });
+    thread_ = std::thread([this, takesComPort, speed] { serve(takesComPort, speed); });
   }
-  ~MuteServer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
-    thread_.join();
-  }
+  ~ScriptedServer() { finish(); }
   int port() const { return port_; }
+  // Waits for the client to have gone; what it saw is then complete.
+  void finish() {
+    if (!thread_.joinable()) return;
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  bool dataBeforeAcknowledgement() const { return dataBeforeAcknowledgement_; }
+  const Bytes& dataAfterAcknowledgement() const { return dataAfterAcknowledgement_; }
 
  private:
+  void serve(bool takesComPort, Speed speed) {
+    const int client = ::accept(listener_, nullptr, nullptr);
+    if (client < 0) return;
+    const Bytes answer = telnet::negotiation(takesComPort ? telnet::kDo : telnet::kDont, telnet::kComPortOption);
+    ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+    ComPortClient reader;  // the framing is the same both ways: it gives the client's data
+    Bytes stream;
+    bool acknowledged = false;
+    auto take = [&](int flags) {
+      char chunk[256];
+      const ssize_t n = ::recv(client, chunk, sizeof chunk, flags);
+      if (n <= 0) return n == 0 ? false : flags != 0;
+      stream.append(chunk, static_cast<std::size_t>(n));
+      const Bytes data = reader.receive(std::string_view(chunk, static_cast<std::size_t>(n)));
+      if (acknowledged) {
+        dataAfterAcknowledgement_ += data;
+      } else {
+        dataBeforeAcknowledgement_ = dataBeforeAcknowledgement_ || !data.empty();
+      }
+      return true;
+    };
+    while (take(0)) {
+      const std::size_t request = stream.find(Bytes("\xFF\xFA\x2C\x01", 4));
+      if (acknowledged || speed == Speed::NeverAnswered || request == Bytes::npos || stream.size() < request + 10) continue;
+      // Time enough for a client that does not wait to send; whatever it sent counts as early.
+      std::this_thread::sleep_for(200ms);
+      take(MSG_DONTWAIT);
+      Bytes value = stream.substr(request + 4, 4);
+      if (speed == Speed::AnsweredWithAnother) value = Bytes("\x00\x00\x25\x80", 4);  // 9600
+      const Bytes reply = Bytes("\xFF\xFA\x2C\x65", 4) + value + Bytes("\xFF\xF0", 2);
+      ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+      acknowledged = true;
+    }
+    ::close(client);
+  }
+
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;
+  bool dataBeforeAcknowledgement_ = false;
+  Bytes dataAfterAcknowledgement_;
 };
 
-TEST(NetworkPortFaults, ASpeedTheServerNeverAcknowledgesFailsInTimeAndSaysWhich) {
-  MuteServer server;
-  PollEventLoop loop;
-  NetworkPortBook book({{"COM20", {"127.0.0.1", server.port()}}});
-  Rfc2217SerialDevice port(loop, book, linux_platform::NetworkWaits{1000ms, 1000ms, 300ms});
-  port.open("COM20");
-  EXPECT_TRUE(port.speedSettable());
-  try {
-    port.applyLineSettings(57600);
-    ADD_FAILURE() << "no failure";
-  } catch (const EComPort& error) {
-    EXPECT_EQ(error.linuxError(), ETIMEDOUT);
-    EXPECT_EQ(std::string(error.what()), "Unable to apply the line settings (win error code: 1460)");
-    EXPECT_NE(error.advice().find("não confirmou a velocidade de 57600 bit/s"_cp), Bytes::npos) << error.advice();
+// What the speed's answer makes of a speed change, and what goes out before it.
+TEST(NetworkPortServers, ASpeedIsAwaitedAloneAndItsSilenceOrRefusalIsToldInTime) {
+  const struct {
+    const char* name;
+    bool takesComPort;
+    ScriptedServer::Speed speed;
+    int error;  // 0: the speed is in force
+    const char* advice;
+  } cases[] = {
+      {"acknowledged late, SET-CONTROL never", true, ScriptedServer::Speed::AcknowledgedLate, 0, nullptr},
+      {"never acknowledged", true, ScriptedServer::Speed::NeverAnswered, ETIMEDOUT,
+       "não confirmou a velocidade de 57600 bit/s a tempo"},
+      {"answered with another speed", true, ScriptedServer::Speed::AnsweredWithAnother, EINVAL,
+       "não aceita a velocidade de 57600 bit/s"},
+      {"COM-PORT refused", false, ScriptedServer::Speed::NeverAnswered, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Bytes> notes;
+    ScriptedServer server(c.takesComPort, c.speed);
+    {
+      PollEventLoop loop;
+      NetworkPortBook book({{"COM20", {"127.0.0.1", server.port()}}});
+      Rfc2217SerialDevice port(loop, book, linux_platform::NetworkWaits{1000ms, 1000ms, 600ms});
+      port.open("COM20");
+      port.watchNotes([&](const Bytes& note) { notes.push_back(note); });
+      EXPECT_EQ(port.speedSettable(), c.takesComPort);
+      try {
+        port.applyLineSettings(57600);
+        EXPECT_EQ(c.error, 0) << "no failure";
+        EXPECT_EQ(port.write(Bytes("V\xFF", 2), 1000ms), 2u);
+      } catch (const EComPort& error) {
+        EXPECT_EQ(error.linuxError(), c.error);
+        EXPECT_EQ(std::string(error.what()).rfind("Unable to apply the line settings (win error code: ", 0), 0u);
+        EXPECT_NE(error.advice().find(utf8ToCp1252(c.advice)), Bytes::npos) << error.advice();
+      }
+      loop.runFor(50);
+      port.close();
+    }
+    server.finish();
+    if (c.takesComPort) {
+      // A refused option leaves no speed to wait for: the bytes go at once.
+      EXPECT_FALSE(server.dataBeforeAcknowledgement());
+      EXPECT_EQ(server.dataAfterAcknowledgement(), c.error == 0 ? Bytes("V\xFF", 2) : Bytes());
+    }
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(c.takesComPort ? "(RFC 2217)" : "não aceita a opção COM-PORT"_cp), Bytes::npos) << notes[0];
   }
-  port.close();
 }
 
 }  // namespace
