@@ -79,24 +79,13 @@ void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddre
   // Until the server has said whether it speaks Telnet, what it sends is kept as it came too:
   // from a plain TCP port it is the line's own data.
   Bytes heard;
-  if (send(client_.greeting(), waits_.negotiation) == 0 || gone_) failOpen(ECONNRESET);
-  const Clock::time_point deadline = Clock::now() + waits_.negotiation;
-  while (client_.comPort() == ComPortClient::Answer::Awaited) {
-    pollfd wait{fd_, POLLIN, 0};
-    const int ready = ::poll(&wait, 1, millisecondsLeft(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char chunk[4096];
-    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (n <= 0) {
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      failOpen(ECONNRESET);  // the server took the connection and let it go
-    }
-    heard.append(chunk, static_cast<std::size_t>(n));
-    input_ += client_.receive(std::string_view(chunk, static_cast<std::size_t>(n)));
-    if (Bytes replies = client_.takeReplies(); !replies.empty()) send(replies, kReplyWait);
-    if (gone_) failOpen(ECONNRESET);
-  }
+  heard_ = &heard;
+  send(client_.greeting(), waits_.negotiation);
+  pullUntil([this] { return client_.comPort() != ComPortClient::Answer::Awaited; }, waits_.negotiation);
+  heard_ = nullptr;
+  // A server that lets the connection go at once serves another client (ser2net says "Port
+  // already in use" first).
+  if (gone_) failOpen(EBUSY);
   switch (client_.comPort()) {
     case ComPortClient::Answer::Accepted:
       // Nothing left over from an earlier client reaches this one.
@@ -111,7 +100,6 @@ void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddre
       if (mode_ == Mode::PlainTcp) input_ = heard;
       break;
   }
-  if (gone_) failOpen(ECONNRESET);
   // The log, and with it the session record, names the server behind the COM name.
   noteDue_ = true;
   ports_.reached(portName);
@@ -242,6 +230,7 @@ bool Rfc2217SerialDevice::pull() {
     const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
     if (n > 0) {
       const std::string_view got(chunk, static_cast<std::size_t>(n));
+      if (heard_) heard_->append(got);
       input_ += mode_ == Mode::PlainTcp ? Bytes(got) : client_.receive(got);
       if (input_.size() > kLongestInput) input_.erase(0, input_.size() - kLongestInput);
       if (mode_ != Mode::PlainTcp) {

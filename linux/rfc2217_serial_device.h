@@ -89,6 +89,7 @@ class Rfc2217SerialDevice : public SerialDevice {
   bool noteDue_ = false;
   bool eventDue_ = false;
   bool inEvent_ = false;  // the holder's event is running
+  Bytes* heard_ = nullptr;  // while opening: the server's bytes as they came
   bool gone_ = false;
   Timer delivery_;
 };

@@ -130,6 +130,9 @@ Explanation explainNetwork(const SerialFailure& failure) {
     case EHOSTUNREACH:
     case ENETUNREACH:
       return {"não há caminho na rede até o servidor "_cp + server, checkServer};
+    case EBUSY:
+      return {"o servidor "_cp + server + " aceitou a conexão e a fechou: a porta dele está em uso por outro cliente"_cp,
+              "feche o outro programa conectado a esse servidor e tente de novo."_cp};
     case EINVAL:
       return {"o servidor "_cp + server + " não aceita "_cp + speedText(failure.bitsPerSecond),
               "escolha outra velocidade ou confira a configuração do servidor."_cp};

@@ -119,6 +119,22 @@ TEST(NetworkPortThroughSer2net, APlainTcpPortIsUsedAtItsFixedSpeedAndSaidOnce) {
   EXPECT_NE(notes[0].find("não pode mudar a velocidade"_cp), Bytes::npos) << notes[0];
 }
 
+// ser2net serves one client at a time: a second is told, as a port held by another program.
+TEST(NetworkPortThroughSer2net, APortInUseByAnotherClientIsToldSo) {
+  SwitcherBehindServer rig({});
+  rig.openAndCollect(115200);
+  Rfc2217SerialDevice second(rig.loop, *rig.book);
+  try {
+    second.open("COM20");
+    ADD_FAILURE() << "a second client opened the port";
+  } catch (const EComPort& error) {
+    EXPECT_EQ(error.linuxError(), EBUSY);
+    EXPECT_NE(error.advice().find("está em uso por outro cliente"_cp), Bytes::npos) << error.advice();
+  }
+  EXPECT_EQ(rig.port->write("V", 1000ms), 1u);
+  EXPECT_TRUE(rig.answered(kBanner)) << "the first client lost the port";
+}
+
 // As an adapter pulled out and plugged in again: the loss is told once, the port leaves the
 // list, and it is listed again once its server accepts connections.
 TEST(NetworkPortThroughSer2net, AServerThatStopsIsALostAdapterToldOnceAndListedAgainWhenItAccepts) {
