@@ -108,10 +108,19 @@ void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddre
 
 void Rfc2217SerialDevice::applyLineSettings(int bitsPerSecond) {
   if (fd_ < 0) throw EComPort(serial_steps::kSettings, failure(EBADF, bitsPerSecond));
-  if (gone_) throw goneError(serial_steps::kSettings);
+  // ser2net takes up the option before it tells a second client that the port is in use and
+  // lets it go: a connection lost before its line was ever set was not this client's to keep.
+  auto lost = [&] {
+    if (!lineSet_) throw EComPort(serial_steps::kSettings, failure(EBUSY, bitsPerSecond));
+    throw goneError(serial_steps::kSettings);
+  };
+  if (gone_) lost();
   if (bitsPerSecond <= 0) throw EComPort(serial_steps::kSettings, failure(EINVAL, bitsPerSecond));
   // The server's own speed stays; the note says so once.
-  if (mode_ != Mode::ComPort) return;
+  if (mode_ != Mode::ComPort) {
+    lineSet_ = true;
+    return;
+  }
   const auto speed = static_cast<std::uint32_t>(bitsPerSecond);
   send(client_.lineSettings(speed), waits_.speedAcknowledgement);
   // Nothing goes out at the new speed before the server has it in force.
@@ -121,9 +130,10 @@ void Rfc2217SerialDevice::applyLineSettings(int bitsPerSecond) {
     eventDue_ = true;
     placeDelivery();
   }
-  if (gone_) throw goneError(serial_steps::kSettings);
+  if (gone_) lost();
   if (!answered) throw EComPort(serial_steps::kSettings, failure(ETIMEDOUT, bitsPerSecond));
   if (!client_.speedAcknowledged()) throw EComPort(serial_steps::kSettings, failure(EINVAL, bitsPerSecond));
+  lineSet_ = true;
 }
 
 void Rfc2217SerialDevice::watch(std::function<void()> onEvent) {
@@ -173,6 +183,7 @@ void Rfc2217SerialDevice::close() noexcept {
   noteDue_ = false;
   eventDue_ = false;
   gone_ = false;
+  lineSet_ = false;
   delivery_.setEnabled(false);
 }
 

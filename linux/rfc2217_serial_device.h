@@ -32,10 +32,8 @@ class Rfc2217SerialDevice : public SerialDevice {
   Rfc2217SerialDevice& operator=(const Rfc2217SerialDevice&) = delete;
   ~Rfc2217SerialDevice() override;
 
-  // A port name the book declares.
+  // A port name the book declares, or an address "rfc2217://host:port" itself.
   void open(const std::string& portName) override;
-  // Any address, under the name `portName` (an address given on the command line).
-  void openAt(const std::string& portName, const NetworkAddress& address);
   void applyLineSettings(int bitsPerSecond) override;
   void watch(std::function<void()> onEvent) override;
   void watchPresence(std::function<void(const EDeviceGone&)> onGone) override;
@@ -53,6 +51,7 @@ class Rfc2217SerialDevice : public SerialDevice {
 
  private:
   enum class Mode { ComPort, TelnetFixedSpeed, PlainTcp };
+  void openAt(const std::string& portName, const NetworkAddress& address);
   SerialFailure failure(int linuxError, int bitsPerSecond = 0) const;
   [[noreturn]] void failOpen(int linuxError, const std::string& resolverProblem = {});
   // Takes what the socket holds into the input queue, answering the server; false once the
@@ -91,6 +90,7 @@ class Rfc2217SerialDevice : public SerialDevice {
   bool inEvent_ = false;  // the holder's event is running
   Bytes* heard_ = nullptr;  // while opening: the server's bytes as they came
   bool gone_ = false;
+  bool lineSet_ = false;  // a speed of this opening has been acknowledged
   Timer delivery_;
 };
 

@@ -125,7 +125,9 @@ TEST(NetworkPortThroughSer2net, APortInUseByAnotherClientIsToldSo) {
   rig.openAndCollect(115200);
   Rfc2217SerialDevice second(rig.loop, *rig.book);
   try {
+    // As the port object opens: the line's settings follow at once.
     second.open("COM20");
+    second.applyLineSettings(115200);
     ADD_FAILURE() << "a second client opened the port";
   } catch (const EComPort& error) {
     EXPECT_EQ(error.linuxError(), EBUSY);
