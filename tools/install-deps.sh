@@ -11,6 +11,7 @@ packages=(
   xdg-utils python3
   dpkg-dev file lintian desktop-file-utils appstream poppler-utils xdotool
   python3-pyatspi at-spi2-core dbus-x11 dbus-daemon
+  qemu-system-x86 busybox-static udev kmod
 )
 missing=()
 for p in "${packages[@]}"; do
