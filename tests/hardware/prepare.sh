@@ -5,15 +5,20 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cache="$(mkdir -p "${1:-$here/../../build/hardware-lab}" && cd "${1:-$here/../../build/hardware-lab}" && pwd)"
-if [ -s "$cache/initrd.gz" ] && [ -s "$cache/vmlinuz" ] && [ "$cache/initrd.gz" -nt "$here/init" ]; then
+if [ -s "$cache/initrd.gz" ] && [ -s "$cache/vmlinuz" ] && [ "$cache/initrd.gz" -nt "$here/init" ] && [ "$cache/initrd.gz" -nt "$here/prepare.sh" ]; then
   echo "$cache"
   exit 0
 fi
 
 cd "$cache"
-package="$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-6\.1\.0-[0-9]+-amd64/ {print $2; exit}')"
-if [ -z "$package" ]; then
-  package="$(apt-cache search --names-only '^linux-image-6\.1\.0-[0-9]+-amd64$' | awk '{print $1}' | sort -V | tail -1)"
+kernel_package() {
+  apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-6\.1\.0-[0-9]+-amd64/ {print $2; exit}'
+}
+package="$(kernel_package)"
+# A machine whose package lists were cleared (a fresh container) reads them first.
+if [ -z "$package" ] && [ "$(id -u)" -eq 0 ]; then
+  apt-get update >&2
+  package="$(kernel_package)"
 fi
 [ -n "$package" ] || { echo "prepare.sh: no linux-image-6.1.0-*-amd64 in the package lists (apt-get update?)" >&2; exit 1; }
 if ! ls "$package"_*.deb >/dev/null 2>&1; then
@@ -42,4 +47,5 @@ cp "$here/init" initramfs/init
 chmod +x initramfs/init
 (cd initramfs && find . | busybox cpio -o -H newc 2>/dev/null | gzip -1) > initrd.gz.new
 mv initrd.gz.new initrd.gz
+rm -rf kernel initramfs
 echo "$cache"
