@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,43 @@ namespace lumtor::lab {
 namespace {
 
 constexpr int kPatienceMs = 20000;  // only a broken lab makes a check wait this long
+
+using nlohmann::json;
+
+// One run of the program's command line: its exit code and the JSON it printed.
+struct CommandRun {
+  int exitCode = -1;
+  std::string output;
+  json document() const { return json::parse(output, nullptr, false); }
+};
+
+CommandRun lumtorCommand(std::vector<std::string> args) {
+  doubles::TempFolder emptyPrefix;
+  args.insert(args.begin(), LUMTOR_PROGRAM_PATH);
+  args.push_back("--prefix");
+  args.push_back(emptyPrefix.path());
+  CommandRun run;
+  int out[2];
+  if (::pipe(out) != 0) return run;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ::close(out[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
 
 class RealDrivers : public ::testing::Test {
  protected:
@@ -66,6 +104,21 @@ TEST_F(RealDrivers, TheListShowsTheUsbAdaptersFirstOneChosenAndThe16550sButNoMis
   EXPECT_EQ(p.form().edPorta.text(), "COM6");
   ASSERT_GE(list.itemHints().size(), 3u);
   EXPECT_NE(list.itemHints()[2].find("Número de série: LAB0001"), std::string::npos) << list.itemHints()[2];
+
+  // The command line lists them as the window does, with what udev and the adapter say.
+  const CommandRun run = lumtorCommand({"list", "--json"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::vector<std::string> listed;
+  for (const json& port : run.document()) {
+    listed.push_back(port.value("port", "") + " " + port.value("device", "") + (port.value("offered", false) ? " offered" : "") +
+                     (port["usbIds"].is_string() ? " " + port["usbIds"].get<std::string>() : "") +
+                     (port["byId"].is_string() ? " " + port["byId"].get<std::string>() : ""));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "COM1 /dev/ttyS0", "COM5 /dev/ttyS4",
+                        "COM6 /dev/ttyUSB0 offered 0403:6001 usb-QEMU_QEMU_USB_SERIAL_LAB0001-if00-port0",
+                        "COM7 /dev/ttyUSB1 0403:6001 usb-QEMU_QEMU_USB_SERIAL_LAB0002-if00-port0"}))
+      << run.output;
 }
 
 struct SpeedCase {
@@ -77,6 +130,13 @@ class SearchAtEachSpeed : public RealDrivers, public ::testing::WithParamInterfa
 
 TEST_P(SearchAtEachSpeed, TheSearchFindsTheSwitcherAtTheSpeedTheDriverRuns) {
   switcherWith(std::string("--baud ") + GetParam().baud);
+  // The command line's search, then the window's.
+  const CommandRun run = lumtorCommand({"find", "--port", "COM6", "--json", "--no-record"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const json found = run.document();
+  EXPECT_EQ(found.value("speedFound", 0), std::stoi(GetParam().baud)) << run.output;
+  EXPECT_EQ(found.value("device", ""), adapterNode(1));
+
   LabProgram& p = start();
   p.click(p.form().btnIniciar);
   ASSERT_TRUE(connected()) << (p.dialogs.boxes.empty() ? "" : p.dialogs.boxes[0].text);
@@ -91,6 +151,22 @@ INSTANTIATE_TEST_SUITE_P(Speeds, SearchAtEachSpeed,
                          ::testing::Values(SpeedCase{"115200", "115.200"}, SpeedCase{"57600", "57.600"},
                                            SpeedCase{"38400", "38.400"}, SpeedCase{"230400", "230.400"}),
                          [](const auto& info) { return std::string(info.param.baud); });
+
+TEST_F(RealDrivers, CommissioningFindsWritesReadsBackAndTestsThroughTheDriver) {
+  switcherWith("--baud 57600 --online 0,3");
+  const CommandRun run =
+      lumtorCommand({"commission", "--port", "COM6", "--json", "--no-record", "--seconds", "3", "--expect", "00,03"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const json outcome = run.document();
+  EXPECT_EQ(outcome.value("verdict", ""), "passed") << run.output;
+  const json defaults = {{"baud", 115200}, {"esc", "3.0"}, {"rs485Kbps", 345}};
+  EXPECT_EQ(outcome["settingsWritten"], defaults);
+  EXPECT_EQ(outcome["settingsReadBack"], defaults);
+  const std::vector<std::string> steps = outcome.value("steps", std::vector<std::string>{});
+  ASSERT_GE(steps.size(), 4u) << run.output;
+  EXPECT_EQ(steps[1], "found at 57600 bit/s");
+  EXPECT_EQ(steps[3], "found at 115200 bit/s");
+}
 
 TEST_F(RealDrivers, TheAutomaticChainWritesTheDefaultsReadsThemBackAndRunsTestMode) {
   switcherWith("--baud 57600 --online 0,3 --keys 03:Ok");
@@ -184,6 +260,12 @@ TEST_F(RealDrivers, ABusyPortNamesItsHolderAndForModemManagerTheRuleWithTheAdapt
         std::string("ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"")}) {
     EXPECT_NE(box.find(piece), std::string::npos) << "missing \"" << piece << "\" in:\n" << box;
   }
+
+  const CommandRun run = lumtorCommand({"find", "--port", "COM6", "--json", "--no-record"});
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  const std::string reasons = run.document().value("reasons", json::array()).dump();
+  EXPECT_NE(reasons.find("ModemManager (processo " + std::to_string(holder.pid()) + ")"), std::string::npos) << reasons;
+  EXPECT_NE(reasons.find("0403"), std::string::npos) << reasons;
 }
 
 TEST_F(RealDrivers, FivePullsAndPlugsInTestModeEachToldAndResumed) {
@@ -241,7 +323,18 @@ TEST_F(RealDrivers, TwoAdaptersTheFirstPulledTheSecondStaysListedAlsoAtAFreshSta
   EXPECT_TRUE(runUntil([&] { return p.comOf("/dev/ttyUSB0").empty(); }, kPatienceMs));
   EXPECT_EQ(p.comOf("/dev/ttyUSB1"), second);
 
-  // A fresh start sees ttyUSB1 without ttyUSB0, and finds the switcher behind it.
+  // A fresh start sees ttyUSB1 without ttyUSB0, and finds the switcher behind it: the command
+  // line's, then the window's.
+  const CommandRun list = lumtorCommand({"list", "--json"});
+  std::string onTtyUsb1;
+  for (const json& port : list.document()) {
+    if (port.value("device", "") == "/dev/ttyUSB1") onTtyUsb1 = port.value("port", "");
+  }
+  ASSERT_FALSE(onTtyUsb1.empty()) << "ttyUSB1 not listed without ttyUSB0: " << list.output;
+  const CommandRun found = lumtorCommand({"find", "--port", onTtyUsb1, "--json", "--no-record"});
+  EXPECT_EQ(found.exitCode, 0) << found.output;
+  EXPECT_EQ(found.document().value("serialNumber", ""), "LAB0002") << found.output;
+
   program.reset();
   LabProgram fresh;
   EXPECT_TRUE(runUntil([&] { return !fresh.comOf("/dev/ttyUSB1").empty(); }, kPatienceMs))
