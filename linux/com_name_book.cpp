@@ -2,20 +2,9 @@
 #include "linux/sysfs_usb.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 namespace lumtor::linux_platform {
-
-namespace {
-
-std::string canonicalOf(const std::string& path) {
-  std::error_code error;
-  auto canonical = std::filesystem::canonical(path, error);
-  return error ? std::string() : canonical.string();
-}
-
-}  // namespace
 
 ComNameBook::ComNameBook(std::string prefix, DeviceRoots roots) : prefix_(std::move(prefix)), roots_(std::move(roots)) {}
 

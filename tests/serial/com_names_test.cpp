@@ -124,7 +124,7 @@ const NumberingCase kNumberingCases[] = {
      {"COM1=dev/ttyS3", "COM2=dev/ttyS11", "COM3=dev/ttyUSB2", "COM4=dev/ttyUSB10"}},
     {"APlainFileIsNoDeviceNode",
      {"dev/ttyS0", "dev/ttyS1=file", "dev/ttyS2", "dev/ttyUSB0"},
-     {"COM1=dev/ttyS0", "COM2=dev/ttyUSB0"}},
+     {"COM1=dev/ttyS0", "COM2=dev/ttyS2", "COM3=dev/ttyUSB0"}},
     {"LinksFixNumbersAndNodesFillTheFreeOnes",
      {"dev/ttyS0", "dev/ttyS1", "dev/ttyS2", "dev/ttyUSB0", "prefix/dosdevices/com2->pty:X",
       "prefix/dosdevices/com4->dev/ttyUSB0"},
