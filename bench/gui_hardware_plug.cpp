@@ -1,8 +1,8 @@
 // In the hardware lab's guest (tests/hardware/lab.py): five pulls and plugs of a real FTDI
 // adapter (ftdi_sio) under test mode and under the communication page, timed from the request
-// to the host to what the program shows: the pull told (port closed), the plugged adapter listed,
-// test mode's first poll answered (its terminal 00 "ON" again in the grid) and the communication
-// page's port open again. The requests include QEMU's own plug and pull (its QMP round trip).
+// to the host to what the program does: the pull told (port closed), the plugged adapter listed,
+// test mode's first poll written and the communication page's port open again. The requests
+// include QEMU's own plug and pull (its QMP round trip).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,7 +56,7 @@ struct Round {
 
 // Five rounds on one page; `resumed` says what counts as the work taken up again.
 bool measure(lab::HostControl& host, lab::LabProgram& program, const char* what,
-             const std::function<bool()>& resumed) {
+             const std::function<bool(Clock::time_point plugged)>& resumed) {
   const std::string node = lab::adapterNode(1);
   const Bytes com = program.comOf(node);
   std::vector<Round> rounds;
@@ -65,11 +65,12 @@ bool measure(lab::HostControl& host, lab::LabProgram& program, const char* what,
     auto start = Clock::now();
     if (!ask(host, "pull 1")) return false;
     r.told = msUntil(start, [&] { return !program.app->port().Connected(); });
-    lab::runUntil([] { return false; }, 500);
+    // Away for 450 to 1050 ms: a look that came round once a second would show its phase.
+    lab::runUntil([] { return false; }, 450 + 150 * round);
     start = Clock::now();
     if (!ask(host, "plug 1")) return false;
     r.listed = msUntil(start, [&] { return program.comOf(node) == com; });
-    r.resumed = msUntil(start, resumed);
+    r.resumed = msUntil(start, [&, start] { return resumed(start); });
     rounds.push_back(r);
   }
   std::printf("%s, %s on %s:\n", what, com.c_str(), node.c_str());
@@ -102,6 +103,7 @@ bool adapterChosen(lab::LabProgram& program) {
 }  // namespace
 
 int main() {
+  lab::ensureApplication();
   lab::HostControl host;
   if (!host.present()) {
     std::fprintf(stderr, "not in the lab's guest: run it through tests/hardware/lab.py\n");
@@ -116,8 +118,13 @@ int main() {
     program.turnTo(MainForm::kPageModoTeste);
     program.click(f.btnIniciaModoTeste);
     if (!lab::runUntil([&] { return f.sgMonitor.cell(1, 1) == "ON"; }, 20000)) return 1;
-    if (!measure(host, program, "Test mode (taken up again: its first poll answered)",
-                 [&] { return program.app->port().Connected() && f.sgMonitor.cell(1, 1) == "ON"; }))
+    // A poll is "T" and the terminal's two digits.
+    const auto& writes = program.timedSerial.writes;
+    if (!measure(host, program, "Test mode (taken up again: its first poll written)", [&](Clock::time_point plugged) {
+          return std::any_of(writes.rbegin(), writes.rend(), [&](const lab::TimedWrites::Write& w) {
+            return w.at >= plugged && !w.bytes.empty() && w.bytes[0] == 'T';
+          });
+        }))
       return 1;
   }
   {
@@ -126,7 +133,7 @@ int main() {
     program.turnTo(MainForm::kPageComunicacao);
     if (!program.app->port().Connected()) return 1;
     if (!measure(host, program, "Communication page (taken up again: its port open again)",
-                 [&] { return program.app->port().Connected(); }))
+                 [&](Clock::time_point) { return program.app->port().Connected(); }))
       return 1;
   }
   return 0;

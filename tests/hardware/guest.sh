@@ -17,5 +17,7 @@ set -o pipefail
 bash /run/lab/command 2>&1 | tee /run/lab/output
 echo $? > /run/lab/rc.new && mv /run/lab/rc.new /run/lab/rc
 sync
+# Nothing is read from the shared root while the machine powers off: the wait is bash's own.
+mkfifo /run/halt
 echo o > /proc/sysrq-trigger
-sleep 10
+read -rt 30 <> /run/halt

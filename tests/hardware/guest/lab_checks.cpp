@@ -283,7 +283,7 @@ TEST_F(RealDrivers, FivePullsAndPlugsInTestModeEachToldAndResumed) {
     EXPECT_TRUE(p.logHas(" - Adaptador removido: " + com + " (" + node + ")")) << f.mmLog.text();
     EXPECT_EQ(f.sgMonitor.cell(1, 4), "");
     ASSERT_EQ(host.ask("plug 1"), "ok");
-    EXPECT_TRUE(runUntil([&] { return connected() && f.sgMonitor.cell(1, 4) == "ON"; }, kPatienceMs)) << f.mmLog.text();
+    ASSERT_TRUE(runUntil([&] { return connected() && f.sgMonitor.cell(1, 4) == "ON"; }, kPatienceMs)) << f.mmLog.text();
     EXPECT_TRUE(p.logHas(" - Adaptador reconectado: " + com)) << f.mmLog.text();
     EXPECT_EQ(f.stbStatus.panel(1), "Conectado [" + com + " : 115.200]");
     EXPECT_EQ(p.comOf(adapterNode(1)), com) << "the adapter keeps its name";
@@ -303,7 +303,7 @@ TEST_F(RealDrivers, FivePullsAndPlugsOnTheCommunicationPageEachReconnected) {
     EXPECT_TRUE(runUntil([&] { return !connected(); }, kPatienceMs));
     EXPECT_EQ(f.stbStatus.panel(1), "Deconectado");
     ASSERT_EQ(host.ask("plug 1"), "ok");
-    EXPECT_TRUE(runUntil([&] { return connected(); }, kPatienceMs)) << f.mmLog.text();
+    ASSERT_TRUE(runUntil([&] { return connected(); }, kPatienceMs)) << f.mmLog.text();
     EXPECT_EQ(f.stbStatus.panel(1), "Conectado [" + com + " : 115.200]");
     EXPECT_TRUE(p.logHas(" - Adaptador reconectado: " + com)) << f.mmLog.text();
     // A typed key reaches the switcher again.

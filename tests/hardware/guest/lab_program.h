@@ -10,10 +10,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/app/lumtor.h"
 #include "linux/com_name_book.h"
@@ -77,6 +79,35 @@ inline void ensureApplication() {
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 }
 
+// The serial layer with the moment of each write kept, to time what the program sends.
+class TimedWrites : public SerialDevice {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct Write {
+    Clock::time_point at;
+    Bytes bytes;
+  };
+  explicit TimedWrites(SerialDevice& device) : device_(device) {}
+
+  void open(const std::string& portName) override { device_.open(portName); }
+  void applyLineSettings(int bitsPerSecond) override { device_.applyLineSettings(bitsPerSecond); }
+  void watch(std::function<void()> onEvent) override { device_.watch(std::move(onEvent)); }
+  void watchPresence(std::function<void(const EDeviceGone&)> onGone) override { device_.watchPresence(std::move(onGone)); }
+  void stopWatching() override { device_.stopWatching(); }
+  void close() noexcept override { device_.close(); }
+  std::size_t write(const Bytes& bytes, std::chrono::milliseconds timeout) override {
+    writes.push_back({Clock::now(), bytes});
+    return device_.write(bytes, timeout);
+  }
+  std::size_t bytesWaiting() override { return device_.bytesWaiting(); }
+  Bytes read(std::size_t maxCount) override { return device_.read(maxCount); }
+
+  std::vector<Write> writes;
+
+ private:
+  SerialDevice& device_;
+};
+
 class LabProgram {
  public:
   // Starts the program with these lines in its Lumtor.ini ("[Configuracao]\r\n...").
@@ -85,7 +116,7 @@ class LabProgram {
     std::filesystem::create_directories(folder / "exe");
     if (!settings.empty()) folder.write("exe/Lumtor.ini", settings);
     platform = std::make_unique<Platform>(
-        Platform{loop, serial, dialogs, launcher, files, ports, comDb, windows,
+        Platform{loop, timedSerial, dialogs, launcher, files, ports, comDb, windows,
                  Locations{folder / "exe/", prefix + "/drive_c/Ostrane/CSerial.ini", "http://localhost/manual",
                            {"/dev/serial/by-id", "/dev"}, "", folder / "exe/Lumtor.ini", "", "tecnico", "lab"}});
     app = std::make_unique<Lumtor>(*platform);
@@ -122,6 +153,7 @@ class LabProgram {
   // As the program has them: one book for the list and the port, the list told of changes.
   linux_platform::ComNameBook names{prefix, linux_platform::DeviceRoots{}};
   linux_platform::TermiosSerialDevice serial{loop, names};
+  TimedWrites timedSerial{serial};
   doubles::RecordingDialogs dialogs;
   doubles::RecordingLauncher launcher;
   doubles::RecordingWindows windows;
