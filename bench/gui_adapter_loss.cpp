@@ -1,6 +1,6 @@
 // Processor time of the whole program on Qt's event loop around a lost adapter: test mode running
-// on a pseudo-terminal, then after its far side hung up (the port closed, the port list and the
-// return watch looking once a second), and for comparison with no port open at all.
+// on a pseudo-terminal, then after its far side hung up (the port closed, the port list looking
+// once a second, the return waiting for it), and for comparison with no port open at all.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>

@@ -1,28 +1,10 @@
 #include "linux/com_name_book.h"
 #include "linux/sysfs_usb.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 namespace lumtor::linux_platform {
-
-namespace {
-
-std::string canonicalOf(const std::string& path) {
-  std::error_code error;
-  auto canonical = std::filesystem::canonical(path, error);
-  return error ? std::string() : canonical.string();
-}
-
-bool isCharacterDevice(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
-}
-
-}  // namespace
 
 ComNameBook::ComNameBook(std::string prefix, DeviceRoots roots) : prefix_(std::move(prefix)), roots_(std::move(roots)) {}
 
@@ -33,19 +15,9 @@ std::string ComNameBook::identityOf(const ComAssignment& assignment) const {
   return "node " + assignment.devicePath;
 }
 
-void ComNameBook::addKnownNodes(std::vector<ComAssignment>& present) const {
-  std::set<std::string> reached;
-  for (const ComAssignment& assignment : present) reached.insert(canonicalOf(assignment.devicePath));
-  for (const auto& [identity, node] : nodes_) {
-    if (!isCharacterDevice(node) || !reached.insert(canonicalOf(node)).second) continue;
-    present.push_back(ComAssignment{0, node, false});
-  }
-}
-
 std::vector<ComAssignment> ComNameBook::assign() {
   std::vector<ComAssignment> present = assignComNames(prefix_, roots_);
   const bool firstLook = numbers_.empty();
-  if (!firstLook) addKnownNodes(present);
 
   std::set<int> linked;
   for (const ComAssignment& assignment : present) {
@@ -57,7 +29,6 @@ std::vector<ComAssignment> ComNameBook::assign() {
   for (ComAssignment& assignment : present) {
     const std::string identity = identityOf(assignment);
     if (!assignment.fromLink) {
-      nodes_[identity] = assignment.devicePath;
       auto known = numbers_.find(identity);
       if (firstLook) {
         // Wine's own numbering, as every run starts.

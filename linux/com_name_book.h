@@ -30,13 +30,10 @@ class ComNameBook {
 
  private:
   std::string identityOf(const ComAssignment& assignment) const;
-  // Present nodes of devices seen before that Wine's scan no longer reaches (behind a gap).
-  void addKnownNodes(std::vector<ComAssignment>& present) const;
 
   std::string prefix_;
   DeviceRoots roots_;
   std::map<std::string, int> numbers_;        // identity -> the number it has in this run
-  std::map<std::string, std::string> nodes_;  // identity -> the node it was last seen at
 };
 
 }  // namespace lumtor::linux_platform

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace lumtor::linux_platform {
 
@@ -77,6 +78,29 @@ std::string linkTarget(const std::string& folder, const std::string& name) {
   return target.lexically_normal().string();
 }
 
+// The serial device nodes: ttyS0, ttyS1, ... then ttyUSB..., then ttyACM..., each family in the
+// order of its numbers, whatever numbers are missing.
+std::vector<std::string> familyNodes(const std::string& devFolder) {
+  static const char* const kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
+  std::vector<std::tuple<int, int, std::string>> found;  // family, number, path
+  for (const std::string& name : sortedEntries(devFolder)) {
+    for (int family = 0; family < 3; ++family) {
+      const std::string prefix = kFamilies[family];
+      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+      const std::string digits = name.substr(prefix.size());
+      const int number = digits == "0" ? 0 : parsePortNumber(digits);
+      if (number == 0 && digits != "0") continue;
+      const std::string node = devFolder + "/" + name;
+      if (isCharacterDevice(node)) found.emplace_back(family, number, node);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> nodes;
+  nodes.reserve(found.size());
+  for (auto& [family, number, node] : found) nodes.push_back(std::move(node));
+  return nodes;
+}
+
 }  // namespace
 
 std::string winePrefix() {
@@ -104,16 +128,13 @@ std::vector<ComAssignment> assignComNames(const std::string& prefix, const Devic
     linkedDevices.insert(identityOf(target));
   }
 
-  // Every other device node, family by family, takes the next free number.
+  // Every other device node, family by family and by number, takes the next free number; a
+  // missing number hides none of the nodes after it.
   int next = 1;
-  for (const char* family : {"ttyS", "ttyUSB", "ttyACM"}) {
-    for (int index = 0;; ++index) {
-      std::string node = roots.dev + "/" + family + std::to_string(index);
-      if (!isCharacterDevice(node)) break;
-      if (linkedDevices.count(identityOf(node))) continue;
-      while (byNumber.count(next)) ++next;
-      byNumber[next] = ComAssignment{next, node, false};
-    }
+  for (const std::string& node : familyNodes(roots.dev)) {
+    if (linkedDevices.count(identityOf(node))) continue;
+    while (byNumber.count(next)) ++next;
+    byNumber[next] = ComAssignment{next, node, false};
   }
 
   std::vector<ComAssignment> result;

@@ -1,8 +1,9 @@
 #pragma once
 // COM names on Linux, numbered as Wine numbers them: a link <prefix>/dosdevices/comN (any case)
 // to a device fixes COMn; every other device takes the next free number from COM1 up, in the
-// order /dev/ttyS0, ttyS1, ... then ttyUSB0, ... then ttyACM0, ... (each family from 0 up to its
-// first missing node).
+// order /dev/ttyS0, ttyS1, ... then ttyUSB0, ... then ttyACM0, ..., each family by number. Wine's
+// own probing stops at the first missing node of a family and so hides the adapters behind it
+// (ttyUSB1 without ttyUSB0): here every node counts.
 #include <string>
 #include <vector>
 

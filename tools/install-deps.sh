@@ -12,6 +12,7 @@ packages=(
   dpkg-dev file lintian desktop-file-utils appstream poppler-utils xdotool
   python3-pyatspi at-spi2-core dbus-x11 dbus-daemon
   ser2net
+  qemu-system-x86 busybox-static udev kmod
 )
 missing=()
 for p in "${packages[@]}"; do

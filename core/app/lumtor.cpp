@@ -13,7 +13,7 @@ Lumtor::Lumtor(Platform& platform)
       recorder_(platform.loop, platform.dialogs, platform.sessionFiles),
       line_(port_, platform.loop),
       messages_(line_),
-      bringUp_(port_, line_, platform.loop, dispatcher_, settings_, platform.ports, messages_.fill(), &recorder_, *this),
+      bringUp_(port_, line_, platform.loop, dispatcher_, settings_, messages_.fill(), &recorder_, *this),
       statistics_([&loop = platform.loop] { return loop.nowMs(); }),
       diagnostics_(statistics_, platform.loop, dispatcher_, platform.windows),
       terminal_(line_, form_.mmComunicacao, [this] { return terminalLayout(); }, *this),
@@ -83,6 +83,7 @@ void Lumtor::wire() {
 
   f.lbListaCOM.onClick = [this] { portPicked(); };
   f.miAtualiza.onClick = [this] { portWatch_.refresh(); };
+  portWatch_.onListed = [this](const std::vector<Bytes>& portNames) { bringUp_.portsListed(portNames); };
 
   f.miAbrirRegistros.onClick = [this] { logMenu_.openRecords(); };
   f.miSalvarComo.onClick = [this] { logMenu_.saveLog(form_.mmLog.text()); };

@@ -157,7 +157,7 @@ void Lumtor::adapterRemoved(const Bytes& port, const std::string& devicePath) {
 }
 
 bool Lumtor::stillAsLeft(const Bytes& port) {
-  return form_.pcPaginas.activePage() == MainForm::kPageModoTeste && form_.edPorta.text() == port;
+  return form_.edPorta.text() == port;
 }
 
 void Lumtor::adapterReturned(const Bytes& port) {

@@ -69,8 +69,8 @@ CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop
   settings_.autoTest = plan_.goal == RunGoal::Commission;
   messages_.setFillLength("10");
   port_.setLineEvents(&recorder_);
-  bringUp_ = std::make_unique<SwitcherBringUp>(port_, line_, loop, dispatcher_, settings_, ports, messages_.fill(),
-                                               &recorder_, static_cast<BringUpListener&>(*this));
+  bringUp_ = std::make_unique<SwitcherBringUp>(port_, line_, loop, dispatcher_, settings_, messages_.fill(), &recorder_,
+                                               static_cast<BringUpListener&>(*this));
   bringUp_->setBusObserver(&statistics_);
   // Nothing else is shown: test mode, once started, runs until the run ends it.
   bringUp_->setTestPageShown(true);

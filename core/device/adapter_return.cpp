@@ -1,37 +1,27 @@
 #include "core/device/adapter_return.h"
 
+#include <algorithm>
+
 namespace lumtor {
 
-AdapterReturnWatch::AdapterReturnWatch(SerialPortSource& ports, EventLoop& loop, Dispatcher& dispatcher, AdapterReturnListener& listener)
-    : ports_(ports), loop_(loop), timer_("returnWatch", loop, 1000), listener_(listener) {
-  timer_.onTimer = [this, &dispatcher] { dispatcher.run([this] { tick(); }); };
-}
+AdapterReturnWatch::AdapterReturnWatch(EventLoop& loop, AdapterReturnListener& listener)
+    : loop_(loop), listener_(listener) {}
 
-void AdapterReturnWatch::adapterLeft(const Bytes& port, bool resume) {
+void AdapterReturnWatch::adapterLeft(const Bytes& port, bool awaited) {
   lostPort_ = port;
-  timer_.setEnabled(resume);
+  awaited_ = awaited;
   resumeUntilMs_ = loop_.nowMs() + kResumeWithinMs;
 }
 
-void AdapterReturnWatch::tick() {
+void AdapterReturnWatch::portsListed(const std::vector<Bytes>& portNames) {
+  if (!awaited_) return;
   if (!listener_.stillWaitingFor(lostPort_) || loop_.nowMs() > resumeUntilMs_) {
-    timer_.setEnabled(false);
+    awaited_ = false;
     return;
   }
-  if (!listed(lostPort_)) return;
-  timer_.setEnabled(false);
+  if (std::find(portNames.begin(), portNames.end(), lostPort_) == portNames.end()) return;
+  awaited_ = false;
   listener_.returned(lostPort_);
-}
-
-bool AdapterReturnWatch::listed(const Bytes& port) const {
-  try {
-    for (const SerialPortEntry& entry : ports_.listPorts()) {
-      if (entry.portName == port) return true;
-    }
-  } catch (...) {
-    // A list that cannot be read now may be readable at the next look.
-  }
-  return false;
 }
 
 }  // namespace lumtor

@@ -1,11 +1,10 @@
 #pragma once
-// After an adapter left under a running test mode: a look once a second whether its port is
-// listed again, for a minute.
+// After an adapter left under a running test mode or an open communication page: its return is
+// the port list showing its port again, within a minute.
 #include <cstdint>
+#include <vector>
 
-#include "core/events/dispatcher.h"
-#include "core/events/timer.h"
-#include "core/platform/port_source.h"
+#include "core/platform/event_loop.h"
 #include "core/text/bytes.h"
 
 namespace lumtor {
@@ -20,22 +19,20 @@ class AdapterReturnListener {
 
 class AdapterReturnWatch {
  public:
-  AdapterReturnWatch(SerialPortSource& ports, EventLoop& loop, Dispatcher& dispatcher, AdapterReturnListener& listener);
+  AdapterReturnWatch(EventLoop& loop, AdapterReturnListener& listener);
 
-  // The adapter of `port` left; `resume` says whether test mode ran and waits for it.
-  void adapterLeft(const Bytes& port, bool resume);
+  // The adapter of `port` left; `awaited` says whether something ran on it and waits for it.
+  void adapterLeft(const Bytes& port, bool awaited);
+  // The COM names the port list shows now.
+  void portsListed(const std::vector<Bytes>& portNames);
 
   static constexpr std::int64_t kResumeWithinMs = 60000;
 
  private:
-  void tick();
-  bool listed(const Bytes& port) const;
-
-  SerialPortSource& ports_;
   EventLoop& loop_;
-  Timer timer_;
   AdapterReturnListener& listener_;
   Bytes lostPort_;
+  bool awaited_ = false;
   std::int64_t resumeUntilMs_ = 0;
 };
 

@@ -3,8 +3,8 @@
 namespace lumtor {
 
 SwitcherBringUp::SwitcherBringUp(ComPort& port, SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher,
-                                 const ProgramSettings& settings, SerialPortSource& ports, const Bytes& displayFill,
-                                 SessionNotes* notes, BringUpListener& listener)
+                                 const ProgramSettings& settings, const Bytes& displayFill, SessionNotes* notes,
+                                 BringUpListener& listener)
     : port_(port),
       line_(line),
       dispatcher_(dispatcher),
@@ -13,7 +13,7 @@ SwitcherBringUp::SwitcherBringUp(ComPort& port, SwitcherLine& line, EventLoop& l
       search_(line, loop, dispatcher, settings, notes, *this),
       exchange_(line, loop, dispatcher, notes, *this),
       testMode_(line, loop, dispatcher, displayFill, notes, *this),
-      adapterReturn_(ports, loop, dispatcher, *this) {
+      adapterReturn_(loop, *this) {
   port_.OnDeviceGone = [this](const EDeviceGone& gone) { dispatcher_.run([this, &gone] { adapterGone(gone); }); };
   port_.OnReceiveFailed = [this](const std::exception_ptr& error) {
     dispatcher_.run([this, &error] { receiveFailed(error); });
@@ -157,7 +157,14 @@ void SwitcherBringUp::adapterGone(const EDeviceGone& gone) {
   search_.halt();
   stop();
   testMode_.clearMonitor();
-  adapterReturn_.adapterLeft(lostPort, testModeRan);
+  // The communication page takes its port back as test mode does.
+  terminalAwaitsReturn_ = !testModeRan && terminalShown_;
+  adapterReturn_.adapterLeft(lostPort, testModeRan || terminalAwaitsReturn_);
+}
+
+void SwitcherBringUp::portsListed(const std::vector<Bytes>& portNames) {
+  // A port that cannot be opened again goes to the error report, not to the port list.
+  dispatcher_.run([&] { adapterReturn_.portsListed(portNames); });
 }
 
 void SwitcherBringUp::receiveFailed(const std::exception_ptr& error) {
@@ -172,13 +179,18 @@ void SwitcherBringUp::receiveFailed(const std::exception_ptr& error) {
 }
 
 bool SwitcherBringUp::stillWaitingFor(const Bytes& port) {
-  // Test mode resumes only where the technician left it: same place, same port, nothing started.
-  return !line_.open() && !testMode_.shownRunning() && listener_.stillAsLeft(port);
+  // Work resumes only where the technician left it: same page, same port, nothing started.
+  const bool samePage = terminalAwaitsReturn_ ? terminalShown_ : testPageShown_;
+  return samePage && !line_.open() && !testMode_.shownRunning() && listener_.stillAsLeft(port);
 }
 
 void SwitcherBringUp::returned(const Bytes& port) {
   listener_.adapterReturned(port);
-  startTestMode(port);
+  if (terminalAwaitsReturn_) {
+    openByName(port);
+  } else {
+    startTestMode(port);
+  }
 }
 
 }  // namespace lumtor

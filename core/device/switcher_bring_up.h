@@ -9,6 +9,7 @@
 // own phase and timers; the bring-up hands the line to the part that reads it.
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 #include "core/device/adapter_return.h"
 #include "core/device/settings_exchange.h"
@@ -49,8 +50,9 @@ class BringUpListener : public TestModeListener {
   // What arrives can no longer be read (`failure` says why); the port is closed next.
   virtual void receiveFailed(const std::string& failure) = 0;
   virtual void adapterRemoved(const Bytes& port, const std::string& devicePath) = 0;
+  // Back within a minute: test mode resumes, or the communication page has the port open again.
   virtual void adapterReturned(const Bytes& port) = 0;
-  // Is the front-end still as the technician left it for this port when its adapter went?
+  // Does the front-end still name this port, as when its adapter went?
   virtual bool stillAsLeft(const Bytes& port) = 0;
 };
 
@@ -66,7 +68,7 @@ class SwitcherBringUp : SearchListener, ExchangeListener, TestModeListener, Adap
   };
 
   SwitcherBringUp(ComPort& port, SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const ProgramSettings& settings,
-                  SerialPortSource& ports, const Bytes& displayFill, SessionNotes* notes, BringUpListener& listener);
+                  const Bytes& displayFill, SessionNotes* notes, BringUpListener& listener);
   SwitcherBringUp(const SwitcherBringUp&) = delete;
   SwitcherBringUp& operator=(const SwitcherBringUp&) = delete;
   ~SwitcherBringUp() override;
@@ -107,10 +109,15 @@ class SwitcherBringUp : SearchListener, ExchangeListener, TestModeListener, Adap
 
   // What the front-end shows: test mode runs only while its own page does, and the terminal's
   // page keeps the port open when test mode stops.
-  void setTestPageShown(bool shown) { testMode_.setPageShown(shown); }
+  void setTestPageShown(bool shown) {
+    testPageShown_ = shown;
+    testMode_.setPageShown(shown);
+  }
   void setTerminalShown(bool shown) { terminalShown_ = shown; }
   // The terminal's page is entered: test mode stops, the line stays with its reader.
   void terminalEntered();
+  // The COM names the port list shows now: a lost adapter's return is taken from them.
+  void portsListed(const std::vector<Bytes>& portNames);
 
  private:
   void adapterGone(const EDeviceGone& gone);
@@ -159,6 +166,8 @@ class SwitcherBringUp : SearchListener, ExchangeListener, TestModeListener, Adap
   TestMode testMode_;
   AdapterReturnWatch adapterReturn_;
   bool terminalShown_ = false;
+  bool testPageShown_ = false;
+  bool terminalAwaitsReturn_ = false;  // the adapter left under the terminal's page, not test mode
   bool writtenBack_ = false;      // the search under way follows a write
   bool lineDueToSearch_ = false;  // test mode's last tick hands the line to the search
 };

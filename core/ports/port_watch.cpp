@@ -84,13 +84,19 @@ int PortWatch::refresh() {
   changed_ = false;
 
   PortListing listing = listingOf(ports);
+  std::vector<Bytes> portNames;
+  portNames.reserve(ports.size());
+  for (const SerialPortEntry& port : ports) portNames.push_back(port.portName);
 
-  // Only a change in the number of ports replaces the entries (and with them the selection).
-  if (listing.entries.size() != listed_) {
-    listed_ = listing.entries.size();
+  // Any change replaces the entries (and with them the selection); a list that compared only
+  // their number would keep showing a port that is gone in place of one that came.
+  if (listing.entries != listedEntries_ || listing.hints != listedHints_) {
+    listedEntries_ = listing.entries;
+    listedHints_ = listing.hints;
     listener_.portsListed(std::move(listing.entries), std::move(listing.hints));
   }
   listener_.listNote(noteFor(ports, userName_));
+  if (onListed) onListed(portNames);
   return listing.preferred;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The serial port list on the port page, looked at again every second while no port is open.
-// A source that announces its changes is listed again only when it did, and at once.
+// A source that announces its changes is listed again only when it did, and at once. The list
+// shows the ports as they are: any change of an entry or its tool tip replaces the entries, not
+// only a change in their number.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,7 @@ namespace lumtor {
 class PortListListener {
  public:
   virtual ~PortListListener() = default;
-  // The number of ports changed: the entries and their tool tips, in the source's order.
+  // The ports changed: the entries and their tool tips, in the source's order.
   virtual void portsListed(std::vector<Bytes> entries, std::vector<std::string> hints) = 0;
   // Why the list shows nothing usable; empty when there is nothing to say.
   virtual void listNote(Bytes note) = 0;
@@ -50,6 +53,9 @@ class PortWatch {
   void resume() { timer_.setEnabled(true); }
   void pause() { timer_.setEnabled(false); }
 
+  // Told the COM names of the listed ports at each listing, changed or not.
+  std::function<void(const std::vector<Bytes>& portNames)> onListed;
+
  private:
   void tick();
   void portsChanged();
@@ -59,7 +65,8 @@ class PortWatch {
   SwitcherLine& line_;
   std::string userName_;
   PortListListener& listener_;
-  std::size_t listed_ = 0;
+  std::vector<Bytes> listedEntries_;
+  std::vector<std::string> listedHints_;
   bool announced_ = false;  // the source tells of its changes
   bool changed_ = true;     // since the last listing
 };

@@ -239,6 +239,95 @@ TEST_F(AdapterLeaves, TestModeDoesNotResumeWhereTheTechnicianMovedOn) {
   }
 }
 
+// The communication page takes its port back as test mode does, and says so; where the
+// technician left the page or chose another port, nothing opens.
+TEST_F(AdapterLeaves, TheCommunicationPageReconnectsWhenItsPortReturns) {
+  const struct {
+    const char* name;
+    std::function<void(AdapterLeaves&)> whileAway;
+    bool reconnects;
+  } cases[] = {
+      {"stayed on the page", [](AdapterLeaves&) {}, true},
+      {"left the page", [](AdapterLeaves& t) { t.form().pcPaginas.userSelect(MainForm::kPagePorta); }, false},
+      {"chose another port", [](AdapterLeaves& t) { t.form().edPorta.userSetText("COM4"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form().edPorta.setText("COM3");
+    form().pcPaginas.userSelect(MainForm::kPageComunicacao);
+    ASSERT_TRUE(rig.serial.isOpen());
+    pullOut();
+    rig.loop.advance(2000);
+    ASSERT_FALSE(rig.serial.isOpen());
+    c.whileAway(*this);
+    plugBackIn();
+    rig.loop.advance(1000);
+    EXPECT_EQ(rig.serial.isOpen(), c.reconnects);
+    EXPECT_EQ(form().mmLog.text().find(" - Adaptador reconectado: COM3") != Bytes::npos, c.reconnects)
+        << form().mmLog.text();
+    if (c.reconnects) {
+      EXPECT_EQ(form().stbStatus.panel(1), "Conectado [COM3 : 115.200]");
+      EXPECT_FALSE(rig.ticking("tmPrograma"));
+      // A typed key reaches the switcher again, and its answer the page.
+      form().mmComunicacao.userKeyPress('v');
+      rig.loop.advance(500);
+      EXPECT_NE(form().mmComunicacao.text().find("Comutadora"), Bytes::npos) << form().mmComunicacao.text();
+    }
+    EXPECT_TRUE(rig.dialogs.errorReports.empty());
+    form().pcPaginas.userSelect(MainForm::kPagePorta);
+    form().btnParar.userClick();
+  }
+}
+
+// A list that is told of its changes lists the returning port at once, and the port is taken
+// back at that moment, on the test page and the communication page alike.
+class AdapterReturnsToAToldList : public AdapterLeaves {
+ public:
+  void SetUp() override {
+    rig.ports.announces = true;
+    AdapterLeaves::SetUp();
+  }
+};
+
+TEST_F(AdapterReturnsToAToldList, TheReturnIsTakenAsTheListShowsThePort) {
+  const struct {
+    const char* name;
+    int page;
+    std::function<void(AdapterLeaves&)> reach;
+  } cases[] = {
+      {"test mode", MainForm::kPageModoTeste, [](AdapterLeaves& t) { t.startTestMode(); }},
+      {"communication page", MainForm::kPageComunicacao,
+       [](AdapterLeaves& t) { t.form().pcPaginas.userSelect(MainForm::kPageComunicacao); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.reach(*this);
+    ASSERT_TRUE(rig.serial.isOpen());
+    pullOut();
+    rig.ports.announce();
+    rig.loop.advance(2345);
+    ASSERT_FALSE(rig.serial.isOpen());
+    ASSERT_TRUE(form().lbListaCOM.items().empty());
+
+    plugBackIn();
+    rig.ports.announce();
+    EXPECT_EQ(form().lbListaCOM.items(), std::vector<Bytes>{"USB Serial Port (COM3)"});
+    EXPECT_TRUE(rig.serial.isOpen()) << "not taken back as it was listed";
+    EXPECT_NE(form().mmLog.text().find(stampAt(rig.loop.nowMs()) + " - Adaptador reconectado: COM3"), Bytes::npos)
+        << form().mmLog.text();
+    EXPECT_EQ(form().pcPaginas.activePage(), c.page);
+    if (c.page == MainForm::kPageModoTeste) {
+      const std::size_t writes = rig.serial.writes().size();
+      rig.loop.advance(100);
+      EXPECT_GT(rig.serial.writes().size(), writes) << "no poll within 100 ms of the return";
+    }
+    EXPECT_TRUE(rig.dialogs.errorReports.empty());
+    form().btnPararModoTeste.userClick();
+    form().pcPaginas.userSelect(MainForm::kPagePorta);
+    form().btnParar.userClick();
+  }
+}
+
 TEST_F(AdapterLeaves, PulledTwiceInARowItIsToldTwiceAndComesBackTwice) {
   startTestMode();
   for (int round = 1; round <= 2; ++round) {

@@ -46,6 +46,22 @@ class FakeMachine {
   void link(const std::string& com, const std::string& target) {
     std::filesystem::create_symlink(target, folder / ("prefix/dosdevices/" + com));
   }
+  // udev's name of an adapter, as /dev/serial/by-id holds it.
+  void byId(const std::string& id, const std::string& tty) {
+    std::filesystem::create_directories(folder / "dev/serial/by-id");
+    std::filesystem::create_symlink("../../" + tty, folder / ("dev/serial/by-id/" + id));
+  }
+  // The adapter behind `tty` pulled out: its node, its tty entry and its by-id names go.
+  void unplug(const std::string& tty) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder / "dev/serial/by-id", error)) {
+      if (fs::read_symlink(entry.path(), error).filename() == tty) fs::remove(entry.path(), error);
+    }
+    fs::remove(folder / ("dev/" + tty));
+    fs::remove_all(folder / ("sys/class/tty/" + tty));
+  }
+  void unlink(const std::string& com) { std::filesystem::remove(folder / ("prefix/dosdevices/" + com)); }
 
   TempFolder folder;
   // False once a node had to be a plain file (creating device nodes needs privileges).

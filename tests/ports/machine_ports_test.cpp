@@ -74,14 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
                       m.link("COM1", m.dev("ttyUSB0"));
                     },
                     {{"ttyUSB0", "COM1", true}, {"ttyS0", "COM2", false}}},
-        MachineCase{"a_gap_ends_a_family",
+        MachineCase{"a_missing_number_hides_nothing",
                     [](FakeMachine& m) {
-                      m.uart("ttyS1");  // no ttyS0: the family ends before it starts
+                      m.uart("ttyS1");  // no ttyS0
                       m.usbSerial("ttyUSB0");
                       m.usbSerial("ttyUSB2");
                       m.usbSerial("ttyACM0");
                     },
-                    {{"ttyUSB0", "COM1", true}, {"ttyACM0", "COM2", true}}},
+                    {{"ttyS1", "COM1", false}, {"ttyUSB0", "COM2", true}, {"ttyUSB2", "COM3", true},
+                     {"ttyACM0", "COM4", true}}},
         MachineCase{"two_links_to_one_device",
                     [](FakeMachine& m) {
                       m.usbSerial("ttyUSB0");
@@ -106,8 +107,8 @@ std::optional<std::string> firstLine(const std::string& path) {
   return line;
 }
 
-// This machine's own ports: every tty with a UART or a USB device behind it that carries a COM
-// name (its family runs unbroken from 0 up to it) is listed, with the right kind.
+// This machine's own ports: every tty with a UART or a USB device behind it is listed, whatever
+// its number, with the right kind.
 TEST(ThisMachineTest, EveryRealSerialDeviceIsListed) {
   doubles::TempFolder emptyPrefix;
   SysfsPortSource source(emptyPrefix.path());
@@ -118,9 +119,9 @@ TEST(ThisMachineTest, EveryRealSerialDeviceIsListed) {
     EXPECT_TRUE(names.insert(entry.portName).second) << entry.portName << " listed twice";
   }
   for (const char* family : {"ttyS", "ttyUSB", "ttyACM"}) {
-    for (int n = 0;; ++n) {
+    for (int n = 0; n < 256; ++n) {
       std::string tty = family + std::to_string(n);
-      if (!fs::exists("/dev/" + tty)) break;
+      if (!fs::exists("/dev/" + tty)) continue;
       std::string classDir = "/sys/class/tty/" + tty;
       std::error_code error;
       if (!fs::is_directory(classDir + "/device", error)) continue;

@@ -165,9 +165,11 @@ struct RefreshCase {
 void PrintTo(const RefreshCase& c, std::ostream* out) { *out << c.what; }
 
 
-class CountRuleTest : public ::testing::TestWithParam<RefreshCase> {};
+class RefreshRuleTest : public ::testing::TestWithParam<RefreshCase> {};
 
-TEST_P(CountRuleTest, ItemsAreReplacedOnlyWhenTheNumberOfPortsChanges) {
+// The list shows the ports as they are: any change replaces the items (and clears the
+// selection), the same ports leave them and their selection alone.
+TEST_P(RefreshRuleTest, ItemsAreReplacedWhenThePortsChange) {
   const RefreshCase& c = GetParam();
   TestRig rig;
   Lumtor& app = rig.create();
@@ -185,12 +187,20 @@ TEST_P(CountRuleTest, ItemsAreReplacedOnlyWhenTheNumberOfPortsChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CountRuleTest,
+    Cases, RefreshRuleTest,
     ::testing::Values(
         RefreshCase{"same count different ports",
                     {plain("COM1"), plain("COM2"), plain("COM3")}, 1,
                     {usb("COM7"), usb("COM8"), usb("COM9")},
-                    {plainText("COM1"), plainText("COM2"), plainText("COM3")}, 1},
+                    {usbText("COM7"), usbText("COM8"), usbText("COM9")}, -1},
+        RefreshCase{"one adapter replaced by another within a refresh",
+                    {plain("COM1"), usb("COM5")}, 1,
+                    {plain("COM1"), usb("COM6")},
+                    {plainText("COM1"), usbText("COM6")}, -1},
+        RefreshCase{"the same ports again",
+                    {plain("COM1"), usb("COM5")}, 1,
+                    {plain("COM1"), usb("COM5")},
+                    {plainText("COM1"), usbText("COM5")}, 1},
         RefreshCase{"one port fewer",
                     {plain("COM1"), usb("COM5"), usb("COM6")}, 1,
                     {plain("COM1"), usb("COM6")},

@@ -1,5 +1,6 @@
 // COM numbering over a made-up /dev and dosdevices tree: links fix numbers, device nodes fill
-// the free ones family by family, and anything else is no COM name.
+// the free ones family by family, whatever numbers a family misses, and anything else is no COM
+// name.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -114,12 +115,16 @@ const NumberingCase kNumberingCases[] = {
     {"FamiliesInOrder",
      {"dev/ttyUSB0", "dev/ttyACM1", "dev/ttyS1", "dev/ttyACM0", "dev/ttyS0"},
      {"COM1=dev/ttyS0", "COM2=dev/ttyS1", "COM3=dev/ttyUSB0", "COM4=dev/ttyACM0", "COM5=dev/ttyACM1"}},
-    {"AGapEndsItsFamily",
+    // Wine's probing would stop at ttyS1 and ttyUSB0 and hide the ports behind them.
+    {"AMissingNumberHidesNoNodeAfterIt",
      {"dev/ttyS0", "dev/ttyS2", "dev/ttyUSB1", "dev/ttyACM0"},
-     {"COM1=dev/ttyS0", "COM2=dev/ttyACM0"}},
+     {"COM1=dev/ttyS0", "COM2=dev/ttyS2", "COM3=dev/ttyUSB1", "COM4=dev/ttyACM0"}},
+    {"NodesInTheOrderOfTheirNumbersNotOfTheirNames",
+     {"dev/ttyUSB10", "dev/ttyUSB2", "dev/ttyS11", "dev/ttyS3", "dev/ttyUSB", "dev/ttyUSB01", "dev/ttySx1"},
+     {"COM1=dev/ttyS3", "COM2=dev/ttyS11", "COM3=dev/ttyUSB2", "COM4=dev/ttyUSB10"}},
     {"APlainFileIsNoDeviceNode",
      {"dev/ttyS0", "dev/ttyS1=file", "dev/ttyS2", "dev/ttyUSB0"},
-     {"COM1=dev/ttyS0", "COM2=dev/ttyUSB0"}},
+     {"COM1=dev/ttyS0", "COM2=dev/ttyS2", "COM3=dev/ttyUSB0"}},
     {"LinksFixNumbersAndNodesFillTheFreeOnes",
      {"dev/ttyS0", "dev/ttyS1", "dev/ttyS2", "dev/ttyUSB0", "prefix/dosdevices/com2->pty:X",
       "prefix/dosdevices/com4->dev/ttyUSB0"},
@@ -269,7 +274,39 @@ const RunCase kRuns[] = {
      {"dev/ttyUSB0", "dev/ttyUSB1"},
      {"COM1=dev/ttyUSB0", "COM2=dev/ttyUSB1"},
      {{{"dev/ttyUSB0"}, {}, {"COM2=dev/ttyUSB1"}}},
-     {}},
+     {"COM1=dev/ttyUSB1"}},
+    // An adapter that came back while its old node was still held open.
+    {"ttyUSB1_without_ttyUSB0_from_the_start",
+     {"dev/ttyS0", "dev/ttyUSB1", "dev/serial/by-id/usb-A->dev/ttyUSB1"},
+     {"COM1=dev/ttyS0", "COM2=dev/ttyUSB1"},
+     {},
+     {"COM1=dev/ttyS0", "COM2=dev/ttyUSB1"}},
+    {"two_adapters_the_first_pulled_and_plugged_in_again_elsewhere",
+     {"dev/ttyUSB0", "dev/serial/by-id/usb-A->dev/ttyUSB0", "dev/ttyUSB1", "dev/serial/by-id/usb-B->dev/ttyUSB1"},
+     {"COM1=dev/ttyUSB0", "COM2=dev/ttyUSB1"},
+     {
+         {{"dev/serial/by-id/usb-A", "dev/ttyUSB0"}, {}, {"COM2=dev/ttyUSB1"}},
+         {{}, {"dev/ttyUSB2", "dev/serial/by-id/usb-A->dev/ttyUSB2"}, {"COM1=dev/ttyUSB2", "COM2=dev/ttyUSB1"}},
+     },
+     {"COM1=dev/ttyUSB1", "COM2=dev/ttyUSB2"}},
+    // Without its link the adapter is a device like any other, and a new one in this run.
+    {"a_link_removed_while_its_device_stays",
+     {"dev/ttyUSB0", "dev/serial/by-id/usb-A->dev/ttyUSB0", "prefix/dosdevices/com9->dev/ttyUSB0"},
+     {"COM9=dev/ttyUSB0 (link)"},
+     {{{"prefix/dosdevices/com9"}, {}, {"COM1=dev/ttyUSB0"}}},
+     {"COM1=dev/ttyUSB0"}},
+    {"one_adapter_replaced_by_another_between_two_looks",
+     {"dev/ttyS0", "dev/ttyUSB0", "dev/serial/by-id/usb-A->dev/ttyUSB0"},
+     {"COM1=dev/ttyS0", "COM2=dev/ttyUSB0"},
+     {
+         {{"dev/serial/by-id/usb-A", "dev/ttyUSB0"},
+          {"dev/ttyUSB0", "dev/serial/by-id/usb-B->dev/ttyUSB0"},
+          {"COM1=dev/ttyS0", "COM3=dev/ttyUSB0"}},
+         {{"dev/serial/by-id/usb-B", "dev/ttyUSB0"},
+          {"dev/ttyUSB0", "dev/serial/by-id/usb-A->dev/ttyUSB0"},
+          {"COM1=dev/ttyS0", "COM2=dev/ttyUSB0"}},
+     },
+     {"COM1=dev/ttyS0", "COM2=dev/ttyUSB0"}},
     // A link the user makes is Wine's own name for its device: it wins, and the device that had
     // the number moves to a free one.
     {"a_link_made_during_the_run_takes_its_number",
