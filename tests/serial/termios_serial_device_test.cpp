@@ -201,7 +201,10 @@ TEST_F(TermiosDevice, ADeadLineDoesNotKeepTheLoopBusy) {
   std::uint64_t settled = harness.pollLoop.readableCalls();
   harness.runFor(100);
   EXPECT_EQ(harness.pollLoop.readableCalls(), settled);
-  EXPECT_LE(settled - before, 2u);
+  // The hang-up itself takes one or two looks; pseudo-terminals of other programs coming and going
+  // meanwhile wake the node's folder watch too, but a line that kept the loop busy would take
+  // hundreds.
+  EXPECT_LE(settled - before, 10u);
   EXPECT_EQ(harness.pollLoop.watchedCount(), 0u);
   EXPECT_FALSE(device().isWatching());
   EXPECT_FALSE(device().isCheckingPresence());
