@@ -227,6 +227,23 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(code, 2)
         self.assertIn("--baud", err)
 
+    def test_bash_completion(self):
+        self.simulator(3)
+        completion = os.path.join(os.path.dirname(__file__), "..", "..", "packaging", "lumtor.bash-completion")
+        folder = os.path.dirname(os.path.abspath(PROGRAM))
+
+        def complete(*words):
+            script = ('source "%s"; COMP_WORDS=(%s); COMP_CWORD=%d; _lumtor; echo "${COMPREPLY[*]}"' %
+                      (completion, " ".join("'%s'" % w for w in words), len(words) - 1))
+            environment = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"], WINEPREFIX=self.prefix)
+            return subprocess.run(["bash", "-c", script], capture_output=True, text=True,
+                                  env=environment).stdout.split()
+
+        self.assertEqual(complete("lumtor", "comm"), ["commission"])
+        self.assertEqual(complete("lumtor", "commission", "--re"), ["--report"])
+        self.assertEqual(complete("lumtor", "write", "--esc", ""), ["3.0", "2.0"])
+        self.assertIn("COM3", complete("lumtor", "find", "--port", ""))
+
     def test_help_fits_80_columns(self):
         for arguments in (["--help"], ["commission", "--help"], ["test", "--help"], ["list", "--help"]):
             result = subprocess.run([PROGRAM, *arguments], capture_output=True, text=True)
