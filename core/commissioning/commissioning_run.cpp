@@ -221,12 +221,12 @@ void CommissioningRun::written() {
   say("written; searching again");
 }
 
-void CommissioningRun::readBackComplete(bool testModeFollows) {
+void CommissioningRun::readBackComplete(bool) {
   readBackLimit_.setEnabled(false);
   outcome_.readBack = bringUp_->settings();
   step("read back " + cp1252ToUtf8(bringUp_->settings().summary()));
   if (outcome_.written) settingsBack();
-  if (plan_.goal == RunGoal::Commission && !testModeFollows) endSoon(RunExit::CheckFailed);
+  // Commissioning goes on into test mode, which the bring-up starts itself.
   if (plan_.goal != RunGoal::Commission) pass();
 }
 
