@@ -83,7 +83,7 @@ void Lumtor::wire() {
 
   f.lbListaCOM.onClick = [this] { portPicked(); };
   f.miAtualiza.onClick = [this] { portWatch_.refresh(); };
-  portWatch_.onListed = [this](const std::vector<Bytes>& portNames) { bringUp_.portsListed(portNames); };
+  portWatch_.setListedObserver(&bringUp_);
 
   f.miAbrirRegistros.onClick = [this] { logMenu_.openRecords(); };
   f.miSalvarComo.onClick = [this] { logMenu_.saveLog(form_.mmLog.text()); };

@@ -15,6 +15,7 @@
 #include "core/device/settings_exchange.h"
 #include "core/device/switcher_search.h"
 #include "core/device/test_mode.h"
+#include "core/platform/port_source.h"
 
 namespace lumtor {
 
@@ -56,7 +57,7 @@ class BringUpListener : public TestModeListener {
   virtual bool stillAsLeft(const Bytes& port) = 0;
 };
 
-class SwitcherBringUp : SearchListener, ExchangeListener, TestModeListener, AdapterReturnListener {
+class SwitcherBringUp : public PortsListedObserver, SearchListener, ExchangeListener, TestModeListener, AdapterReturnListener {
  public:
   enum class Phase : std::uint8_t {
     Closed,       // no port open
@@ -117,7 +118,7 @@ class SwitcherBringUp : SearchListener, ExchangeListener, TestModeListener, Adap
   // The terminal's page is entered: test mode stops, the line stays with its reader.
   void terminalEntered();
   // The COM names the port list shows now: a lost adapter's return is taken from them.
-  void portsListed(const std::vector<Bytes>& portNames);
+  void portsListed(const std::vector<Bytes>& portNames) override;
 
  private:
   void adapterGone(const EDeviceGone& gone);

@@ -21,6 +21,13 @@ struct SerialPortEntry {
   std::string networkAddress{};
 };
 
+// Told the COM names of the listed ports at each listing, changed or not.
+class PortsListedObserver {
+ public:
+  virtual ~PortsListedObserver() = default;
+  virtual void portsListed(const std::vector<std::string>& portNames) = 0;
+};
+
 class SerialPortSource {
  public:
   virtual ~SerialPortSource() = default;

@@ -96,7 +96,7 @@ int PortWatch::refresh() {
     listener_.portsListed(std::move(listing.entries), std::move(listing.hints));
   }
   listener_.listNote(noteFor(ports, userName_));
-  if (onListed) onListed(portNames);
+  if (listedObserver_) listedObserver_->portsListed(portNames);
   return listing.preferred;
 }
 

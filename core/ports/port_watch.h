@@ -53,8 +53,8 @@ class PortWatch {
   void resume() { timer_.setEnabled(true); }
   void pause() { timer_.setEnabled(false); }
 
-  // Told the COM names of the listed ports at each listing, changed or not.
-  std::function<void(const std::vector<Bytes>& portNames)> onListed;
+  // Null for nobody.
+  void setListedObserver(PortsListedObserver* observer) { listedObserver_ = observer; }
 
  private:
   void tick();
@@ -65,6 +65,7 @@ class PortWatch {
   SwitcherLine& line_;
   std::string userName_;
   PortListListener& listener_;
+  PortsListedObserver* listedObserver_ = nullptr;
   std::vector<Bytes> listedEntries_;
   std::vector<std::string> listedHints_;
   bool announced_ = false;  // the source tells of its changes
