@@ -12,6 +12,7 @@
 
 #include "app/cli/subcommand_line.h"
 #include "app/cli/subcommands.h"
+#include "app/program_place.h"
 #include "app/report_command.h"
 #include "core/app/command_line.h"
 #include "core/app/display_check.h"
@@ -23,7 +24,6 @@
 #include "linux/either_serial_device.h"
 #include "linux/network_port_source.h"
 #include "linux/posix_file_system.h"
-#include "linux/posix_folder_access.h"
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
 #include "linux/termios_serial_device.h"
@@ -51,11 +51,6 @@ std::string environment(const char* name, const std::string& fallback) {
   return value && *value ? std::string(value) : fallback;
 }
 
-std::optional<std::string> variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
 std::string manualAddress() {
   std::string server = environment("LUMTOR_MANUAL_SERVER", "http://www.morvane.com.br");
   while (!server.empty() && server.back() == '/') server.pop_back();
@@ -79,7 +74,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.report) return writeReportOfRecord(*options.report, options.reportFile, argc, argv);
-  if (std::optional<std::string> problem = missingDisplay(variable)) {
+  if (std::optional<std::string> problem = missingDisplay(environmentVariable)) {
     std::fprintf(stderr, "%s\n", problem->c_str());
     return 1;
   }
@@ -105,7 +100,6 @@ int main(int argc, char** argv) {
   qt_ui::QtEventLoop loop;
   // One book for the port list and the port: a COM name means one device for the whole run.
   linux_platform::ComNameBook names(prefix, roots);
-  linux_platform::TermiosSerialDevice localSerial(loop, names);
   qt_ui::QtDialogs dialogs;
   qt_ui::QtLauncher launcher;
   linux_platform::PosixFileSystem files;
@@ -114,13 +108,12 @@ int main(int argc, char** argv) {
   qt_ui::QtWindows windows(dialogs);
 
   Locations locations;
-  locations.executableFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/";
+  locations.executableFolder = programFolder();
   locations.installedNetworkFile = prefix + "/drive_c/Ostrane/CSerial.ini";
   locations.manualAddress = manualAddress();
   locations.deviceViews = {"/dev/serial/by-id", "/dev"};
   locations.textEditor = "";
-  linux_platform::PosixFolderAccess folders;
-  SettingsPlace settings = locateSettingsFile({locations.executableFolder, variable("XDG_CONFIG_HOME"), variable("HOME")}, folders);
+  const SettingsPlace settings = programSettingsPlace();
   if (!settings.problem.empty()) std::fprintf(stderr, "lumtor: %s\n", settings.problem.c_str());
   locations.settingsFile = settings.file;
   locations.settingsProblem = settings.problem;
@@ -133,11 +126,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumtor: %s, [PortasRede]: linha ignorada, não declara COMn=rfc2217://servidor:porta: %s\n",
                  settings.file.c_str(), line.c_str());
   }
-  linux_platform::Rfc2217SerialDevice networkSerial(loop, networkPorts);
-  linux_platform::EitherSerialDevice serial(localSerial, networkSerial, networkPorts);
+  linux_platform::AnyPortDevice serial(loop, names, networkPorts);
   linux_platform::NetworkPortSource ports(localPorts, networkPorts);
 
-  Platform platform{loop, serial, dialogs, launcher, files, ports, comDb, windows, locations};
+  Platform platform{loop, serial.either, dialogs, launcher, files, ports, comDb, windows, locations};
   qt_ui::QtReportPrinter reports;
   platform.reportPrinter = &reports;
   std::unique_ptr<linux_platform::SessionFilesOnDisk> records;

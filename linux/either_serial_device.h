@@ -33,4 +33,14 @@ class EitherSerialDevice : public SerialDevice {
   bool networkActive_ = false;
 };
 
+// The devices behind one port object: a terminal of this machine and a device server's port,
+// the COM name choosing between them. The names are the book shared with the port list.
+struct AnyPortDevice {
+  AnyPortDevice(EventLoop& loop, ComNameBook& names, NetworkPortBook& networkPorts)
+      : local(loop, names), network(loop, networkPorts), either(local, network, networkPorts) {}
+  TermiosSerialDevice local;
+  Rfc2217SerialDevice network;
+  EitherSerialDevice either;
+};
+
 }  // namespace lumtor::linux_platform

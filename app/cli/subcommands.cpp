@@ -3,15 +3,14 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "app/cli/run_json.h"
 #include "app/cli/run_text.h"
 #include "app/cli/subcommand_line.h"
+#include "app/program_place.h"
 #include "core/ports/port_watch.h"
 #include "core/network/network_address.h"
 #include "core/settings/network_ports_setting.h"
@@ -22,7 +21,6 @@
 #include "linux/network_port_book.h"
 #include "linux/network_port_source.h"
 #include "linux/posix_file_system.h"
-#include "linux/posix_folder_access.h"
 #include "linux/rfc2217_serial_device.h"
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
@@ -73,25 +71,9 @@ int fail(RunExit exit, const std::string& sentence) {
 
 // The network ports the settings file declares, as the window knows them.
 std::unique_ptr<linux_platform::NetworkPortBook> declaredNetworkPorts() {
-  auto variable = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-  };
-  const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/";
-  linux_platform::PosixFolderAccess folders;
   linux_platform::PosixFileSystem files;
-  const SettingsPlace settings = locateSettingsFile({folder, variable("XDG_CONFIG_HOME"), variable("HOME")}, folders);
-  return std::make_unique<linux_platform::NetworkPortBook>(loadNetworkPorts(files, settings.file));
+  return std::make_unique<linux_platform::NetworkPortBook>(loadNetworkPorts(files, programSettingsPlace().file));
 }
-
-// A serial device for one run: the name opens a port of this machine or one on the network.
-struct RunDevice {
-  RunDevice(EventLoop& loop, linux_platform::ComNameBook& names, linux_platform::NetworkPortBook& networkPorts)
-      : local(loop, names), network(loop, networkPorts), either(local, network, networkPorts) {}
-  linux_platform::TermiosSerialDevice local;
-  linux_platform::Rfc2217SerialDevice network;
-  linux_platform::EitherSerialDevice either;
-};
 
 std::vector<SerialPortEntry> listedPorts(SerialPortSource& source) {
   try {
@@ -180,14 +162,14 @@ int runSubcommand(int argc, char** argv) {
 
     const std::string recordFolder = line.noRecord ? std::string() : linux_platform::sessionRecordFolder();
     TerminalProgress progress(ports.size() == 1);
-    std::vector<std::unique_ptr<RunDevice>> devices;
+    std::vector<std::unique_ptr<linux_platform::AnyPortDevice>> devices;
     std::vector<std::unique_ptr<linux_platform::SessionFilesOnDisk>> records;
     std::vector<std::unique_ptr<CommissioningRun>> runs;
     std::size_t running = ports.size();
     for (const std::string& port : ports) {
       RunPlan plan = line.plan;
       plan.port = port;
-      devices.push_back(std::make_unique<RunDevice>(loop, names, *networkPorts));
+      devices.push_back(std::make_unique<linux_platform::AnyPortDevice>(loop, names, *networkPorts));
       records.push_back(recordFolder.empty() ? nullptr : std::make_unique<linux_platform::SessionFilesOnDisk>(recordFolder));
       runs.push_back(std::make_unique<CommissioningRun>(plan, devices.back()->either, loop, source, records.back().get(), &progress));
       runs.back()->onDone = [&running] {
