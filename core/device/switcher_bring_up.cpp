@@ -52,10 +52,8 @@ void SwitcherBringUp::open(const std::string& name) {
 
 void SwitcherBringUp::openByName(const std::string& name) {
   if (line_.open() || name.empty()) return;
-  port_.Port = name;
   if (port_.baudRate() == BaudRate::br9600) SetStandardBaud(port_, BaudRate::br115200);
-  port_.OpenPort();
-  line_.opened();
+  open(name);
   listener_.portOpenedByName();
 }
 
