@@ -440,4 +440,8 @@ Reading readRecord(std::string_view content) {
   return reading;
 }
 
+std::string refusalOf(const std::string& path, const Reading& reading, const std::string& consequence) {
+  return path + ", line " + std::to_string(reading.failedLine) + ": " + reading.problem + "; " + consequence;
+}
+
 }  // namespace lumtor::record

@@ -81,4 +81,7 @@ struct Reading {
 // end counting as cut short, and a header of a later version as unreadable.
 Reading readRecord(std::string_view content);
 
+// The sentence that refuses a record that does not read: "<path>, line 7: <problem>; <consequence>".
+std::string refusalOf(const std::string& path, const Reading& reading, const std::string& consequence);
+
 }  // namespace lumtor::record
