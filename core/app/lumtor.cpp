@@ -150,7 +150,7 @@ void Lumtor::close() {
       platform_.dialogs.errorReport(errorReportText(std::current_exception()));
     }
   }
-  port_.ClosePort();
+  bringUp_.letGo();
 }
 
 bool Lumtor::requestClose() {

@@ -86,8 +86,11 @@ class SwitcherBringUp : public PortsListedObserver, SearchListener, ExchangeList
   // The search from the first speed (with a speed fixed by hand: the line held, nothing sent).
   void find();
   void cancelSearch() { search_.cancel(); }
-  // "Parar": everything on the port ends and the port closes.
+  // "Parar": everything on the port ends and the port closes; a lost adapter's return is no
+  // longer awaited.
   void stop();
+  // The window closes: the port closes, and nothing reopens it.
+  void letGo();
 
   void ask(SwitcherSetting setting) { exchange_.ask(setting); }
   // "Gravar"; what it writes is followed by a new search.
