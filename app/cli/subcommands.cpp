@@ -49,6 +49,11 @@ class TerminalProgress : public RunProgress {
       std::fprintf(stderr, "%s: %s\n", port.c_str(), text.c_str());
     }
   }
+  void failedQuietly(const std::string& port, const std::string& text) override {
+    if (shown_ && onePort_ && pending_) std::fputs("\r\033[K", stderr);
+    pending_ = false;
+    std::fprintf(stderr, "%s: %s\n", port.c_str(), text.c_str());
+  }
 
  private:
   bool onePort_;

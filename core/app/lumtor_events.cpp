@@ -1,6 +1,6 @@
 // The presenter's side of the activities' events: what each shows in the window.
 #include "core/app/lumtor.h"
-#include "core/device/monitor_grid.h"
+#include "core/ui/monitor_grid.h"
 
 namespace lumtor {
 namespace {
@@ -125,6 +125,19 @@ void Lumtor::adapterEchoes() {
 }
 
 void Lumtor::finished() { form_.mmLog.setText("Modo teste finalizado!"); }
+
+void Lumtor::writeRefused() {
+  failedQuietly("nothing was written: no setting box holds a value of its list");
+}
+
+void Lumtor::echoFailed(const std::string& failure) { platform_.dialogs.quietFailure(failure); }
+
+void Lumtor::refreshFailed(const std::string& failure) { failedQuietly(failure); }
+
+void Lumtor::failedQuietly(const std::string& failure) {
+  platform_.dialogs.quietFailure(failure);
+  recorder_.note(record::StateChange::QuietFailure, failure);
+}
 
 void Lumtor::typed(const Bytes& text) { form_.mmLog.appendText(text); }
 

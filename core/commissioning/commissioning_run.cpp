@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/device/commands.h"
-#include "core/diagnostics/diagnostics_window.h"
+#include "core/diagnostics/figures_text.h"
 #include "core/diagnostics/installation_report.h"
 #include "core/platform/advised_error.h"
 #include "core/serial/switcher_speeds.h"
@@ -313,6 +313,15 @@ InstallationReport CommissioningRun::report(SessionFacts facts) const {
 }
 
 void CommissioningRun::messageBox(const Bytes& text, const Bytes&, MessageIcon) { say(cp1252ToUtf8(text)); }
+
+void CommissioningRun::writeRefused() {
+  fail(RunExit::CheckFailed, "nothing was written: the switcher's settings to write were not known");
+  endSoon(RunExit::CheckFailed);
+}
+
+void CommissioningRun::quietFailure(const std::string& text) {
+  if (progress_) progress_->failedQuietly(plan_.port, text);
+}
 
 void CommissioningRun::errorReport(const std::string& text) {
   fail(RunExit::CheckFailed, text);

@@ -90,6 +90,10 @@ void SwitcherBringUp::letGo() {
   port_.ClosePort();
 }
 
+void SwitcherBringUp::write() {
+  if (!exchange_.write() && line_.open()) listener_.writeRefused();
+}
+
 void SwitcherBringUp::written() {
   listener_.written();
   // The switcher may run at another speed now: find it again, whatever the fixed-speed setting.

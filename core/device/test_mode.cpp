@@ -172,7 +172,7 @@ void TestMode::statusEvent(std::optional<int> address, bool onLine) {
   heard();
   if (observer_) observer_->statusRead(*address, onLine);
   // Addresses above 10 have no row: the monitor and the selection stay as they are.
-  if (hasMonitorRow(*address)) showStatus(*address, onLine);
+  if (isPolledTerminal(*address)) showStatus(*address, onLine);
 }
 
 void TestMode::showStatus(int terminal, bool onLine) {
@@ -181,7 +181,7 @@ void TestMode::showStatus(int terminal, bool onLine) {
   if (!onLine) return;
   // Follow a terminal coming on line when the selected one is known to be off.
   long long selected = selectedTerminal();
-  if (hasMonitorRow(selected) && statuses_[static_cast<std::size_t>(selected)] == Status::OffLine) {
+  if (isPolledTerminal(selected) && statuses_[static_cast<std::size_t>(selected)] == Status::OffLine) {
     select(zeroPadded(terminal, 2));
   }
 }
@@ -201,11 +201,13 @@ void TestMode::sendEchoes() {
   if (echoes_.empty()) return;
   Bytes echoes = std::move(echoes_);
   echoes_.clear();
-  // A failed echo is not reported: the keys stay shown and test mode goes on. A device that
+  // A failed echo is no reason to stop: the keys stay shown and test mode goes on. A device that
   // has left says so from the loop, and stopping then replaces the log anyway.
   try {
     line_.send(echoes);
-  } catch (const EComPort&) {
+  } catch (const EComPort& failure) {
+    if (notes_) notes_->note(record::StateChange::QuietFailure, failure.what());
+    listener_.echoFailed(failure.what());
   }
 }
 

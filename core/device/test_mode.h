@@ -5,11 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/device/commands.h"
-#include "core/device/monitor_grid.h"
+#include "core/device/polled_terminals.h"
 #include "core/device/terminal_events.h"
-#include "core/diagnostics/bus_observer.h"
+#include "core/device/bus_observer.h"
 #include "core/events/dispatcher.h"
 #include "core/events/timer.h"
 #include "core/record/session_notes.h"
@@ -40,6 +41,9 @@ class TestModeListener {
   virtual void switcherAnswering() = 0;
   // Test mode ended by itself: a search took the line or its page was left.
   virtual void finished() = 0;
+  // The keys' echo did not reach the line (`failure` says why); the keys stay shown and polling
+  // goes on, so the window keeps it quiet.
+  virtual void echoFailed(const std::string& failure) = 0;
 };
 
 class TestMode : public LineHolder, private TerminalEventSink {

@@ -233,6 +233,7 @@ std::string_view wordOf(StateChange change) {
     case StateChange::ReadBack: return "read-back";
     case StateChange::TestModeStarted: return "test-mode-started";
     case StateChange::TestModeStopped: return "test-mode-stopped";
+    case StateChange::QuietFailure: return "quiet-failure";
   }
   return "?";
 }

@@ -33,7 +33,10 @@ inline constexpr std::string_view kHeaderWord = "lumtor-record";
 inline constexpr std::string_view kFileExtension = ".log.gz";
 inline constexpr std::string_view kPlainFileExtension = ".log";
 
-enum class StateChange { SearchStarted, SpeedTried, Found, Written, ReadBack, TestModeStarted, TestModeStopped };
+enum class StateChange {
+  SearchStarted, SpeedTried, Found, Written, ReadBack, TestModeStarted, TestModeStopped,
+  QuietFailure,  // a failure the window did not show
+};
 enum class LogChange { Added, Set, InsertedAtTop, LastCharacterRemoved, Cleared };
 enum class EventKind { Open, Close, Speed, Sent, Received, Log, State, Grid };
 
