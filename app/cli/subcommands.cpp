@@ -187,17 +187,23 @@ int runSubcommand(int argc, char** argv) {
     for (auto& run : runs) run->start();
     if (running > 0) QCoreApplication::exec();
 
+    // Every port's outcome is printed, whatever became of another's; the exit is the worst.
     RunExit worst = RunExit::Passed;
     for (const auto& run : runs) {
-      printOutcome(line, *run);
       worst = worstOf(worst, run->outcome().exit);
-      if (report && run->outcome().exit != RunExit::Interrupted) {
-        SessionFacts facts;
-        facts.computer = linux_platform::hostName();
-        facts.user = linux_platform::currentUserName();
-        const std::string path = reportPathFor(*line.reportFile, run->plan().port, runs.size() > 1);
-        qt_ui::QtReportPrinter().print(run->report(facts), path);
-        if (!line.json) std::printf("%s: report %s\n", run->plan().port.c_str(), path.c_str());
+      try {
+        printOutcome(line, *run);
+        if (report && run->outcome().exit != RunExit::Interrupted) {
+          SessionFacts facts;
+          facts.computer = linux_platform::hostName();
+          facts.user = linux_platform::currentUserName();
+          const std::string path = reportPathFor(*line.reportFile, run->plan().port, runs.size() > 1);
+          qt_ui::QtReportPrinter().print(run->report(facts), path);
+          if (!line.json) std::printf("%s: report %s\n", run->plan().port.c_str(), path.c_str());
+        }
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "lumtor: %s: %s\n", run->plan().port.c_str(), error.what());
+        worst = worstOf(worst, RunExit::CheckFailed);
       }
     }
     return static_cast<int>(worst);
