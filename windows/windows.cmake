@@ -1,0 +1,61 @@
+# The Windows side, cross-built with MinGW-w64 and run under Wine for its tests. Included by the
+# top-level CMakeLists.txt after the core.
+
+# Win32 platform layer: Windows' own calls, wide-character, no Qt.
+add_library(lumtor_windows STATIC
+  windows/wide_text.cpp
+  windows/win32_file_system.cpp)
+target_compile_definitions(lumtor_windows PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_link_libraries(lumtor_windows PUBLIC lumtor_core)
+lumtor_require_listed(lumtor_windows windows *.cpp)
+
+add_library(lumtor_sim STATIC
+  sim/model/console.cpp
+  sim/model/replay.cpp
+  sim/model/switcher_model.cpp)
+target_link_libraries(lumtor_sim PUBLIC lumtor_core)
+
+# The test doubles that need no Linux.
+add_library(lumtor_testing STATIC
+  testing/fake_serial_device.cpp
+  testing/fake_session_files.cpp
+  testing/recording_platform.cpp
+  testing/simulated_switcher.cpp
+  testing/temp_folder.cpp
+  testing/test_rig.cpp
+  testing/virtual_event_loop.cpp)
+target_link_libraries(lumtor_testing PUBLIC lumtor_core lumtor_sim lumtor_windows)
+
+enable_testing()
+# Debian has no MinGW build of GoogleTest: its sources, built with the cross compiler.
+set(LUMTOR_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built for Windows")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${LUMTOR_GOOGLETEST_SOURCE} ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+# The same test sources as on Linux, one program per folder, wherever they do not need Linux:
+# the folders that are plain core, and the plain-core files of the others.
+set(LUMTOR_WINDOWS_TEST_SOURCES
+  adapter/*.cpp commissioning/*.cpp core/*.cpp device/*.cpp diagnostics/*.cpp terminal/*.cpp testmode/*.cpp
+  network/telnet_codec_test.cpp
+  ports/port_list_test.cpp
+  record/program_record_test.cpp record/record_format_test.cpp record/session_recorder_test.cpp
+  serial/adapter_echo_test.cpp
+  settings/terminal_network_file_test.cpp
+  sim/console_test.cpp sim/simulated_switcher_test.cpp sim/switcher_model_test.cpp
+  tools/opener_failure_test.cpp)
+set(LUMTOR_WINDOWS_TEST_AREAS "")
+foreach(pattern IN LISTS LUMTOR_WINDOWS_TEST_SOURCES)
+  string(REGEX REPLACE "/.*" "" area "${pattern}")
+  file(GLOB matched CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${pattern})
+  list(APPEND LUMTOR_WINDOWS_TEST_SOURCES_${area} ${matched})
+  list(APPEND LUMTOR_WINDOWS_TEST_AREAS ${area})
+endforeach()
+list(REMOVE_DUPLICATES LUMTOR_WINDOWS_TEST_AREAS)
+foreach(area IN LISTS LUMTOR_WINDOWS_TEST_AREAS)
+  add_executable(test_${area} ${LUMTOR_WINDOWS_TEST_SOURCES_${area}})
+  target_link_libraries(test_${area} PRIVATE lumtor_testing gtest gmock gtest_main)
+  target_compile_definitions(test_${area} PRIVATE LUMTOR_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # Listed when ctest runs, under the Wine that tools/run-windows-tests.sh has started.
+  gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES)
+endforeach()
