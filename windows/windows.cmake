@@ -3,8 +3,11 @@
 
 # Win32 platform layer: Windows' own calls, wide-character, no Qt.
 add_library(lumtor_windows STATIC
+  windows/serial_errors.cpp
   windows/wide_text.cpp
-  windows/win32_file_system.cpp)
+  windows/win32_event_loop.cpp
+  windows/win32_file_system.cpp
+  windows/win32_serial_device.cpp)
 target_compile_definitions(lumtor_windows PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 target_link_libraries(lumtor_windows PUBLIC lumtor_core)
 lumtor_require_listed(lumtor_windows windows *.cpp)
