@@ -8,7 +8,8 @@
 #include <QPainter>
 #include <QTextDocument>
 
-#include "core/diagnostics/diagnostics_window.h"
+#include "core/serial/switcher_speeds.h"
+#include "core/app/diagnostics_window.h"
 #include "core/diagnostics/installation_report.h"
 #include "core/events/dispatcher.h"
 #include "core/platform/windows.h"
@@ -118,7 +119,7 @@ int saveScreenshots(MainWindow& window, const QString& folder) {
   QtDialogs dialogs;
   Dispatcher dispatcher(dialogs);
   {
-    SettingsForm form;
+    SettingsForm form{speedItemsInTableOrder()};
     SettingsDialogWidget dialog(form, dispatcher, &window);
     failures += save(&dialog, dir.filePath(QStringLiteral("settings.png")));
     form.cbBaudRate.onClick = nullptr;

@@ -1,14 +1,24 @@
 #include "core/app/lumtor.h"
 
-#include "core/device/monitor_grid.h"
+#include "core/ui/monitor_grid.h"
 #include "core/ports/com_db.h"
 #include "core/serial/serial_failure.h"
 
 namespace lumtor {
 
+namespace {
+
+SettingChoices switcherSettingChoices() {
+  return {settingItems(SwitcherSetting::SerialSpeed), settingItems(SwitcherSetting::Rs485Speed),
+          settingItems(SwitcherSetting::EscVersion)};
+}
+
+}  // namespace
+
 Lumtor::Lumtor(Platform& platform)
     : platform_(platform),
       dispatcher_(platform.dialogs),
+      form_(switcherSettingChoices()),
       port_(platform.serial),
       recorder_(platform.loop, platform.dialogs, platform.sessionFiles),
       line_(port_, platform.loop),
@@ -17,7 +27,7 @@ Lumtor::Lumtor(Platform& platform)
       statistics_([&loop = platform.loop] { return loop.nowMs(); }),
       diagnostics_(statistics_, platform.loop, dispatcher_, platform.windows),
       terminal_(line_, form_.mmComunicacao, [this] { return terminalLayout(); }, *this),
-      portWatch_(platform.ports, platform.loop, dispatcher_, line_, platform.locations.userName, *this),
+      portWatch_(platform.ports, platform.loop, dispatcher_, port_, platform.locations.userName, *this),
       networkFile_(platform),
       tools_(platform),
       logMenu_(platform, &recorder_) {
@@ -74,9 +84,9 @@ void Lumtor::wire() {
     bringUp_.setTerminalShown(page == MainForm::kPageComunicacao);
     line_.showOn(page == MainForm::kPageComunicacao ? &terminal_ : nullptr);
   });
-  f.cbAdd.onClick = [this] { terminal_.relayout(); };
-  f.cbHexa.onClick = [this] { terminal_.relayout(); };
-  f.cbNLinhas.onClick = [this] { terminal_.relayout(); };
+  f.cbAdd.onClick = [this] { relayoutTerminal(); };
+  f.cbHexa.onClick = [this] { relayoutTerminal(); };
+  f.cbNLinhas.onClick = [this] { relayoutTerminal(); };
   f.sbClear.onClick = [this] { terminal_.clear(); };
   f.cbLogEntrada.onClick = [this] { form_.mmLog.clear(); };
   f.mmComunicacao.onKeyPress = [this](char key) { terminal_.type(key); };
@@ -87,17 +97,17 @@ void Lumtor::wire() {
 
   f.miAbrirRegistros.onClick = [this] { logMenu_.openRecords(); };
   f.miSalvarComo.onClick = [this] { logMenu_.saveLog(form_.mmLog.text()); };
-  recorder_.watch(f.mmLog, f.sgMonitor);
+  recorder_.watch(f.mmLog);
+  f.sgMonitor.cellChanged.subscribe(
+      [this](int column, int row) { recorder_.monitorCellChanged(column, row, form_.sgMonitor.cell(column, row)); });
   port_.setLineEvents(&recorder_);
 
   line_.onEchoRecognised = [this] { adapterEchoes(); };
   port_.OnAfterOpen = [this] {
     form_.stbStatus.setPanel(1, "Conectado...");
-    portWatch_.pause();
   };
   port_.OnBeforeClose = [this] {
     form_.stbStatus.setPanel(1, "Deconectado");
-    portWatch_.resume();
   };
   port_.OnNote = [this](const Bytes& note) { form_.mmLog.addLine(timeStamp() + " - " + note); };
 }

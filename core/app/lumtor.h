@@ -9,7 +9,7 @@
 #include "core/device/terminal.h"
 #include "core/device/test_messages.h"
 #include "core/diagnostics/bus_statistics.h"
-#include "core/diagnostics/diagnostics_window.h"
+#include "core/app/diagnostics_window.h"
 #include "core/diagnostics/installation_report.h"
 #include "core/events/dispatcher.h"
 #include "core/platform/platform.h"
@@ -17,7 +17,7 @@
 #include "core/record/log_menu.h"
 #include "core/record/session_recorder.h"
 #include "core/settings/program_settings.h"
-#include "core/settings/settings_dialog.h"
+#include "core/app/settings_dialog.h"
 #include "core/settings/terminal_network_file.h"
 #include "core/ui/main_form.h"
 
@@ -58,6 +58,8 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   void startTestMode();
   void stopTestMode();
   void pageChosen();
+  // The terminal's layout boxes changed: a fresh screen, in the new layout, with the focus.
+  void relayoutTerminal();
   void portPicked();
   void sendMessage();
   void clearTerminalDisplay();

@@ -1,7 +1,7 @@
 // The presenter's operations: what the window's buttons do, shared wherever the program does
 // the same by itself.
 #include "core/app/lumtor.h"
-#include "core/device/monitor_grid.h"
+#include "core/ui/monitor_grid.h"
 #include "core/serial/serial_failure.h"
 
 namespace lumtor {
@@ -64,10 +64,16 @@ void Lumtor::pageChosen() {
     bringUp_.terminalEntered();
     form_.mmLog.clear();
     terminal_.enter();
+    form_.mmComunicacao.setFocus();
     // An open error goes to the error report and ends the page change here.
     bringUp_.openByName(form_.edPorta.text());
   }
   form_.cbLogEntrada.setVisible(page == MainForm::kPageModoTeste);
+}
+
+void Lumtor::relayoutTerminal() {
+  terminal_.relayout();
+  form_.mmComunicacao.setFocus();
 }
 
 void Lumtor::showConnected() {

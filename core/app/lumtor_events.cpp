@@ -1,6 +1,6 @@
 // The presenter's side of the activities' events: what each shows in the window.
 #include "core/app/lumtor.h"
-#include "core/device/monitor_grid.h"
+#include "core/ui/monitor_grid.h"
 
 namespace lumtor {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/device/commands.h"
-#include "core/diagnostics/diagnostics_window.h"
+#include "core/diagnostics/figures_text.h"
 #include "core/diagnostics/installation_report.h"
 #include "core/platform/advised_error.h"
 #include "core/serial/switcher_speeds.h"

@@ -67,7 +67,6 @@ void CommunicationTerminal::type(char key) {
 void CommunicationTerminal::enter() {
   typedLine_.clear();
   screen_.clear();
-  screen_.setFocus();
 }
 
 void CommunicationTerminal::clear() {
@@ -78,7 +77,6 @@ void CommunicationTerminal::clear() {
 
 void CommunicationTerminal::relayout() {
   screen_.clear();
-  screen_.setFocus();
 }
 
 }  // namespace lumtor

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "core/serial/switcher_line.h"
-#include "core/ui/controls.h"
+#include "core/text/text_lines.h"
 
 namespace lumtor {
 
@@ -27,13 +27,13 @@ struct TerminalLayout {
 class CommunicationTerminal : public LineScreen {
  public:
   // `layout` tells how the screen shows what arrives, as the page's boxes say now.
-  CommunicationTerminal(SwitcherLine& line, Memo& screen, std::function<TerminalLayout()> layout, TerminalListener& listener)
+  CommunicationTerminal(SwitcherLine& line, TextLines& screen, std::function<TerminalLayout()> layout, TerminalListener& listener)
       : line_(line), screen_(screen), layout_(std::move(layout)), listener_(listener) {}
 
   void show(const Bytes& chunk) override;
   // One typed character (a Windows-1252 byte); the screen never shows it.
   void type(char key);
-  // The page is shown: a fresh screen with the focus.
+  // The page is shown: a fresh screen.
   void enter();
   void clear();
   // The layout changed: what the screen showed no longer fits it.
@@ -41,7 +41,7 @@ class CommunicationTerminal : public LineScreen {
 
  private:
   SwitcherLine& line_;
-  Memo& screen_;
+  TextLines& screen_;
   std::function<TerminalLayout()> layout_;
   TerminalListener& listener_;
   Bytes typedLine_;  // typed since the last line break written to the log

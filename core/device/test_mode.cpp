@@ -172,7 +172,7 @@ void TestMode::statusEvent(std::optional<int> address, bool onLine) {
   heard();
   if (observer_) observer_->statusRead(*address, onLine);
   // Addresses above 10 have no row: the monitor and the selection stay as they are.
-  if (hasMonitorRow(*address)) showStatus(*address, onLine);
+  if (isPolledTerminal(*address)) showStatus(*address, onLine);
 }
 
 void TestMode::showStatus(int terminal, bool onLine) {
@@ -181,7 +181,7 @@ void TestMode::showStatus(int terminal, bool onLine) {
   if (!onLine) return;
   // Follow a terminal coming on line when the selected one is known to be off.
   long long selected = selectedTerminal();
-  if (hasMonitorRow(selected) && statuses_[static_cast<std::size_t>(selected)] == Status::OffLine) {
+  if (isPolledTerminal(selected) && statuses_[static_cast<std::size_t>(selected)] == Status::OffLine) {
     select(zeroPadded(terminal, 2));
   }
 }

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "core/device/commands.h"
-#include "core/device/monitor_grid.h"
+#include "core/device/polled_terminals.h"
 #include "core/device/terminal_events.h"
-#include "core/diagnostics/bus_observer.h"
+#include "core/device/bus_observer.h"
 #include "core/events/dispatcher.h"
 #include "core/events/timer.h"
 #include "core/record/session_notes.h"

@@ -39,7 +39,7 @@ void BusStatistics::pollSent(int terminal) {
   if (waitingPoll_) ++unansweredPolls_;
   waitingPoll_ = terminal;
   pollSentMs_ = now;
-  if (hasMonitorRow(terminal)) ++terminals_[static_cast<std::size_t>(terminal)].polls;
+  if (isPolledTerminal(terminal)) ++terminals_[static_cast<std::size_t>(terminal)].polls;
 
   // A round is 00 to 10 in order; anything else (a rewind to 00, a restart) begins a new one.
   if (terminal == 0) {
@@ -61,7 +61,7 @@ void BusStatistics::statusRead(int terminal, bool onLine) {
   }
   longestSilenceMs_ = std::max(longestSilenceMs_, now - quietSinceMs_);
   quietSinceMs_ = now;
-  if (!hasMonitorRow(terminal)) return;
+  if (!isPolledTerminal(terminal)) return;
 
   const auto at = static_cast<std::size_t>(terminal);
   TerminalFigures& figures = terminals_[at];
@@ -77,7 +77,7 @@ void BusStatistics::statusRead(int terminal, bool onLine) {
 }
 
 void BusStatistics::keyRead(int terminal) {
-  if (!hasMonitorRow(terminal)) return;
+  if (!isPolledTerminal(terminal)) return;
   // A key shows the terminal is there, whatever its last answer said; only a poll's answer
   // changes its state.
   TerminalFigures& figures = terminals_[static_cast<std::size_t>(terminal)];

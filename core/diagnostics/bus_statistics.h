@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/device/monitor_grid.h"
+#include "core/device/polled_terminals.h"
 #include "core/device/test_mode.h"
-#include "core/diagnostics/bus_observer.h"
+#include "core/device/bus_observer.h"
 
 namespace lumtor {
 

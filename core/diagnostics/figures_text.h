@@ -18,6 +18,9 @@ struct ClockReading {
   TimeOfDay timeOfDay;
 };
 
+// The statistics' clock now, with its time of day.
+inline ClockReading readClock(EventLoop& loop) { return {loop.nowMs(), loop.timeOfDay()}; }
+
 struct Figure {
   std::string name;
   std::string value;

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "core/device/commands.h"
-#include "core/device/monitor_grid.h"
 #include "core/device/terminal_events.h"
 
 namespace lumtor {

@@ -12,7 +12,7 @@
 #include "core/diagnostics/installation_report.h"
 #include "core/record/record_format.h"
 #include "core/serial/adapter_echo.h"
-#include "core/ui/controls.h"
+#include "core/text/text_lines.h"
 
 namespace lumtor {
 
@@ -36,7 +36,7 @@ class RecordedSession {
   std::int64_t nowMs_ = 0;
   BusStatistics statistics_{[this] { return nowMs_; }};
   SessionFacts facts_;
-  Memo log_{"mmLog"};
+  TextLines log_;  // the log memo as the record tells it
   AdapterEcho echo_;
   Bytes arrived_;  // received while test mode ran, not read yet
   bool testModeRuns_ = false;

@@ -68,14 +68,15 @@ PortListing listingOf(const std::vector<SerialPortEntry>& ports) {
   return listing;
 }
 
-PortWatch::PortWatch(SerialPortSource& ports, EventLoop& loop, Dispatcher& dispatcher, SwitcherLine& line, std::string userName,
+PortWatch::PortWatch(SerialPortSource& ports, EventLoop& loop, Dispatcher& dispatcher, ComPort& port, std::string userName,
                      PortListListener& listener)
     : ports_(ports),
       timer_("tmLocalizaCOM", loop, 1000),
-      line_(line),
+      port_(port),
       userName_(std::move(userName)),
       listener_(listener) {
   timer_.onTimer = [this, &dispatcher] { dispatcher.run([this] { tick(); }); };
+  port_.openChanged.subscribe([this](bool open) { timer_.setEnabled(!open); });
   announced_ = ports_.notifyChanges([this, &dispatcher] { dispatcher.run([this] { portsChanged(); }); });
 }
 
@@ -106,7 +107,7 @@ void PortWatch::tick() {
     // A source that tells of its changes is not listed again while it has nothing to tell.
     if (changed_ || !announced_) refresh();
     // An open port stops the refresh; its close turns the timer on again.
-    if (!line_.open()) timer_.setEnabled(true);
+    if (!port_.Connected()) timer_.setEnabled(true);
   } catch (...) {
     // A failed refresh stays quiet and waits for the next close of a port.
     timer_.setEnabled(false);

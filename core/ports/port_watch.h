@@ -10,7 +10,7 @@
 #include "core/events/dispatcher.h"
 #include "core/events/timer.h"
 #include "core/platform/port_source.h"
-#include "core/serial/switcher_line.h"
+#include "core/serial/com_port.h"
 
 namespace lumtor {
 
@@ -43,15 +43,15 @@ PortListing listingOf(const std::vector<SerialPortEntry>& ports);
 
 class PortWatch {
  public:
-  PortWatch(SerialPortSource& ports, EventLoop& loop, Dispatcher& dispatcher, SwitcherLine& line, std::string userName,
+  // The refresh stops while `port` is open and runs again once it closes.
+  PortWatch(SerialPortSource& ports, EventLoop& loop, Dispatcher& dispatcher, ComPort& port, std::string userName,
             PortListListener& listener);
 
   // Lists the ports now and returns the preferred entry: the first USB adapter, else the first.
   // A source that cannot be read throws and leaves the list as it is.
   int refresh();
-  // The refresh runs while no port is open.
+  // The refresh runs from now on while no port is open.
   void resume() { timer_.setEnabled(true); }
-  void pause() { timer_.setEnabled(false); }
 
   // Null for nobody.
   void setListedObserver(PortsListedObserver* observer) { listedObserver_ = observer; }
@@ -62,7 +62,7 @@ class PortWatch {
 
   SerialPortSource& ports_;
   Timer timer_;
-  SwitcherLine& line_;
+  ComPort& port_;
   std::string userName_;
   PortListListener& listener_;
   PortsListedObserver* listedObserver_ = nullptr;

@@ -14,11 +14,9 @@ SessionRecorder::~SessionRecorder() {
   if (recording_) endRecord();
 }
 
-void SessionRecorder::watch(Memo& log, Grid& grid) {
+void SessionRecorder::watch(TextLines& log) {
   log_ = &log;
-  grid_ = &grid;
-  log.edited.subscribe([this](Memo::Edit edit, const Bytes& piece) { logChanged(edit, piece); });
-  grid.cellChanged.subscribe([this](int column, int row) { gridChanged(column, row); });
+  log.edited.subscribe([this](TextLines::Edit edit, const Bytes& piece) { logChanged(edit, piece); });
 }
 
 void SessionRecorder::setEnabled(bool on) {
@@ -99,29 +97,29 @@ void SessionRecorder::note(record::StateChange change, std::string_view detail) 
   if (recording_) add(record::stateLine(files_->now(), change, detail));
 }
 
-void SessionRecorder::logChanged(Memo::Edit edit, const Bytes& piece) {
+void SessionRecorder::logChanged(TextLines::Edit edit, const Bytes& piece) {
   if (!recording_) return;
   switch (edit) {
-    case Memo::Edit::Appended:
+    case TextLines::Edit::Appended:
       add(record::logLine(files_->now(), record::LogChange::Added, piece));
       break;
-    case Memo::Edit::InsertedAtTop:
+    case TextLines::Edit::InsertedAtTop:
       add(record::logLine(files_->now(), record::LogChange::InsertedAtTop, piece));
       break;
-    case Memo::Edit::LastCharacterRemoved:
+    case TextLines::Edit::LastCharacterRemoved:
       add(record::logLine(files_->now(), record::LogChange::LastCharacterRemoved, piece));
       break;
-    case Memo::Edit::Cleared:
+    case TextLines::Edit::Cleared:
       add(record::logLine(files_->now(), record::LogChange::Cleared, {}));
       break;
-    case Memo::Edit::Replaced:
+    case TextLines::Edit::Replaced:
       add(record::logLine(files_->now(), record::LogChange::Set, log_->text()));
       break;
   }
 }
 
-void SessionRecorder::gridChanged(int column, int row) {
-  if (recording_) add(record::gridLine(files_->now(), row, column, grid_->cell(column, row)));
+void SessionRecorder::monitorCellChanged(int column, int row, const Bytes& text) {
+  if (recording_) add(record::gridLine(files_->now(), row, column, text));
 }
 
 void SessionRecorder::add(std::string line) {

@@ -1,5 +1,5 @@
 #pragma once
-// The session record: while a port is open, every byte on the line, the log memo's changes, the
+// The session record: while a port is open, every byte on the line, the log's changes, the
 // monitor grid's changes and the program's state changes go, one line each, into a file of the
 // record folder, one file per opening of a port (a long session goes on in further parts, files of
 // their own). Lines are kept in memory and handed to the
@@ -15,7 +15,7 @@
 #include "core/record/retention.h"
 #include "core/record/session_notes.h"
 #include "core/serial/line_events.h"
-#include "core/ui/controls.h"
+#include "core/text/text_lines.h"
 
 namespace lumtor {
 
@@ -29,8 +29,10 @@ class SessionRecorder : public LineEvents, public SessionNotes {
   SessionRecorder& operator=(const SessionRecorder&) = delete;
   ~SessionRecorder() override;
 
-  // Follows the changes of the log memo and the monitor grid.
-  void watch(Memo& log, Grid& grid);
+  // Follows the changes of the log.
+  void watch(TextLines& log);
+  // A cell of the monitor grid now shows `text`.
+  void monitorCellChanged(int column, int row, const Bytes& text);
 
   // Whether the next opening of a port is recorded. Switching off ends the record being written;
   // switching on again after a failure tries anew at the next opening.
@@ -55,8 +57,7 @@ class SessionRecorder : public LineEvents, public SessionNotes {
   Timer flushTimer;
 
  private:
-  void logChanged(Memo::Edit edit, const Bytes& piece);
-  void gridChanged(int column, int row);
+  void logChanged(TextLines::Edit edit, const Bytes& piece);
   void add(std::string line);
   void endRecord();
   void keepWithinLimits();
@@ -66,8 +67,7 @@ class SessionRecorder : public LineEvents, public SessionNotes {
   Dialogs& dialogs_;
   SessionFiles* files_;
   record::RetentionLimits limits_;
-  Memo* log_ = nullptr;
-  Grid* grid_ = nullptr;
+  TextLines* log_ = nullptr;
   bool enabled_ = true;
   bool forbidden_ = false;
   bool recording_ = false;

@@ -63,11 +63,13 @@ void ComPort::OpenPort() {
   });
   if (lineEvents_) lineEvents_->portOpened(Port, lineSpeed());
   if (OnAfterOpen) OnAfterOpen();
+  openChanged.notify(true);
 }
 
 void ComPort::ClosePort() {
   if (!connected_) return;
   if (OnBeforeClose) OnBeforeClose();
+  openChanged.notify(false);
   device_.stopWatching();
   device_.close();
   connected_ = false;

@@ -8,6 +8,7 @@
 
 #include "core/platform/serial_device.h"
 #include "core/serial/line_events.h"
+#include "core/text/notifier.h"
 
 namespace lumtor {
 
@@ -52,6 +53,9 @@ class ComPort {
   std::function<void(const std::exception_ptr&)> OnReceiveFailed;
   // What the device says of the open line, for the log.
   std::function<void(const Bytes&)> OnNote;
+
+  // Told with true once the port has opened, and with false as it is about to close.
+  Notifier<bool> openChanged;
 
   // Told of what passes on the line; null for nobody.
   void setLineEvents(LineEvents* events) { lineEvents_ = events; }

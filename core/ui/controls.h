@@ -13,22 +13,10 @@
 #include <vector>
 
 #include "core/text/bytes.h"
+#include "core/text/notifier.h"
+#include "core/text/text_lines.h"
 
 namespace lumtor {
-
-// A list of callbacks run when a model changes; the arguments say what changed.
-template <typename... Change>
-class Notifier {
- public:
-  using Callback = std::function<void(Change...)>;
-  void subscribe(Callback callback) { callbacks_.push_back(std::move(callback)); }
-  void notify(Change... change) const {
-    for (const auto& callback : callbacks_) callback(change...);
-  }
-
- private:
-  std::vector<Callback> callbacks_;
-};
 
 using Observers = Notifier<>;
 
@@ -172,54 +160,14 @@ class ListBox : public Control {
 
 // A multi-line memo. Its text is lines separated by CR LF; lines added through addLine end with
 // CR LF, as the platform's memo keeps them. A trailing line break does not count as a line.
-class Memo : public Control {
+// A memo: its text is the lines it holds, and what is typed into it goes to its key handler.
+class Memo : public Control, public TextLines {
  public:
-  // How the text changed. Appended and InsertedAtTop come with the piece added at that end; an
-  // LF that only completes a CR LF pair with the text before it is left out of an appended
-  // piece, since it adds no line. LastCharacterRemoved comes with the character taken off the
-  // end, or with nothing when it was the LF of a CR LF pair, whose CR still ends the line.
-  // Replaced comes with nothing: the whole text is new.
-  enum class Edit { Cleared, Replaced, Appended, InsertedAtTop, LastCharacterRemoved };
   explicit Memo(std::string name);
-
-  const Bytes& text() const;
-  int lineCount() const;
-  std::vector<Bytes> lines() const;
-
-  void setText(Bytes text);
-  void clear() { setText({}); }
-  void addLine(const Bytes& line);
-  void insertLineAtTop(const Bytes& line);
-  void appendText(const Bytes& text);
-  void removeLastCharacter();
-
-  // The rows the text takes when a row holds at most `columns` characters and a longer line
-  // wraps onto the next rows, as a memo that narrow shows it; 0 columns: lines never wrap.
-  void setRowWidth(int columns);
-  int rowCount() const;
 
   // A character typed into the memo: the view hands it over as one Windows-1252 byte.
   void userKeyPress(char key);
   std::function<void(char)> onKeyPress;
-
-  // Told of every change of the text (`changed` tells of the control's own state).
-  Notifier<Edit, const Bytes&> edited;
-
- private:
-  // Joins the lines inserted at the top onto the rest of the text.
-  void join() const;
-  bool empty() const { return head_.empty() && text_.empty(); }
-  char lastCharacter() const;
-  void countRows(std::string_view piece, bool afterCR);
-  int wrapsOf(std::size_t lineLength) const;
-  // The whole text is head_ reversed, then text_: inserting at the top appends to head_, so a
-  // memo that keeps growing at either end never moves what it already holds.
-  mutable Bytes head_;
-  mutable Bytes text_;
-  int breaks_ = 0;  // line breaks in the whole text, a CR LF pair counting once
-  int rowWidth_ = 0;
-  int wraps_ = 0;                  // rows beyond the first of every line that has ended
-  std::size_t lastLineLength_ = 0;  // characters of the last line while no break ends it
 };
 
 class Grid : public Control {

@@ -1,11 +1,10 @@
 #include "core/ui/main_form.h"
 
-#include "core/device/monitor_grid.h"
-#include "core/device/switcher_settings.h"
+#include "core/ui/monitor_grid.h"
 
 namespace lumtor {
 
-MainForm::MainForm()
+MainForm::MainForm(SettingChoices choices)
     : caption("Morvane Tecnologia - Lumtor V 3.1.0.0"),
       tbExplorar("tbExplorar", {}, "Explorar"),
       tbGerenciador("tbGerenciador", {}, "Gerenciador de Dispositivos"),
@@ -27,9 +26,9 @@ MainForm::MainForm()
       lbBaud("Label1", "Baud"),
       lbVelocidade("Label2", "Velocidade"),
       lbRetornoEsc("Label3", "Retorno ESC"),
-      cbSTBAUD("cbSTBAUD", settingItems(SwitcherSetting::SerialSpeed)),
-      cbSTVEL485("cbSTVEL485", settingItems(SwitcherSetting::Rs485Speed)),
-      cbESC("cbESC", settingItems(SwitcherSetting::EscVersion)),
+      cbSTBAUD("cbSTBAUD", std::move(choices.serialSpeeds)),
+      cbSTVEL485("cbSTVEL485", std::move(choices.rs485Speeds)),
+      cbESC("cbESC", std::move(choices.escVersions)),
       btSTBAUD("btSTBAUD", "Velocidade Baud", "Velocidade da comunicação serial"_cp),
       btSTVEL485("btSTVEL485", "Velocidade 485", "Velocidade da comunicação RS485"_cp),
       btESC("btESC", "Retorno ESC", "Versão do retorno ESC"_cp),

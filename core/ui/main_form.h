@@ -1,11 +1,18 @@
 #pragma once
 // The main window fmLumtor: every control a technician works with, in its initial state.
+#include <vector>
+
 #include "core/ui/controls.h"
 
 namespace lumtor {
 
+// The values each of the switcher's three setting boxes offers.
+struct SettingChoices {
+  std::vector<Bytes> serialSpeeds, rs485Speeds, escVersions;
+};
+
 struct MainForm {
-  MainForm();
+  explicit MainForm(SettingChoices choices);
 
   static constexpr int kPagePorta = 0;
   static constexpr int kPageConfiguracao = 1;

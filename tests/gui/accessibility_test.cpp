@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include "core/serial/switcher_speeds.h"
 #include "core/ui/settings_form.h"
 #include "qt/keyboard.h"
 #include "qt/main_window.h"
@@ -150,7 +151,7 @@ TEST_F(AccessibilityTest, StatusPanelsAreCalledByTheirText) {
 
 TEST(SettingsDialogAccessibility, NoControlIsAnnouncedByItsInternalName) {
   doubles::guiApp();
-  SettingsForm form;
+  SettingsForm form{speedItemsInTableOrder()};
   form.cmbBaud.setVisible(true);
   lumtor::doubles::RecordingDialogs dialogs;
   Dispatcher dispatcher(dialogs);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "core/serial/switcher_speeds.h"
 #include "core/ui/settings_form.h"
 #include "qt/picture_window.h"
 #include "qt/qt_windows.h"
@@ -32,7 +33,7 @@ class SettingsDialogTest : public ::testing::Test {
   }
   lumtor::doubles::RecordingDialogs dialogs;
   Dispatcher dispatcher;
-  SettingsForm form;
+  SettingsForm form{speedItemsInTableOrder()};
 };
 
 TEST_F(SettingsDialogTest, ShowsTheFourBoxesTheClearButtonAndAHiddenSpeedList) {
@@ -214,7 +215,7 @@ TEST(QtWindowsTest, EveryShowingIsAFreshModalWindowDestroyedWhenClosed) {
   EXPECT_TRUE(seen[0].isNull());
   EXPECT_TRUE(seen[1].isNull());
 
-  SettingsForm form;
+  SettingsForm form{speedItemsInTableOrder()};
   form.cbLimpaLista.onClick = nullptr;
   form.cbLimpaLista.setChecked(true);
   bool shownTicked = false;

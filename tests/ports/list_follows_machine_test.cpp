@@ -52,11 +52,10 @@ TEST_P(ListFollowsMachine, EachLookShowsThePortsAsTheyAre) {
   doubles::VirtualEventLoop loop;
   doubles::FakeSerialDevice serial{loop};
   ComPort port(serial);
-  SwitcherLine line(port, loop);
   doubles::RecordingDialogs dialogs;
   Dispatcher dispatcher(dialogs);
   ShownEntries list;
-  PortWatch watch(source, loop, dispatcher, line, "tecnico", list);
+  PortWatch watch(source, loop, dispatcher, port, "tecnico", list);
 
   watch.refresh();
   watch.resume();

@@ -23,7 +23,8 @@ class RecorderTest : public ::testing::Test {
  protected:
   void make(record::RetentionLimits limits = {}) {
     recorder = std::make_unique<SessionRecorder>(loop, dialogs, &files, limits);
-    recorder->watch(log, grid);
+    recorder->watch(log);
+    grid.cellChanged.subscribe([this](int column, int row) { recorder->monitorCellChanged(column, row, grid.cell(column, row)); });
   }
   // The lines of the file being written or last written, the header left out.
   std::vector<std::string> lines(const std::string& name) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/serial/switcher_line.h"
-#include "core/settings/settings_dialog.h"
+#include "core/app/settings_dialog.h"
 #include "testing/test_rig.h"
 #include "tests/settings/without_root.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device/monitor_grid.h"
+#include "core/ui/monitor_grid.h"
 #include "testing/simulated_switcher.h"
 #include "testing/test_rig.h"
 

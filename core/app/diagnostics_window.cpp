@@ -1,10 +1,8 @@
-#include "core/diagnostics/diagnostics_window.h"
+#include "core/app/diagnostics_window.h"
 
 #include "core/diagnostics/timeline.h"
 
 namespace lumtor {
-
-ClockReading readClock(EventLoop& loop) { return {loop.nowMs(), loop.timeOfDay()}; }
 
 DiagnosticsWindow::DiagnosticsWindow(BusStatistics& statistics, EventLoop& loop, Dispatcher& dispatcher,
                                      WindowFactory& windows)

@@ -37,7 +37,5 @@ class DiagnosticsWindow {
   bool open_ = false;
 };
 
-// The statistics' clock now, with its time of day.
-ClockReading readClock(EventLoop& loop);
 
 }  // namespace lumtor

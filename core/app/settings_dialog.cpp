@@ -1,11 +1,11 @@
-#include "core/settings/settings_dialog.h"
+#include "core/app/settings_dialog.h"
 
 #include "core/ports/com_db.h"
 #include "core/serial/switcher_speeds.h"
 
 namespace lumtor {
 
-SettingsDialog::SettingsDialog(SettingsDialogScope scope) : scope_(scope) {
+SettingsDialog::SettingsDialog(SettingsDialogScope scope) : form(speedItemsInTableOrder()), scope_(scope) {
   ProgramSettings& s = scope_.settings;
   form.cbAutoGrava.onClick = [this, &s] { storeSetting(form.cbAutoGrava, kAutoWriteKey, s.autoWrite); };
   form.cbLimpaLista.onClick = [this, &s] { storeSetting(form.cbLimpaLista, kClearComDbKey, s.clearComDb); };

@@ -1,4 +1,4 @@
-#include "core/device/monitor_grid.h"
+#include "core/ui/monitor_grid.h"
 
 #include "core/text/hex.h"
 
@@ -10,7 +10,7 @@ constexpr int kLogLineLimit = 2000;
 
 }  // namespace
 
-Bytes FormatMonitorData(Memo& log, const Bytes& data) {
+Bytes FormatMonitorData(TextLines& log, const Bytes& data) {
   // The running key log would grow without end; this is where it is kept in bounds.
   if (log.rowCount() > kLogLineLimit) log.clear();
 
@@ -42,7 +42,7 @@ void ResetMonitorGrid(Grid& grid) {
   grid.setCell(0, 0, "ID");
   grid.setCell(1, 0, "Status");
   grid.setCell(2, 0, "Dados");
-  for (int address = 0; address <= kLastPolledTerminal; ++address) {
+  for (int address = 0; address <= kMonitorLastTerminal; ++address) {
     grid.setCell(0, monitorRowOf(address), zeroPadded(address, 2));
   }
 }

@@ -1,0 +1,4 @@
+#pragma once
+// The lowest layer, reaching for a folder that has no layer.
+#include <string>
+#include "core/gadgets/widget.h"
