@@ -49,7 +49,7 @@ Explanation explain(const SerialFailure& failure, unsigned long error) {
 
 bool meansDeviceRemoved(unsigned long error) {
   return error == ERROR_DEVICE_REMOVED || error == ERROR_BAD_COMMAND || error == ERROR_NOT_READY ||
-         error == ERROR_DEVICE_NOT_CONNECTED;
+         error == ERROR_DEVICE_NOT_CONNECTED || error == ERROR_BROKEN_PIPE;
 }
 
 Bytes serialAdvice(const SerialFailure& failure, unsigned long error) {

@@ -8,7 +8,8 @@
 namespace lumtor::windows_platform {
 
 // The codes by which Windows tells that an open port's device has left: the adapter pulled out
-// (ERROR_DEVICE_REMOVED, ERROR_BAD_COMMAND, ERROR_NOT_READY, ERROR_DEVICE_NOT_CONNECTED).
+// (ERROR_DEVICE_REMOVED, ERROR_BAD_COMMAND, ERROR_NOT_READY, ERROR_DEVICE_NOT_CONNECTED), or
+// the far side of the line closed (ERROR_BROKEN_PIPE).
 bool meansDeviceRemoved(unsigned long error);
 
 // "Dispositivo: ...", "Motivo: ... (Windows: erro N).", "Solução: ..." for a failed step.

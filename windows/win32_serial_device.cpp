@@ -15,9 +15,9 @@ namespace lumtor::windows_platform {
 namespace {
 
 constexpr DWORD kQueueSize = 1024;
-// A read that brings nothing ends after this long, and the line's state is looked at: the only
-// sign of a pulled adapter on a quiet line.
-constexpr DWORD kReadLookMs = 1000;
+// How often the line's state is looked at while its loss is watched: the only sign of a pulled
+// adapter on a quiet line.
+constexpr int kLineLookMs = 1000;
 constexpr DWORD kReadChunk = 4096;
 
 class SystemCommApi : public CommApi {
@@ -30,9 +30,9 @@ class SystemCommApi : public CommApi {
   bool close(Handle port) override { return ::CloseHandle(port) != 0; }
   bool setup(Handle port) override {
     if (!::SetupComm(port, kQueueSize, kQueueSize)) return false;
-    // A read returns at once with what has arrived, waits for the first byte otherwise, and
-    // gives up after kReadLookMs; writes are bounded by the device's own wait.
-    COMMTIMEOUTS timeouts{MAXDWORD, MAXDWORD, kReadLookMs, 0, 0};
+    // A read waits until it has all it asked for: the device asks for one byte or for what is
+    // queued. Writes are bounded by the device's own wait.
+    COMMTIMEOUTS timeouts{0, 0, 0, 0, 0};
     if (!::SetCommTimeouts(port, &timeouts)) return false;
     return purge(port);
   }
@@ -108,10 +108,12 @@ class SystemCommApi : public CommApi {
   bool purge(Handle port) override {
     return ::PurgeComm(port, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR) != 0;
   }
-  bool lineState(Handle port) override {
+  bool queued(Handle port, unsigned long& count) override {
     DWORD errors = 0;
     COMSTAT state{};
-    return ::ClearCommError(port, &errors, &state) != 0;
+    if (!::ClearCommError(port, &errors, &state)) return false;
+    count = state.cbInQue;
+    return true;
   }
   unsigned long lastError() override { return ::GetLastError(); }
 };
@@ -130,6 +132,7 @@ struct Win32SerialDevice::Reading {
   OVERLAPPED overlapped{};
   char buffer[kReadChunk];
   bool pending = false;
+  bool rest = false;  // the pending read takes what was queued, not the next byte to come
   bool stopped = false;
   unsigned long error = 0;  // a read that failed for another reason than the device leaving
 };
@@ -205,7 +208,14 @@ void Win32SerialDevice::applyLineSettings(int bitsPerSecond) {
 
 void Win32SerialDevice::startReading() {
   while (reading_ && !reading_->pending && !reading_->stopped && !gone_) {
-    if (api_->startRead(port_, &reading_->overlapped, reading_->buffer, kReadChunk)) {
+    unsigned long queued = 0;
+    if (!api_->queued(port_, queued)) {
+      markGone(api_->lastError());
+      return;
+    }
+    reading_->rest = queued > 0;
+    const unsigned long size = queued > 0 ? std::min<unsigned long>(queued, kReadChunk) : 1;
+    if (api_->startRead(port_, &reading_->overlapped, reading_->buffer, size)) {
       collect();
       continue;
     }
@@ -240,20 +250,18 @@ void Win32SerialDevice::collect() {
     return;
   }
   reading_->pending = false;
-  if (got > 0) {
-    received_.append(reading_->buffer, got);
-  } else if (!api_->lineState(port_)) {
-    // Nothing came for a while: a pulled adapter shows only in the line's state.
-    markGone(api_->lastError());
-  }
+  received_.append(reading_->buffer, got);
 }
 
 void Win32SerialDevice::readCompleted() {
-  if (!reading_) return;
-  const std::size_t before = received_.size();
+  if (!reading_ || !reading_->pending) return;
+  const bool wasRest = reading_->rest;
   collect();
   startReading();
-  if (watching_ && received_.size() > before) {
+  // The first byte of a burst is followed by a read of the rest that came with it: one
+  // notification tells of both.
+  if (!wasRest && reading_ && reading_->pending && reading_->rest) return;
+  if (watching_ && !received_.empty()) {
     // The holder may stop watching or close from inside; keep the callback alive while it runs.
     std::function<void()> onEvent = onEvent_;
     onEvent();
@@ -278,7 +286,26 @@ void Win32SerialDevice::watch(std::function<void()> onEvent) {
 void Win32SerialDevice::watchPresence(std::function<void(const EDeviceGone&)> onGone) {
   if (!isOpen()) throw Win32ComPortError(serial_steps::kWatch, failure(), ERROR_INVALID_HANDLE);
   onGone_ = std::move(onGone);
-  if (gone_) announceGone();
+  if (gone_) {
+    announceGone();
+    return;
+  }
+  if (looking_) return;
+  looking_ = true;
+  loop_.post(kLineLookMs, [this, life = std::weak_ptr<char>(life_), opening = opening_] {
+    if (!life.expired() && opening == opening_) lookAtLine();
+  });
+}
+
+void Win32SerialDevice::lookAtLine() {
+  looking_ = false;
+  if (!isOpen() || gone_ || !onGone_) return;
+  unsigned long queued = 0;
+  if (!api_->queued(port_, queued)) {
+    markGone(api_->lastError());
+    return;
+  }
+  watchPresence(std::move(onGone_));
 }
 
 void Win32SerialDevice::markGone(unsigned long error) {
@@ -337,6 +364,7 @@ void Win32SerialDevice::close() noexcept {
   gone_ = false;
   goneError_ = 0;
   goneAnnounced_ = false;
+  looking_ = false;
 }
 
 std::size_t Win32SerialDevice::write(const Bytes& bytes, std::chrono::milliseconds timeout) {

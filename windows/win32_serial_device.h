@@ -1,10 +1,13 @@
 #pragma once
 // The serial port on Windows' comm API, reached by its COM name (\\.\COMn, COM10 and above
 // too): opened exclusively, 8N1 without flow control, DTR and RTS held inactive, queues purged.
-// One overlapped ReadFile is always pending on an event that the loop waits for; what it brings
-// is kept here and announced on the loop's thread, so a notification never runs inside a handler.
+// One overlapped ReadFile is always pending on an event that the loop waits for: of one byte
+// while the input queue is empty, of what the queue holds otherwise; what it brings is kept here
+// and announced on the loop's thread, so a notification never runs inside a handler, and the
+// bytes that arrived together come as one. (Wine's serial reads keep no read time-outs of the
+// "return what has come" kind, and WaitCommEvent does not work on its pseudo-terminals.)
 // A device that leaves (the adapter pulled out) is announced once, as soon as an operation or a
-// read shows it, and a read's one-second time-out looks at the line's state meanwhile.
+// read shows it, and a look at the line's state once a second while its loss is watched.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -33,7 +36,8 @@ class CommApi {
                      unsigned long& written) = 0;
   virtual bool cancel(Handle port, void* overlapped) = 0;
   virtual bool purge(Handle port) = 0;
-  virtual bool lineState(Handle port) = 0;         // ClearCommError: false once the device has left
+  // ClearCommError: the bytes in the input queue; false once the device has left.
+  virtual bool queued(Handle port, unsigned long& count) = 0;
   virtual unsigned long lastError() = 0;
 };
 
@@ -77,6 +81,7 @@ class Win32SerialDevice : public SerialDevice {
   void announceGone();
   void stopReading();
   void throwIfGone(const char* step) const;
+  void lookAtLine();
 
   Win32EventLoop& loop_;
   std::unique_ptr<CommApi> api_;
@@ -91,6 +96,7 @@ class Win32SerialDevice : public SerialDevice {
   unsigned long goneError_ = 0;
   bool goneAnnounced_ = false;
   std::function<void(const EDeviceGone&)> onGone_;
+  bool looking_ = false;  // the once-a-second look is posted
   // Bumped at each opening, so that an announcement posted for an earlier one stays silent.
   std::uint64_t opening_ = 0;
   // Expires with the device: what it posted to the loop then does nothing.

@@ -3,6 +3,10 @@
 
 # Win32 platform layer: Windows' own calls, wide-character, no Qt.
 add_library(lumtor_windows STATIC
+  windows/console_end_watch.cpp
+  windows/places.cpp
+  windows/registry_com_database.cpp
+  windows/registry_port_source.cpp
   windows/serial_errors.cpp
   windows/wide_text.cpp
   windows/win32_event_loop.cpp
@@ -10,7 +14,20 @@ add_library(lumtor_windows STATIC
   windows/win32_serial_device.cpp)
 target_compile_definitions(lumtor_windows PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 target_link_libraries(lumtor_windows PUBLIC lumtor_core)
-lumtor_require_listed(lumtor_windows windows *.cpp)
+
+# lumtor.exe: the command line (the window is not part of this build yet). The same app/cli
+# sources as the Linux program; JSON and options from the Debian headers, through a folder of
+# links so that the build never sees the build machine's own /usr/include.
+set(LUMTOR_HEADER_LINKS ${CMAKE_CURRENT_BINARY_DIR}/header-links)
+file(MAKE_DIRECTORY ${LUMTOR_HEADER_LINKS})
+file(CREATE_LINK /usr/include/nlohmann ${LUMTOR_HEADER_LINKS}/nlohmann SYMBOLIC)
+file(CREATE_LINK /usr/include/CLI ${LUMTOR_HEADER_LINKS}/CLI SYMBOLIC)
+add_executable(lumtor windows/main.cpp app/cli/run_json.cpp app/cli/run_text.cpp app/cli/subcommand_line.cpp
+                      app/cli/subcommand_run.cpp)
+target_include_directories(lumtor SYSTEM PRIVATE ${LUMTOR_HEADER_LINKS})
+target_link_libraries(lumtor PRIVATE lumtor_windows)
+target_link_options(lumtor PRIVATE -municode)
+lumtor_require_listed("lumtor_windows;lumtor" windows *.cpp)
 
 add_library(lumtor_sim STATIC
   sim/model/console.cpp
