@@ -79,3 +79,26 @@ foreach(area IN LISTS LUMTOR_WINDOWS_TEST_AREAS)
   # Listed when ctest runs, under the Wine that tools/run-windows-tests.sh has started.
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES)
 endforeach()
+
+# lumtor.exe under Wine against the Linux build's lumtor-sim, and beside the Linux lumtor for
+# the JSON; each case makes a Wine prefix of its own. One test a case, so that they run side by side.
+set(LUMTOR_LINUX_BUILD ${CMAKE_CURRENT_SOURCE_DIR}/build CACHE PATH
+    "The Linux build whose lumtor-sim and lumtor the Wine tests run beside lumtor.exe")
+find_program(LUMTOR_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(LUMTOR_WINE_CLI_TEST ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/command_line_under_wine_test.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUMTOR_WINE_CLI_TEST})
+file(STRINGS ${LUMTOR_WINE_CLI_TEST} wine_cli_cases REGEX "^    def test_")
+foreach(line IN LISTS wine_cli_cases)
+  string(REGEX REPLACE "^    def test_([a-z0-9_]+).*" "\\1" case "${line}")
+  add_test(NAME WineCommandLine.${case}
+           COMMAND ${LUMTOR_SYSTEM_PYTHON} ${LUMTOR_WINE_CLI_TEST} $<TARGET_FILE:lumtor>
+                   ${LUMTOR_LINUX_BUILD}/lumtor-sim ${LUMTOR_LINUX_BUILD}/lumtor WineCommandLine.test_${case})
+  set_tests_properties(WineCommandLine.${case} PROPERTIES TIMEOUT 200)
+endforeach()
+
+# The Win32 layer's own tests, under Wine in the run's shared prefix: the registry's map of ports
+# and ComDB as written by the tests, the Windows error codes through a stand-in of the calls.
+file(GLOB LUMTOR_WINDOWS_LAYER_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/*.cpp)
+add_executable(test_windows ${LUMTOR_WINDOWS_LAYER_TESTS})
+target_link_libraries(test_windows PRIVATE lumtor_testing gtest gmock gtest_main)
+gtest_discover_tests(test_windows DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES)
