@@ -101,4 +101,6 @@ endforeach()
 file(GLOB LUMTOR_WINDOWS_LAYER_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/*.cpp)
 add_executable(test_windows ${LUMTOR_WINDOWS_LAYER_TESTS})
 target_link_libraries(test_windows PRIVATE lumtor_testing gtest gmock gtest_main)
-gtest_discover_tests(test_windows DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES)
+# One at a time: they share the run's registry.
+gtest_discover_tests(test_windows DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
+                     PROPERTIES RESOURCE_LOCK wine_registry)
