@@ -39,8 +39,7 @@ int writeReportOfRecord(const std::string& recordPath, const std::optional<std::
   }
   const record::Reading reading = record::readRecord(content);
   if (reading.failedLine != 0) {
-    return fail(recordPath + ", line " + std::to_string(reading.failedLine) + ": " + reading.problem +
-                "; no report is written.");
+    return fail(record::refusalOf(recordPath, reading, "no report is written") + ".");
   }
   const std::string out = reportPath.value_or(reportNameOf(recordPath));
 

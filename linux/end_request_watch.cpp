@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -25,12 +26,26 @@ extern "C" void signalArrived(int number) {
   errno = saved;
 }
 
+// Throws when a signal's action cannot be set.
 void setAction(void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int number : kEndSignals) ::sigaction(number, &action, nullptr);
+  for (int number : kEndSignals) {
+    if (::sigaction(number, &action, nullptr) != 0) {
+      throw std::runtime_error("the action of signal " + std::to_string(number) + " cannot be set: " + std::strerror(errno));
+    }
+  }
+}
+
+// Where nothing may throw: the failure is said on the error output.
+void restoreDefaultActions() noexcept {
+  try {
+    setAction(SIG_DFL);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "lumtor: %s\n", failure.what());
+  }
 }
 
 }  // namespace
@@ -43,12 +58,20 @@ EndRequestWatch::EndRequestWatch(EventLoop& loop, std::function<void(int signal)
   }
   readEnd_ = ends[0];
   writeEnd = ends[1];
-  setAction(signalArrived);
+  try {
+    setAction(signalArrived);
+  } catch (...) {
+    restoreDefaultActions();
+    ::close(readEnd_);
+    ::close(writeEnd);
+    writeEnd = -1;
+    throw;
+  }
   loop_.watchReadable(readEnd_, [this] { readSignal(); });
 }
 
 EndRequestWatch::~EndRequestWatch() {
-  setAction(SIG_DFL);
+  restoreDefaultActions();
   loop_.unwatch(readEnd_);
   ::close(readEnd_);
   ::close(writeEnd);
@@ -62,7 +85,7 @@ void EndRequestWatch::readSignal() {
   if (::read(readEnd_, &byte, 1) != 1 || signal_ != 0) return;
   signal_ = byte;
   // From here a second request ends the program at once.
-  setAction(SIG_DFL);
+  restoreDefaultActions();
   asked_(signal_);
 }
 

@@ -1,5 +1,11 @@
 #include "linux/port_folder_watch.h"
 
+#include <cerrno>
+
+#include <cstring>
+
+#include <cstdio>
+
 #include <sys/inotify.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -111,7 +117,13 @@ void PortFolderWatch::armSettle(int ms) {
   itimerspec when{};
   when.it_value.tv_sec = ms / 1000;
   when.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-  ::timerfd_settime(settle_, 0, &when, nullptr);
+  if (::timerfd_settime(settle_, 0, &when, nullptr) == 0) return;
+  // Without its settling time the change is told at once: a list read early beats one never read.
+  std::fprintf(stderr, "lumtor: the port list's settling timer failed (%s); the list is read at once\n",
+               std::strerror(errno));
+  firstEventMs_ = -1;
+  placeWatches();
+  onChanged_();
 }
 
 bool PortFolderWatch::awaitingById() const {

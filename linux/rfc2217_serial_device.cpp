@@ -80,7 +80,8 @@ void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddre
   // from a plain TCP port it is the line's own data.
   Bytes heard;
   heard_ = &heard;
-  send(client_.greeting(), waits_.negotiation);
+  const Bytes greeting = client_.greeting();
+  if (send(greeting, waits_.negotiation) < greeting.size() && !gone_) failOpen(ETIMEDOUT);
   pullUntil([this] { return client_.comPort() != ComPortClient::Answer::Awaited; }, waits_.negotiation);
   heard_ = nullptr;
   // A server that lets the connection go at once serves another client (ser2net says "Port
@@ -89,7 +90,7 @@ void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddre
   switch (client_.comPort()) {
     case ComPortClient::Answer::Accepted:
       // Nothing left over from an earlier client reaches this one.
-      send(client_.purge(), kReplyWait);
+      if (const Bytes purge = client_.purge(); send(purge, kReplyWait) < purge.size()) failOpen(gone_ ? EBUSY : ETIMEDOUT);
       input_.clear();
       break;
     case ComPortClient::Answer::Refused:
@@ -122,7 +123,11 @@ void Rfc2217SerialDevice::applyLineSettings(int bitsPerSecond) {
     return;
   }
   const auto speed = static_cast<std::uint32_t>(bitsPerSecond);
-  send(client_.lineSettings(speed), waits_.speedAcknowledgement);
+  const Bytes settings = client_.lineSettings(speed);
+  if (send(settings, waits_.speedAcknowledgement) < settings.size()) {
+    if (gone_) lost();
+    throw EComPort(serial_steps::kSettings, failure(ETIMEDOUT, bitsPerSecond));
+  }
   // Nothing goes out at the new speed before the server has it in force.
   const bool answered = pullUntil(
       [&] { return client_.acknowledgedSpeed() != 0; }, waits_.speedAcknowledgement);
@@ -166,7 +171,10 @@ void Rfc2217SerialDevice::stopWatching() {
   }
   pull();
   input_.clear();
-  if (mode_ == Mode::ComPort && !gone_) send(client_.purge(), kReplyWait);
+  if (mode_ == Mode::ComPort && !gone_) {
+    const Bytes purge = client_.purge();
+    if (send(purge, kReplyWait) < purge.size() && !gone_) markGone(ETIMEDOUT);
+  }
 }
 
 void Rfc2217SerialDevice::close() noexcept {
@@ -183,6 +191,9 @@ void Rfc2217SerialDevice::close() noexcept {
   noteDue_ = false;
   eventDue_ = false;
   gone_ = false;
+  goneError_ = 0;
+  dropNoteDue_ = false;
+  dropTold_ = false;
   lineSet_ = false;
   delivery_.setEnabled(false);
 }
@@ -243,16 +254,23 @@ bool Rfc2217SerialDevice::pull() {
       const std::string_view got(chunk, static_cast<std::size_t>(n));
       if (heard_) heard_->append(got);
       input_ += mode_ == Mode::PlainTcp ? Bytes(got) : client_.receive(got);
-      if (input_.size() > kLongestInput) input_.erase(0, input_.size() - kLongestInput);
+      if (input_.size() > kLongestInput) {
+        // A reader that fell this far behind loses the oldest input, and the log says how much.
+        if (!dropTold_) dropNoteDue_ = dropTold_ = true;
+        input_.erase(0, input_.size() - kLongestInput);
+        placeDelivery();
+      }
       if (mode_ != Mode::PlainTcp) {
-        if (Bytes replies = client_.takeReplies(); !replies.empty()) send(replies, kReplyWait);
+        // A reply the server never gets leaves it waiting: the connection is as good as lost.
+        const Bytes replies = client_.takeReplies();
+        if (send(replies, kReplyWait) < replies.size() && !gone_) markGone(ETIMEDOUT);
       }
       if (gone_) return false;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    markGone();  // closed by the server, or reset
+    markGone(n < 0 ? errno : 0);  // reset, or closed by the server
     return false;
   }
 }
@@ -281,7 +299,7 @@ std::size_t Rfc2217SerialDevice::send(const Bytes& bytes, std::chrono::milliseco
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      markGone();
+      markGone(errno);
       break;
     }
     // The socket's queue is full: wait for room until the time runs out, then give up the rest.
@@ -306,16 +324,17 @@ void Rfc2217SerialDevice::socketReadable() {
   handEvent();
 }
 
-void Rfc2217SerialDevice::markGone() {
+void Rfc2217SerialDevice::markGone(int error) {
   if (gone_) return;
   gone_ = true;
+  goneError_ = error;
   loop_.unwatch(fd_);  // a closed socket is readable for ever
   ports_.lost(portName_, socketAddress_);
   placeDelivery();
 }
 
 void Rfc2217SerialDevice::placeDelivery() {
-  const bool due = (gone_ && onGone_) || (noteDue_ && onNote_) || eventDue_;
+  const bool due = (gone_ && onGone_) || ((noteDue_ || dropNoteDue_) && onNote_) || eventDue_;
   if (fd_ >= 0 && due && !delivery_.enabled()) delivery_.setEnabled(true);
 }
 
@@ -335,6 +354,13 @@ void Rfc2217SerialDevice::deliver() {
     onNote(openingNote());
     if (fd_ < 0) return;
   }
+  if (dropNoteDue_ && onNote_) {
+    dropNoteDue_ = false;
+    std::function<void(const Bytes&)> onNote = onNote_;
+    onNote("Porta de rede " + shownAddress(address_) +
+           ": mais de 1 MiB recebido sem ser lido; o que chegou primeiro foi descartado."_cp);
+    if (fd_ < 0) return;
+  }
   if (eventDue_) {
     eventDue_ = false;
     if (watching_ && !input_.empty() && onEvent_) handEvent();
@@ -350,7 +376,10 @@ void Rfc2217SerialDevice::handEvent() {
   onEvent_();
 }
 
-EDeviceGone Rfc2217SerialDevice::goneError(const char* step) const { return EDeviceGone(step, failure(EIO)); }
+EDeviceGone Rfc2217SerialDevice::goneError(const char* step) const {
+  // A server that closed the connection gives no reason of its own: the line's I/O error stands for it.
+  return EDeviceGone(step, failure(goneError_ != 0 ? goneError_ : EIO));
+}
 
 Bytes Rfc2217SerialDevice::openingNote() const {
   const Bytes server = "Porta de rede " + shownAddress(address_);

@@ -62,7 +62,8 @@ class Rfc2217SerialDevice : public SerialDevice {
   // Sends all of `bytes` within `limit`; returns how many went.
   std::size_t send(const Bytes& bytes, std::chrono::milliseconds limit);
   void socketReadable();
-  void markGone();
+  // The connection is lost; `error` is the system's reason, 0 when the server closed it.
+  void markGone(int error);
   void handEvent();
   // Runs from the loop: the holder's event for bytes already taken off the socket, the loss, the note.
   void deliver();
@@ -90,6 +91,9 @@ class Rfc2217SerialDevice : public SerialDevice {
   bool inEvent_ = false;  // the holder's event is running
   Bytes* heard_ = nullptr;  // while opening: the server's bytes as they came
   bool gone_ = false;
+  int goneError_ = 0;        // the system's reason for the loss, 0 for a close by the server
+  bool dropNoteDue_ = false;  // input was given up this opening, past what a reader can fall behind
+  bool dropTold_ = false;
   bool lineSet_ = false;  // a speed of this opening has been acknowledged
   Timer delivery_;
 };

@@ -58,6 +58,10 @@ void QtDialogs::prepareBoxes() {
   QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, parent_);
 }
 
+void QtDialogs::quietFailure(const std::string& text) {
+  std::fprintf(stderr, "lumtor: %s\n", qPrintable(errorText(text)));
+}
+
 void QtDialogs::errorReport(const std::string& text) {
   if (!boxesShown_) {
     std::fprintf(stderr, "lumtor: %s\n", qPrintable(errorText(text)));

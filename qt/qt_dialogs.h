@@ -16,6 +16,7 @@ class QtDialogs : public Dialogs {
 
   void messageBox(const Bytes& text, const Bytes& caption, MessageIcon icon) override;
   void errorReport(const std::string& text) override;
+  void quietFailure(const std::string& text) override;
   std::optional<std::string> saveFile(const FileDialogOptions& options) override;
   std::optional<std::string> openFile(const FileDialogOptions& options) override;
 

@@ -97,9 +97,10 @@ std::size_t FakeSerialDevice::write(const Bytes& bytes, std::chrono::millisecond
   if (!open_) throw EComPort("Unable to write to com port", EBADF);
   if (hungUp_) throw gone("Unable to write to com port");
   if (writeError) throw EComPort("Unable to write to com port", failure(writeError, openedName_));
-  writes_.push_back(bytes);
-  if (farSide_) farSide_->received(bytes, speed_);
-  return bytes.size();
+  const Bytes sent = bytes.substr(0, writeTakes.value_or(bytes.size()));
+  writes_.push_back(sent);
+  if (farSide_) farSide_->received(sent, speed_);
+  return sent.size();
 }
 
 std::size_t FakeSerialDevice::bytesWaiting() {

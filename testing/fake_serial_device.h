@@ -3,6 +3,7 @@
 // far side sends reaches the input queue after a delay and is announced as one line event, however
 // many arrivals came before the program took its pending events.
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +74,8 @@ class FakeSerialDevice : public SerialDevice {
   int writeError = 0;
   int readError = 0;
   int countError = 0;
+  // How many bytes of each write go out before its time runs out (a short count); none: all.
+  std::optional<std::size_t> writeTakes;
 
  private:
   SerialFailure failure(int linuxError, const std::string& portName, int bitsPerSecond = 0) const;

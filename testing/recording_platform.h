@@ -26,11 +26,13 @@ class RecordingDialogs : public Dialogs {
   };
   void messageBox(const Bytes& text, const Bytes& caption, MessageIcon icon) override;
   void errorReport(const std::string& text) override;
+  void quietFailure(const std::string& text) override { quietFailures.push_back(text); }
   std::optional<std::string> saveFile(const FileDialogOptions& options) override;
   std::optional<std::string> openFile(const FileDialogOptions& options) override;
 
   std::vector<Box> boxes;
   std::vector<std::string> errorReports;
+  std::vector<std::string> quietFailures;
   // Answers for the next file dialogs, in order; an empty queue answers "cancelled".
   std::deque<std::optional<std::string>> saveAnswers;
   std::deque<std::optional<std::string>> openAnswers;

@@ -42,6 +42,8 @@ class VirtualEventLoop : public EventLoop {
     std::string timer;
   };
   const std::vector<Tick>& ticks() const { return ticks_; }
+  // Lets go of the ticks fired so far, for a run of many virtual hours.
+  void forgetTicks() { ticks_.clear(); }
 
   // The time of day at virtual time 0.
   void setStartOfDay(TimeOfDay start) { startOfDay_ = start; }

@@ -29,6 +29,11 @@ class TerminalProgress : public RunProgress {
       std::fprintf(stderr, "%s: %s\n", port.c_str(), text.c_str());
     }
   }
+  void failedQuietly(const std::string& port, const std::string& text) override {
+    if (shown_ && onePort_ && pending_) std::fputs("\r\033[K", stderr);
+    pending_ = false;
+    std::fprintf(stderr, "%s: %s\n", port.c_str(), text.c_str());
+  }
 
  private:
   bool onePort_;
@@ -139,17 +144,23 @@ int runSubcommandOn(const SubcommandLine& line, SubcommandHost& host) {
     for (auto& run : runs) run->start();
     if (running > 0) host.run();
 
+    // Every port's outcome is printed, whatever became of another's; the exit is the worst.
     RunExit worst = RunExit::Passed;
     for (const auto& run : runs) {
-      printOutcome(line, *run);
       worst = worstOf(worst, run->outcome().exit);
-      if (report && run->outcome().exit != RunExit::Interrupted) {
-        SessionFacts facts;
-        facts.computer = host.computerName();
-        facts.user = host.userName();
-        const std::string path = reportPathFor(*line.reportFile, run->plan().port, runs.size() > 1);
-        host.reportPrinter()->print(run->report(facts), path);
-        if (!line.json) std::printf("%s: report %s\n", run->plan().port.c_str(), path.c_str());
+      try {
+        printOutcome(line, *run);
+        if (report && run->outcome().exit != RunExit::Interrupted) {
+          SessionFacts facts;
+          facts.computer = host.computerName();
+          facts.user = host.userName();
+          const std::string path = reportPathFor(*line.reportFile, run->plan().port, runs.size() > 1);
+          host.reportPrinter()->print(run->report(facts), path);
+          if (!line.json) std::printf("%s: report %s\n", run->plan().port.c_str(), path.c_str());
+        }
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "lumtor: %s: %s\n", run->plan().port.c_str(), error.what());
+        worst = worstOf(worst, RunExit::CheckFailed);
       }
     }
     return static_cast<int>(worst);

@@ -127,7 +127,7 @@ void Lumtor::warnIfSettingsCannotBeKept() {
 }
 
 void Lumtor::fillWindow() {
-  // Whatever fails here ends the start-up silently; the window opens with what was done.
+  // Whatever fails here ends the start-up without a box; the window opens with what was done.
   try {
     settings_ = loadSettings(platform_.files, platform_.locations.settingsFile);
     recorder_.setEnabled(settings_.record);
@@ -146,6 +146,7 @@ void Lumtor::fillWindow() {
     messages_.setFillLength(form_.edTM.text());
     portWatch_.resume();
   } catch (...) {
+    failedQuietly("the start did not finish: " + errorReportText(std::current_exception()));
   }
 }
 
@@ -160,7 +161,7 @@ void Lumtor::close() {
       platform_.dialogs.errorReport(errorReportText(std::current_exception()));
     }
   }
-  port_.ClosePort();
+  bringUp_.letGo();
 }
 
 bool Lumtor::requestClose() {

@@ -92,6 +92,7 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   void asking(const char* logText) override;
   void writing() override;
   void written() override;
+  void writeRefused() override;
   void settingChanged(SwitcherSetting setting, const SettingValue& value) override;
   void readBackComplete(bool testModeFollows) override;
   static ComboBox MainForm::*boxOf(SwitcherSetting setting);
@@ -104,6 +105,7 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   void switcherSilent() override;
   void switcherAnswering() override;
   void finished() override;
+  void echoFailed(const std::string& failure) override;
   void portOpenedByName() override;
   void portStopped() override;
   void receiveFailed(const std::string& failure) override;
@@ -116,6 +118,9 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   // PortListListener
   void portsListed(std::vector<Bytes> entries, std::vector<std::string> hints) override;
   void listNote(Bytes note) override;
+  void refreshFailed(const std::string& failure) override;
+  // What the window keeps quiet goes to the error output and the session record.
+  void failedQuietly(const std::string& failure);
 
   Platform& platform_;
   Dispatcher dispatcher_;

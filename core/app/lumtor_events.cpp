@@ -126,6 +126,19 @@ void Lumtor::adapterEchoes() {
 
 void Lumtor::finished() { form_.mmLog.setText("Modo teste finalizado!"); }
 
+void Lumtor::writeRefused() {
+  failedQuietly("nothing was written: no setting box holds a value of its list");
+}
+
+void Lumtor::echoFailed(const std::string& failure) { platform_.dialogs.quietFailure(failure); }
+
+void Lumtor::refreshFailed(const std::string& failure) { failedQuietly(failure); }
+
+void Lumtor::failedQuietly(const std::string& failure) {
+  platform_.dialogs.quietFailure(failure);
+  recorder_.note(record::StateChange::QuietFailure, failure);
+}
+
 void Lumtor::typed(const Bytes& text) { form_.mmLog.appendText(text); }
 
 void Lumtor::cleared() { form_.mmLog.clear(); }

@@ -314,6 +314,15 @@ InstallationReport CommissioningRun::report(SessionFacts facts) const {
 
 void CommissioningRun::messageBox(const Bytes& text, const Bytes&, MessageIcon) { say(cp1252ToUtf8(text)); }
 
+void CommissioningRun::writeRefused() {
+  fail(RunExit::CheckFailed, "nothing was written: the switcher's settings to write were not known");
+  endSoon(RunExit::CheckFailed);
+}
+
+void CommissioningRun::quietFailure(const std::string& text) {
+  if (progress_) progress_->failedQuietly(plan_.port, text);
+}
+
 void CommissioningRun::errorReport(const std::string& text) {
   fail(RunExit::CheckFailed, text);
   endSoon(RunExit::CheckFailed);

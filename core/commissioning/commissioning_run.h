@@ -22,6 +22,8 @@ class RunProgress {
  public:
   virtual ~RunProgress() = default;
   virtual void progress(const std::string& port, const std::string& text) = 0;
+  // A failure the run goes on after: said whether or not progress is shown.
+  virtual void failedQuietly(const std::string& port, const std::string& text) = 0;
 };
 
 class CommissioningRun : BringUpListener, Dialogs {
@@ -79,6 +81,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   void asking(const char*) override {}
   void writing() override {}
   void written() override;
+  void writeRefused() override;
   void settingChanged(SwitcherSetting, const SettingValue&) override {}
   void readBackComplete(bool testModeFollows) override;
   void shownRunning(bool running) override;
@@ -90,6 +93,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   void switcherSilent() override;
   void switcherAnswering() override {}
   void finished() override;
+  void echoFailed(const std::string& failure) override { quietFailure(failure); }
   void portOpenedByName() override {}
   void portStopped() override;
   void receiveFailed(const std::string& failure) override;
@@ -99,6 +103,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   // Dialogs: what the window would show in a box is told in the run's outcome.
   void messageBox(const Bytes& text, const Bytes& caption, MessageIcon icon) override;
   void errorReport(const std::string& text) override;
+  void quietFailure(const std::string& text) override;
   std::optional<std::string> saveFile(const FileDialogOptions&) override { return std::nullopt; }
   std::optional<std::string> openFile(const FileDialogOptions&) override { return std::nullopt; }
 

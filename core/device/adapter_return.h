@@ -23,6 +23,8 @@ class AdapterReturnWatch {
 
   // The adapter of `port` left; `awaited` says whether something ran on it and waits for it.
   void adapterLeft(const Bytes& port, bool awaited);
+  // Nothing is awaited any more: the port was stopped or the window closed.
+  void forget() { awaited_ = false; }
   // The COM names the port list shows now.
   void portsListed(const std::vector<Bytes>& portNames);
 

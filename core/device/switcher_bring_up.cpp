@@ -78,10 +78,20 @@ void SwitcherBringUp::find() {
 }
 
 void SwitcherBringUp::stop() {
+  adapterReturn_.forget();
   search_.release();
   port_.ClosePort();
   listener_.portStopped();
   testMode_.portClosed();
+}
+
+void SwitcherBringUp::letGo() {
+  adapterReturn_.forget();
+  port_.ClosePort();
+}
+
+void SwitcherBringUp::write() {
+  if (!exchange_.write() && line_.open()) listener_.writeRefused();
 }
 
 void SwitcherBringUp::written() {

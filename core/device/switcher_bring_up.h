@@ -40,6 +40,8 @@ class BringUpListener : public TestModeListener {
   virtual void asking(const char* logText) = 0;
   virtual void writing() = 0;
   virtual void written() = 0;
+  // "Gravar" found no value to write (the port open): nothing went out, nothing follows.
+  virtual void writeRefused() = 0;
   virtual void settingChanged(SwitcherSetting setting, const SettingValue& value) = 0;
   // All three settings read back after a write; `testModeFollows` with "AutoModoTeste" on.
   virtual void readBackComplete(bool testModeFollows) = 0;
@@ -86,12 +88,16 @@ class SwitcherBringUp : public PortsListedObserver, SearchListener, ExchangeList
   // The search from the first speed (with a speed fixed by hand: the line held, nothing sent).
   void find();
   void cancelSearch() { search_.cancel(); }
-  // "Parar": everything on the port ends and the port closes.
+  // "Parar": everything on the port ends and the port closes; a lost adapter's return is no
+  // longer awaited.
   void stop();
+  // The window closes: the port closes, and nothing reopens it.
+  void letGo();
 
   void ask(SwitcherSetting setting) { exchange_.ask(setting); }
-  // "Gravar"; what it writes is followed by a new search.
-  void write() { exchange_.write(); }
+  // "Gravar"; what it writes is followed by a new search. With the port open and no box holding a
+  // value of its list nothing is written, and the listener hears of it.
+  void write();
   void choose(SwitcherSetting setting, int code, const Bytes& text) { exchange_.choose(setting, code, text); }
   const SwitcherSettings& settings() const { return exchange_.settings(); }
   // The three settings asked for now (see SettingsExchange::readBackNow).
@@ -153,6 +159,7 @@ class SwitcherBringUp : public PortsListedObserver, SearchListener, ExchangeList
   void switcherSilent() override { listener_.switcherSilent(); }
   void switcherAnswering() override { listener_.switcherAnswering(); }
   void finished() override;
+  void echoFailed(const std::string& failure) override { listener_.echoFailed(failure); }
   // AdapterReturnListener
   bool stillWaitingFor(const Bytes& port) override;
   void returned(const Bytes& port) override;

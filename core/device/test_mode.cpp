@@ -201,11 +201,13 @@ void TestMode::sendEchoes() {
   if (echoes_.empty()) return;
   Bytes echoes = std::move(echoes_);
   echoes_.clear();
-  // A failed echo is not reported: the keys stay shown and test mode goes on. A device that
+  // A failed echo is no reason to stop: the keys stay shown and test mode goes on. A device that
   // has left says so from the loop, and stopping then replaces the log anyway.
   try {
     line_.send(echoes);
-  } catch (const EComPort&) {
+  } catch (const EComPort& failure) {
+    if (notes_) notes_->note(record::StateChange::QuietFailure, failure.what());
+    listener_.echoFailed(failure.what());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/device/commands.h"
 #include "core/device/polled_terminals.h"
@@ -40,6 +41,9 @@ class TestModeListener {
   virtual void switcherAnswering() = 0;
   // Test mode ended by itself: a search took the line or its page was left.
   virtual void finished() = 0;
+  // The keys' echo did not reach the line (`failure` says why); the keys stay shown and polling
+  // goes on, so the window keeps it quiet.
+  virtual void echoFailed(const std::string& failure) = 0;
 };
 
 class TestMode : public LineHolder, private TerminalEventSink {

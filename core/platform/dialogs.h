@@ -23,6 +23,9 @@ class Dialogs {
   virtual void messageBox(const Bytes& text, const Bytes& caption, MessageIcon icon) = 0;
   // The application's default error report: a modal error box with the error's text.
   virtual void errorReport(const std::string& text) = 0;
+  // A failure the window does not show (the original kept it quiet): said on the program's error
+  // output, never lost. `text` as for errorReport.
+  virtual void quietFailure(const std::string& text) = 0;
   // Save dialog without overwrite confirmation; nullopt when cancelled.
   virtual std::optional<std::string> saveFile(const FileDialogOptions& options) = 0;
   // Open dialog that does not insist the typed name exists; nullopt when cancelled.

@@ -109,8 +109,9 @@ void PortWatch::tick() {
     // An open port stops the refresh; its close turns the timer on again.
     if (!port_.Connected()) timer_.setEnabled(true);
   } catch (...) {
-    // A failed refresh stays quiet and waits for the next close of a port.
+    // A failed refresh waits for the next close of a port.
     timer_.setEnabled(false);
+    listener_.refreshFailed(errorReportText(std::current_exception()));
   }
 }
 
@@ -122,6 +123,7 @@ void PortWatch::portsChanged() {
     refresh();
   } catch (...) {
     timer_.setEnabled(false);
+    listener_.refreshFailed(errorReportText(std::current_exception()));
   }
 }
 

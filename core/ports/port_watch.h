@@ -21,6 +21,9 @@ class PortListListener {
   virtual void portsListed(std::vector<Bytes> entries, std::vector<std::string> hints) = 0;
   // Why the list shows nothing usable; empty when there is nothing to say.
   virtual void listNote(Bytes note) = 0;
+  // The ports could not be listed (`failure` says why); the list stays as it was and is looked at
+  // again once a port has been open and closed.
+  virtual void refreshFailed(const std::string& failure) = 0;
 };
 
 // The COM name of a list entry: between its first "(" and its last character.

@@ -233,6 +233,7 @@ std::string_view wordOf(StateChange change) {
     case StateChange::ReadBack: return "read-back";
     case StateChange::TestModeStarted: return "test-mode-started";
     case StateChange::TestModeStopped: return "test-mode-stopped";
+    case StateChange::QuietFailure: return "quiet-failure";
   }
   return "?";
 }
@@ -438,6 +439,10 @@ Reading readRecord(std::string_view content) {
     reading.events.push_back(std::move(event));
   }
   return reading;
+}
+
+std::string refusalOf(const std::string& path, const Reading& reading, const std::string& consequence) {
+  return path + ", line " + std::to_string(reading.failedLine) + ": " + reading.problem + "; " + consequence;
 }
 
 }  // namespace lumtor::record

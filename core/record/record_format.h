@@ -33,7 +33,10 @@ inline constexpr std::string_view kHeaderWord = "lumtor-record";
 inline constexpr std::string_view kFileExtension = ".log.gz";
 inline constexpr std::string_view kPlainFileExtension = ".log";
 
-enum class StateChange { SearchStarted, SpeedTried, Found, Written, ReadBack, TestModeStarted, TestModeStopped };
+enum class StateChange {
+  SearchStarted, SpeedTried, Found, Written, ReadBack, TestModeStarted, TestModeStopped,
+  QuietFailure,  // a failure the window did not show
+};
 enum class LogChange { Added, Set, InsertedAtTop, LastCharacterRemoved, Cleared };
 enum class EventKind { Open, Close, Speed, Sent, Received, Log, State, Grid };
 
@@ -80,5 +83,8 @@ struct Reading {
 // Reads a whole record, its lines ended by LF or CR LF. It stops at the first line it cannot read, a last line without its line
 // end counting as cut short, and a header of a later version as unreadable.
 Reading readRecord(std::string_view content);
+
+// The sentence that refuses a record that does not read: "<path>, line 7: <problem>; <consequence>".
+std::string refusalOf(const std::string& path, const Reading& reading, const std::string& consequence);
 
 }  // namespace lumtor::record

@@ -1,5 +1,8 @@
 #include "core/serial/switcher_line.h"
 
+#include <cerrno>
+#include <string>
+
 namespace lumtor {
 
 void SetStandardBaud(ComPort& port, BaudRate rate) { port.setBaudRate(rate); }
@@ -13,15 +16,23 @@ SwitcherLine::SwitcherLine(ComPort& port, EventLoop& loop) : port_(port), loop_(
   port_.OnRxChar = [this](std::size_t count) { receive(count); };
 }
 
-std::size_t SwitcherLine::send(const Bytes& bytes) {
-  std::size_t written = port_.SendBytes(bytes);
+void SwitcherLine::send(const Bytes& bytes) {
+  const std::size_t written = port_.SendBytes(bytes);
   echo_.sent(bytes.substr(0, written), loop_.nowMs(), port_.lineSpeed());
-  return written;
+  if (written < bytes.size()) {
+    // The port gave up on the rest when its time ran out: the command never reached the switcher.
+    SerialFailure failure;
+    failure.linuxError = ETIMEDOUT;
+    failure.portName = port_.Port;
+    throw EComPort("Unable to write to com port: " + std::to_string(written) + " of " + std::to_string(bytes.size()) +
+                       " bytes sent",
+                   failure);
+  }
 }
 
-std::size_t SwitcherLine::sendTyped(const Bytes& bytes) {
+void SwitcherLine::sendTyped(const Bytes& bytes) {
   if (holder_) holder_->typedByHand(bytes);
-  return send(bytes);
+  send(bytes);
 }
 
 void SwitcherLine::handTo(LineHolder* holder) {

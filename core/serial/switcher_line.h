@@ -37,9 +37,10 @@ class SwitcherLine {
 
   ComPort& port() { return port_; }
   bool open() const { return port_.Connected(); }
-  std::size_t send(const Bytes& bytes);
+  // All of `bytes`, or an EComPort: a write cut short when the port's time ran out fails too.
+  void send(const Bytes& bytes);
   // Typed on the communication page: the holder hears of it before it goes out.
-  std::size_t sendTyped(const Bytes& bytes);
+  void sendTyped(const Bytes& bytes);
 
   // The one way the line changes hands; null leaves it to nobody.
   void handTo(LineHolder* holder);

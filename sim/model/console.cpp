@@ -505,7 +505,9 @@ PromptOutcome injectCommand(std::string_view rest, SwitcherModel& model) {
 }  // namespace
 
 PromptOutcome runPromptCommand(std::string_view line, SwitcherModel& model) {
-  auto [command, rest] = firstWord(line);
+  // Plain names, not a structured binding: clang 14, which builds the fuzzers, cannot capture those.
+  const std::pair<std::string_view, std::string_view> words = firstWord(line);
+  const std::string_view command = words.first, rest = words.second;
   PromptOutcome outcome;
   auto onOff = [&](bool& setting, const char* what) {
     std::string_view word = trim(rest);

@@ -426,8 +426,7 @@ int main(int argc, char** argv) {
     }
     record::Reading reading = record::readRecord(content);
     if (reading.failedLine) {
-      std::fprintf(stderr, "lumtor-sim: %s, line %d: %s; nothing is replayed\n", options.replay.c_str(),
-                   reading.failedLine, reading.problem.c_str());
+      std::fprintf(stderr, "lumtor-sim: %s\n", record::refusalOf(options.replay, reading, "nothing is replayed").c_str());
       return 1;
     }
     replay.emplace(reading.events);

@@ -239,6 +239,41 @@ TEST_F(AdapterLeaves, TestModeDoesNotResumeWhereTheTechnicianMovedOn) {
   }
 }
 
+// "Parar" (from code: the window disables it with the loss) and the window's close end the wait
+// for the adapter: its return opens nothing, on the communication page as in test mode.
+TEST_F(AdapterLeaves, NoReturnReopensThePortAfterPararOrTheWindowsClose) {
+  const struct {
+    const char* name;
+    std::function<void(AdapterLeaves&)> reach;
+    std::function<void(AdapterLeaves&)> end;
+  } cases[] = {
+      {"communication page, Parar",
+       [](AdapterLeaves& t) { t.form().pcPaginas.userSelect(MainForm::kPageComunicacao); },
+       [](AdapterLeaves& t) { t.form().btnParar.click(); }},
+      {"test mode, Parar", [](AdapterLeaves& t) { t.startTestMode(); },
+       [](AdapterLeaves& t) { t.form().btnParar.click(); }},
+      {"communication page, window closed",
+       [](AdapterLeaves& t) { t.form().pcPaginas.userSelect(MainForm::kPageComunicacao); },
+       [](AdapterLeaves& t) { ASSERT_TRUE(t.app->requestClose()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app = &rig.start();
+    form().edPorta.setText("COM3");
+    c.reach(*this);
+    ASSERT_TRUE(rig.serial.isOpen());
+    pullOut();
+    rig.loop.advance(2000);
+    c.end(*this);
+    const int opens = rig.serial.openCount();
+    plugBackIn();
+    rig.loop.advance(3000);
+    EXPECT_FALSE(rig.serial.isOpen());
+    EXPECT_EQ(rig.serial.openCount(), opens);
+    EXPECT_EQ(form().mmLog.text().find("Adaptador reconectado"), Bytes::npos) << form().mmLog.text();
+  }
+}
+
 // The communication page takes its port back as test mode does, and says so; where the
 // technician left the page or chose another port, nothing opens.
 TEST_F(AdapterLeaves, TheCommunicationPageReconnectsWhenItsPortReturns) {

@@ -372,3 +372,40 @@ TEST(NetworkPortServers, ASpeedIsAwaitedAloneAndItsSilenceOrRefusalIsToldInTime)
 
 }  // namespace
 }  // namespace lumtor::doubles
+
+namespace lumtor::doubles {
+namespace {
+
+// A connection the server resets is lost with the system's own reason, not a made-up one, so the
+// technician's advice and the Windows number tell a reset apart from a server that closed.
+TEST(NetworkPortServers, AResetConnectionIsLostWithItsOwnReason) {
+  sockaddr_in address{};
+  int port = 0;
+  const int listener = listenOnLoopback(1, port, address);
+  std::thread server([listener] {
+    const int client = ::accept(listener, nullptr, nullptr);
+    const Bytes refusal = telnet::negotiation(telnet::kDont, telnet::kComPortOption);
+    ::send(client, refusal.data(), refusal.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(200ms);
+    const linger reset{1, 0};  // closing with no time to linger sends a reset
+    ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(client);
+  });
+  PollEventLoop loop;
+  NetworkPortBook book({{"COM20", {"127.0.0.1", port}}});
+  Rfc2217SerialDevice device(loop, book, linux_platform::NetworkWaits{1000ms, 1000ms, 600ms});
+  device.open("COM20");
+  server.join();
+  try {
+    device.bytesWaiting();
+    ADD_FAILURE() << "the reset went unnoticed";
+  } catch (const EDeviceGone& gone) {
+    EXPECT_EQ(gone.linuxError(), ECONNRESET);
+  }
+  EXPECT_THROW(device.write("V", 100ms), EDeviceGone);
+  device.close();
+  ::close(listener);
+}
+
+}  // namespace
+}  // namespace lumtor::doubles

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,21 @@ inline int freeLocalPort() {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   ::close(fd);
   return ntohs(address.sin_port);
+}
+
+// Debian installs ser2net in /usr/sbin, which an ordinary user's PATH leaves out: the PATH first,
+// then the system's folders. Empty when it is nowhere.
+inline std::string ser2netProgram() {
+  std::string folders = ::getenv("PATH") ? ::getenv("PATH") : "";
+  folders += ":/usr/sbin:/sbin:/usr/local/sbin";
+  for (std::size_t at = 0; at <= folders.size();) {
+    std::size_t end = folders.find(':', at);
+    if (end == std::string::npos) end = folders.size();
+    const std::string candidate = folders.substr(at, end - at) + "/ser2net";
+    if (end > at && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return {};
 }
 
 // The slave device of a "lumtor-sim: COM7 -> /dev/pts/3 (...)" first line.
@@ -62,13 +78,14 @@ class Ser2netProcess {
                                       ",115200n81,local\n");
     const std::string config = folder_ / "ser2net.yaml";
     const std::string pidFile = folder_ / "ser2net.pid";
+    const std::string program = ser2netProgram();
     pid_ = ::fork();
     if (pid_ == 0) {
       // Its own chatter (mDNS, for one) is no part of the test's output.
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, STDOUT_FILENO);
       ::dup2(null, STDERR_FILENO);
-      ::execlp("ser2net", "ser2net", "-n", "-u", "-c", config.c_str(), "-P", pidFile.c_str(), nullptr);
+      ::execl(program.c_str(), "ser2net", "-n", "-u", "-c", config.c_str(), "-P", pidFile.c_str(), nullptr);
       ::_exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -25,7 +25,9 @@ class ShownEntries : public PortListListener {
  public:
   void portsListed(std::vector<Bytes> entries, std::vector<std::string>) override { shown = std::move(entries); }
   void listNote(Bytes) override {}
+  void refreshFailed(const std::string& failure) override { failures.push_back(failure); }
   std::vector<Bytes> shown;
+  std::vector<std::string> failures;
 };
 
 struct Step {
@@ -67,6 +69,7 @@ TEST_P(ListFollowsMachine, EachLookShowsThePortsAsTheyAre) {
     EXPECT_EQ(list.shown, GetParam().steps[i].expected);
   }
   EXPECT_TRUE(dialogs.errorReports.empty());
+  EXPECT_TRUE(list.failures.empty());
 }
 
 Bytes usb(const std::string& com) { return "USB Serial Port (" + com + ")"; }

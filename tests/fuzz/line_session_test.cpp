@@ -1,0 +1,31 @@
+// The line fuzzer's first inputs, played through the whole program with every rule of the
+// fuzzer checked: the situations the other tests script, and a real session's traffic.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/record/record_format.h"
+#include "fuzz/line/line_session.h"
+#include "fuzz/line/seed_scripts.h"
+
+namespace lumtor::fuzzing {
+namespace {
+
+TEST(LineFuzzerSeeds, EachKeepsEveryRule) {
+  for (const SeedScript& seed : seedScripts()) EXPECT_EQ(playScript(seed.script), "") << seed.name;
+}
+
+TEST(LineFuzzerSeeds, TheRecordedSessionReachesTestModeAndTheCommunicationPage) {
+  const record::Reading reading = record::readRecord(recordedSession());
+  ASSERT_EQ(reading.failedLine, 0) << reading.problem;
+  bool testMode = false, identified = false;
+  for (const record::Event& event : reading.events) {
+    testMode = testMode || (event.kind == record::EventKind::State && event.detail.starts_with("test"));
+    identified = identified || (event.kind == record::EventKind::Received && event.bytes.find("Comutadora") != Bytes::npos);
+  }
+  EXPECT_TRUE(testMode);
+  EXPECT_TRUE(identified);
+}
+
+}  // namespace
+}  // namespace lumtor::fuzzing
