@@ -26,7 +26,7 @@ add_executable(lumtor windows/main.cpp app/cli/run_json.cpp app/cli/run_text.cpp
                       app/cli/subcommand_run.cpp)
 target_include_directories(lumtor SYSTEM PRIVATE ${LUMTOR_HEADER_LINKS})
 target_link_libraries(lumtor PRIVATE lumtor_windows)
-target_link_options(lumtor PRIVATE -municode)
+target_link_options(lumtor PRIVATE -municode $<$<CONFIG:Release,MinSizeRel>:-s>)
 lumtor_require_listed("lumtor_windows;lumtor" windows *.cpp)
 
 add_library(lumtor_sim STATIC
@@ -104,3 +104,5 @@ target_link_libraries(test_windows PRIVATE lumtor_testing gtest gmock gtest_main
 # One at a time: they share the run's registry.
 gtest_discover_tests(test_windows DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                      PROPERTIES RESOURCE_LOCK wine_registry)
+
+include(packaging/windows/package.cmake)
