@@ -32,7 +32,7 @@ void Lumtor::replied(const Bytes& reply) {
   showConnected();
 }
 
-void Lumtor::found() { form_.pcPaginas.setActivePage(MainForm::kPageConfiguracao); }
+void Lumtor::found(bool) { form_.pcPaginas.setActivePage(MainForm::kPageConfiguracao); }
 
 void Lumtor::cancelled() { form_.mmLog.addLine("Busca Cancelada!"); }
 

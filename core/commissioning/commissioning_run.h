@@ -72,7 +72,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   void tryingSpeed(const SwitcherSpeed& speed) override;
   void passUnanswered() override { ++pass_; }
   void replied(const Bytes& reply) override;
-  void found() override;
+  void found(bool afterWrite) override;
   void cancelled() override;
   void noAnswer() override;
   void searchFailed(const std::string& failure) override;
@@ -126,7 +126,6 @@ class CommissioningRun : BringUpListener, Dialogs {
   RunOutcome outcome_;
   RunExit endingWith_ = RunExit::Passed;
   int pass_ = 1;
-  int found_ = 0;
   int secondsLeft_ = 0;
   std::int64_t testStartedMs_ = 0;
   bool done_ = false;

@@ -16,6 +16,7 @@
 #include "core/device/switcher_search.h"
 #include "core/device/test_mode.h"
 #include "core/platform/port_source.h"
+#include "core/settings/program_settings.h"
 
 namespace lumtor {
 
@@ -26,8 +27,9 @@ class BringUpListener : public TestModeListener {
   virtual void tryingSpeed(const SwitcherSpeed& speed) = 0;
   virtual void passUnanswered() = 0;
   virtual void replied(const Bytes& reply) = 0;
-  // The switcher answered a search; its settings come next.
-  virtual void found() = 0;
+  // The switcher answered a search; its settings come next. `afterWrite`: found again after a
+  // write, the read-back follows.
+  virtual void found(bool afterWrite) = 0;
   virtual void cancelled() = 0;
   // Three passes without a reply; the port is closed next.
   virtual void noAnswer() = 0;

@@ -11,11 +11,10 @@ constexpr int kFirstTickMs = 150;
 
 }  // namespace
 
-SwitcherSearch::SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const ProgramSettings& settings,
-                               SessionNotes* notes, SearchListener& listener)
+SwitcherSearch::SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SessionNotes* notes,
+                               SearchListener& listener)
     : line_(line),
       timer_("tmLocaliza", loop, 1000),
-      settings_(settings),
       notes_(notes),
       listener_(listener) {
   static_assert(kLastCheckStep == 2 * kSwitcherSpeeds.size() - 1, "a send step and a check step per speed");
@@ -37,7 +36,6 @@ void SwitcherSearch::start(bool fixedSpeed) {
     timer_.setEnabled(true);
     if (notes_) notes_->note(record::StateChange::SearchStarted, {});
   }
-  writeIssued_ = false;
 }
 
 void SwitcherSearch::restart() {
@@ -71,8 +69,8 @@ void SwitcherSearch::tick() {
   if (!active_) return;
 
   try {
-    if (phase_ == Phase::WriteDue) {
-      automaticWrite();
+    if (phase_ == Phase::Held) {
+      holdOver();
     } else if (step_ % 2 == 0) {
       sendIdentify();
     } else {
@@ -120,12 +118,14 @@ void SwitcherSearch::checkReply() {
 
 void SwitcherSearch::hit() {
   if (notes_) notes_->note(record::StateChange::Found, std::to_string(line_.port().lineSpeed()));
-  if (settings_.autoWrite) {
-    phase_ = Phase::WriteDue;
-  } else {
-    active_ = false;
-  }
+  active_ = false;
   listener_.found();
+}
+
+void SwitcherSearch::holdForOneWait(bool thenWrite) {
+  phase_ = Phase::Held;
+  active_ = true;
+  writeAfterHold_ = thenWrite;
 }
 
 void SwitcherSearch::endOfPass() {
@@ -137,15 +137,14 @@ void SwitcherSearch::endOfPass() {
   listener_.noAnswer();
 }
 
-void SwitcherSearch::automaticWrite() {
-  if (settings_.autoWrite && !writeIssued_) {
+void SwitcherSearch::holdOver() {
+  if (writeAfterHold_) {
+    // Still held: a write that starts no new search leaves one more tick, which ends it.
+    writeAfterHold_ = false;
     listener_.writeDue();
-    writeIssued_ = true;
-  } else {
-    // The search that follows the automatic write has found the switcher again.
-    writeIssued_ = false;
-    active_ = false;
+    return;
   }
+  active_ = false;
 }
 
 }  // namespace lumtor

@@ -1,6 +1,7 @@
 #pragma once
 // The search for the switcher: "V" at each of the four speeds, a longer wait at each pass, up to
-// three passes; after a hit with the automatic write on, the write and a second search.
+// three passes. What follows a hit is its owner's to say: the search may hold the line for one
+// more wait, and then ask for the write.
 #include <cstdint>
 #include <string>
 
@@ -9,7 +10,6 @@
 #include "core/record/session_notes.h"
 #include "core/serial/switcher_line.h"
 #include "core/serial/switcher_speeds.h"
-#include "core/settings/program_settings.h"
 
 namespace lumtor {
 
@@ -26,7 +26,7 @@ class SearchListener {
   virtual void cancelled() = 0;
   // Three passes without a reply.
   virtual void noAnswer() = 0;
-  // The hit asks for the automatic write: the same write as the user's.
+  // The wait held after a hit has run out, and the write was asked for then.
   virtual void writeDue() = 0;
   // The port failed under the search; `failure` is what the system said.
   virtual void failed(const std::string& failure) = 0;
@@ -34,8 +34,8 @@ class SearchListener {
 
 class SwitcherSearch : public LineHolder {
  public:
-  SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const ProgramSettings& settings,
-                 SessionNotes* notes, SearchListener& listener);
+  SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SessionNotes* notes,
+                 SearchListener& listener);
 
   // The port is open and the line handed over: a fresh search from the first speed, unless the
   // speed is fixed by hand.
@@ -50,6 +50,9 @@ class SwitcherSearch : public LineHolder {
   // Not active any more: the port is closing, or test mode took over.
   void release() { active_ = false; }
   bool active() const { return active_; }
+  // Called on a hit: the search stays active for one more wait, and then asks for the write
+  // (`thenWrite`) or ends.
+  void holdForOneWait(bool thenWrite);
   // The configuration page's Reset: back to the first step, not searching, next tick soon.
   void rewind();
   // The port is gone: no further tick.
@@ -62,7 +65,7 @@ class SwitcherSearch : public LineHolder {
   // Named steps: the even step of each speed sends "V", the odd step after it checks the reply.
   enum class Phase : std::uint8_t {
     Trying,    // step_ runs from 0 to kLastCheckStep
-    WriteDue,  // a hit with the automatic write on: the next tick writes
+    Held,      // a hit held for one more wait: the next tick asks for the write, or ends
   };
   static constexpr int kLastCheckStep = 7;
 
@@ -72,19 +75,18 @@ class SwitcherSearch : public LineHolder {
   void checkReply();
   void hit();
   void endOfPass();
-  void automaticWrite();
+  void holdOver();
 
   SwitcherLine& line_;
   Timer timer_;
   ReceivedBytes reply_;
   bool active_ = false;
-  const ProgramSettings& settings_;
   SessionNotes* notes_;
   SearchListener& listener_;
   Phase phase_ = Phase::Trying;
   int step_ = 0;
   int waitMs_ = 0;  // the interval from the second tick on
-  bool writeIssued_ = false;
+  bool writeAfterHold_ = false;
 };
 
 }  // namespace lumtor
