@@ -345,7 +345,7 @@ bool LineSession::checkWindow() {
 // the port opens again (saying each time that the port is closed).
 bool LineSession::finish() {
   user([&] { form().btnParar.click(); });
-  if (!pass(0) || !check()) return false;
+  if (!pass(kLongestWaitMs + 1) || !check()) return false;
   if (rig_.serial.isOpen()) return fail("the port is open after \"Parar\"");
   if (!rig_.app->requestClose()) return fail("the window could not close");
   if (!pass(kLongestWaitMs + 1) || !checkWrites()) return false;
