@@ -45,10 +45,11 @@ class SwitcherSearch : public LineHolder {
   // "Cancelar": a search (or the stand-by test mode's stop leaves) ends with a word in the log.
   void cancel();
   // Active without searching: what test mode's stop (or its start on a closed port) leaves, so
-  // that a later "Cancelar" still has something to cancel.
+  // that a later "Cancelar" still has something to cancel. A tick that was due when the search
+  // stopped stays idle all the same.
   void standBy() { active_ = true; }
   // Not active any more: the port is closing, or test mode took over.
-  void release() { active_ = false; }
+  void release() { stopActive(); }
   bool active() const { return active_; }
   // The configuration page's Reset: back to the first step, not searching, next tick soon.
   void rewind();
@@ -73,6 +74,8 @@ class SwitcherSearch : public LineHolder {
   void hit();
   void endOfPass();
   void automaticWrite();
+  // Not active; the tick already due, if any, only finds that out.
+  void stopActive();
 
   SwitcherLine& line_;
   Timer timer_;
@@ -85,6 +88,7 @@ class SwitcherSearch : public LineHolder {
   int step_ = 0;
   int waitMs_ = 0;  // the interval from the second tick on
   bool writeIssued_ = false;
+  bool idleTickDue_ = false;
 };
 
 }  // namespace lumtor

@@ -26,6 +26,12 @@ const FoundFault kFoundFaults[] = {
     // and the window's close the port list's next refresh opened the port again.
     {"AdapterBackAfterPararReopenedTheCommunicationPort",
      ScriptWriter(kAutoWrite | kAutoTest | kSimulator).click(Click::Iniciar).pause(3000).page(3).pull().replug().script()},
+    // "Parar" while the banner waited for the search's check; the communication page, on a name
+    // that opens nothing, stood the search by, and its tick due showed the closed port connected.
+    {"SearchTickDueAtPararTookTheBannerOnAClosedPort",
+     ScriptWriter(kAutoWrite | kAutoTest | kSimulator)
+         .click(Click::Iniciar).pause(516).click(Click::Parar).typeText(Field::Port, "\x03\x01").page(3).pause(1000)
+         .script()},
 };
 
 TEST(LineFuzzerFoundFaults, EachPlaysWithoutBreakingARule) {
