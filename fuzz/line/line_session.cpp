@@ -1,6 +1,7 @@
 #include "fuzz/line/line_session.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,7 +13,8 @@
 #define LUMTOR_HEAP_COUNTED 1
 #endif
 #ifdef LUMTOR_HEAP_COUNTED
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's count of the heap in use (gcc ships no header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "core/text/bytes.h"
