@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "linux/serial_steps.h"
+#include "core/platform/serial_steps.h"
 
 namespace lumtor::linux_platform {
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "linux/line_speed.h"
-#include "linux/serial_steps.h"
+#include "core/platform/serial_steps.h"
 #include "linux/sysfs_usb.h"
 #include "linux/user_name.h"
 

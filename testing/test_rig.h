@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/app/lumtor.h"
-#include "linux/posix_file_system.h"
 #include "testing/fake_serial_device.h"
+#include "testing/host_file_system.h"
 #include "testing/recording_platform.h"
 #include "testing/temp_folder.h"
 #include "testing/virtual_event_loop.h"
@@ -33,7 +33,7 @@ class TestRig {
   FakeSerialDevice serial{loop};
   RecordingDialogs dialogs;
   RecordingLauncher launcher;
-  linux_platform::PosixFileSystem files;
+  HostFileSystem files;
   FakePortSource ports;
   RecordingComDatabase comDb;
   RecordingWindows windows;

@@ -13,6 +13,7 @@ packages=(
   python3-pyatspi at-spi2-core dbus-x11 dbus-daemon
   ser2net
   qemu-system-x86 busybox-static udev kmod
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine
 )
 missing=()
 for p in "${packages[@]}"; do

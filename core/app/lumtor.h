@@ -83,7 +83,7 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   void tryingSpeed(const SwitcherSpeed& speed) override;
   void passUnanswered() override;
   void replied(const Bytes& reply) override;
-  void found() override;
+  void found(bool afterWrite) override;
   void cancelled() override;
   void noAnswer() override;
   void searchFailed(const std::string& failure) override;
@@ -142,7 +142,6 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   std::unique_ptr<SettingsDialog> hiddenSettings_;
   CommandLine commandLine_;
   bool comDbResetTried_ = false;
-  Bytes identification_;  // the switcher's banner, as the search last found it
 };
 
 }  // namespace lumtor

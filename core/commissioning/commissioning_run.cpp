@@ -72,8 +72,6 @@ CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop
   bringUp_ = std::make_unique<SwitcherBringUp>(port_, line_, loop, dispatcher_, settings_, messages_.fill(), &recorder_,
                                                static_cast<BringUpListener&>(*this));
   bringUp_->setBusObserver(&statistics_);
-  // Nothing else is shown: test mode, once started, runs until the run ends it.
-  bringUp_->setTestPageShown(true);
   // What was written is checked against what the switcher reports afterwards.
   bringUp_->readBackEveryWrite();
   testTime_.onTimer = [this] { dispatcher_.run([this] { testModeOver(); }); };
@@ -173,15 +171,11 @@ void CommissioningRun::tryingSpeed(const SwitcherSpeed& speed) {
   say("trying " + std::to_string(speed.bitsPerSecond) + " bit/s, pass " + std::to_string(pass_) + " of 3");
 }
 
-void CommissioningRun::replied(const Bytes& reply) {
-  if (IsIdentifyReply(reply)) outcome_.banner = identificationText(reply);
-}
-
-void CommissioningRun::found() {
-  ++found_;
+void CommissioningRun::found(bool afterWrite) {
+  outcome_.banner = identificationText(bringUp_->banner());
   outcome_.speedFound = port_.lineSpeed();
   step("found at " + std::to_string(port_.lineSpeed()) + " bit/s");
-  if (found_ > 1) return;  // found again after the write: the read-back follows
+  if (afterWrite) return;  // the read-back follows
   switch (plan_.goal) {
     case RunGoal::Find: pass(); break;
     case RunGoal::Read:
@@ -190,7 +184,7 @@ void CommissioningRun::found() {
       break;
     case RunGoal::Test: bringUp_->startTestMode(plan_.port); break;
     case RunGoal::Write:
-    case RunGoal::Commission: break;  // the automatic write is due one wait later
+    case RunGoal::Commission: break;  // the bring-up's automatic write is due one wait later
   }
 }
 
@@ -221,13 +215,13 @@ void CommissioningRun::written() {
   say("written; searching again");
 }
 
-void CommissioningRun::readBackComplete(bool) {
+void CommissioningRun::readBackComplete(bool testModeFollows) {
   readBackLimit_.setEnabled(false);
   outcome_.readBack = bringUp_->settings();
   step("read back " + cp1252ToUtf8(bringUp_->settings().summary()));
   if (outcome_.written) settingsBack();
   // Commissioning goes on into test mode, which the bring-up starts itself.
-  if (plan_.goal != RunGoal::Commission) pass();
+  if (!testModeFollows) pass();
 }
 
 void CommissioningRun::settingsBack() {

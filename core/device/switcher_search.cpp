@@ -11,12 +11,12 @@ constexpr int kFirstTickMs = 150;
 
 }  // namespace
 
-SwitcherSearch::SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const ProgramSettings& settings,
-                               SessionNotes* notes, SearchListener& listener)
+SwitcherSearch::SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SessionNotes* notes,
+                               SearchProgress& progress, SearchListener& listener)
     : line_(line),
       timer_("tmLocaliza", loop, 1000),
-      settings_(settings),
       notes_(notes),
+      progress_(progress),
       listener_(listener) {
   static_assert(kLastCheckStep == 2 * kSwitcherSpeeds.size() - 1, "a send step and a check step per speed");
   timer_.onTimer = [this, &dispatcher] { dispatcher.run([this] { tick(); }); };
@@ -38,7 +38,6 @@ void SwitcherSearch::start(bool fixedSpeed) {
     timer_.setEnabled(true);
     if (notes_) notes_->note(record::StateChange::SearchStarted, {});
   }
-  writeIssued_ = false;
 }
 
 void SwitcherSearch::restart() {
@@ -56,7 +55,7 @@ void SwitcherSearch::rewind() {
 void SwitcherSearch::cancel() {
   if (!active_) return;
   stopActive();
-  listener_.cancelled();
+  progress_.cancelled();
 }
 
 void SwitcherSearch::stopActive() {
@@ -82,8 +81,8 @@ void SwitcherSearch::tick() {
   if (!active_ || idle) return;
 
   try {
-    if (phase_ == Phase::WriteDue) {
-      automaticWrite();
+    if (phase_ == Phase::Held) {
+      holdOver();
     } else if (step_ % 2 == 0) {
       sendIdentify();
     } else {
@@ -102,7 +101,7 @@ void SwitcherSearch::tick() {
 
 void SwitcherSearch::sendIdentify() {
   const SwitcherSpeed& speed = kSwitcherSpeeds[static_cast<std::size_t>(step_ / 2)];
-  listener_.tryingSpeed(speed);
+  progress_.tryingSpeed(speed);
   setPortSpeed(line_.port(), speed);
   if (notes_) notes_->note(record::StateChange::SpeedTried, std::to_string(line_.port().lineSpeed()));
   ++step_;
@@ -120,8 +119,9 @@ void SwitcherSearch::checkReply() {
     }
     return;
   }
-  listener_.replied(reply);
+  progress_.replied(reply);
   if (IsIdentifyReply(reply)) {
+    banner_ = reply;
     hit();
   } else {
     // Something answers at this speed, but not a switcher: stop and leave the port as it is.
@@ -131,16 +131,18 @@ void SwitcherSearch::checkReply() {
 
 void SwitcherSearch::hit() {
   if (notes_) notes_->note(record::StateChange::Found, std::to_string(line_.port().lineSpeed()));
-  if (settings_.autoWrite) {
-    phase_ = Phase::WriteDue;
-  } else {
-    active_ = false;
-  }
+  active_ = false;
   listener_.found();
 }
 
+void SwitcherSearch::holdForOneWait(bool thenWrite) {
+  phase_ = Phase::Held;
+  active_ = true;
+  writeAfterHold_ = thenWrite;
+}
+
 void SwitcherSearch::endOfPass() {
-  listener_.passUnanswered();
+  progress_.passUnanswered();
   step_ = 0;
   waitMs_ += 1000;
   if (waitMs_ <= kLongestWaitMs) return;
@@ -148,15 +150,14 @@ void SwitcherSearch::endOfPass() {
   listener_.noAnswer();
 }
 
-void SwitcherSearch::automaticWrite() {
-  if (settings_.autoWrite && !writeIssued_) {
+void SwitcherSearch::holdOver() {
+  if (writeAfterHold_) {
+    // Still held: a write that starts no new search leaves one more tick, which ends it.
+    writeAfterHold_ = false;
     listener_.writeDue();
-    writeIssued_ = true;
-  } else {
-    // The search that follows the automatic write has found the switcher again.
-    writeIssued_ = false;
-    active_ = false;
+    return;
   }
+  active_ = false;
 }
 
 }  // namespace lumtor

@@ -1,6 +1,7 @@
 #pragma once
 // The search for the switcher: "V" at each of the four speeds, a longer wait at each pass, up to
-// three passes; after a hit with the automatic write on, the write and a second search.
+// three passes. What follows a hit is its owner's to say: the search may hold the line for one
+// more wait, and then ask for the write.
 #include <cstdint>
 #include <string>
 
@@ -9,24 +10,31 @@
 #include "core/record/session_notes.h"
 #include "core/serial/switcher_line.h"
 #include "core/serial/switcher_speeds.h"
-#include "core/settings/program_settings.h"
 
 namespace lumtor {
 
+// What a front-end may show of the search as it goes; it need not show all of it.
+class SearchProgress {
+ public:
+  virtual ~SearchProgress() = default;
+  // About to try a speed: said before the port changes speed.
+  virtual void tryingSpeed(const SwitcherSpeed&) {}
+  // Every speed stayed silent in this pass; the next pass waits longer.
+  virtual void passUnanswered() {}
+  // Something answered; what follows says whether it is the switcher.
+  virtual void replied(const Bytes&) {}
+  // "Cancelar", or something that is no switcher answered: the search ends here.
+  virtual void cancelled() = 0;
+};
+
+// What the search's owner acts on.
 class SearchListener {
  public:
   virtual ~SearchListener() = default;
-  // About to try a speed: said before the port changes speed.
-  virtual void tryingSpeed(const SwitcherSpeed& speed) = 0;
-  // Every speed stayed silent in this pass; the next pass waits longer.
-  virtual void passUnanswered() = 0;
-  // Something answered; what follows says whether it is the switcher.
-  virtual void replied(const Bytes& reply) = 0;
   virtual void found() = 0;
-  virtual void cancelled() = 0;
   // Three passes without a reply.
   virtual void noAnswer() = 0;
-  // The hit asks for the automatic write: the same write as the user's.
+  // The wait held after a hit has run out, and the write was asked for then.
   virtual void writeDue() = 0;
   // The port failed under the search; `failure` is what the system said.
   virtual void failed(const std::string& failure) = 0;
@@ -34,8 +42,8 @@ class SearchListener {
 
 class SwitcherSearch : public LineHolder {
  public:
-  SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const ProgramSettings& settings,
-                 SessionNotes* notes, SearchListener& listener);
+  SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SessionNotes* notes,
+                 SearchProgress& progress, SearchListener& listener);
 
   // The port is open and the line handed over: a fresh search from the first speed, unless the
   // speed is fixed by hand.
@@ -51,6 +59,11 @@ class SwitcherSearch : public LineHolder {
   // Not active any more: the port is closing, or test mode took over.
   void release() { stopActive(); }
   bool active() const { return active_; }
+  // The switcher's identification as the last hit read it; empty before any.
+  const Bytes& banner() const { return banner_; }
+  // Called on a hit: the search stays active for one more wait, and then asks for the write
+  // (`thenWrite`) or ends.
+  void holdForOneWait(bool thenWrite);
   // The configuration page's Reset: back to the first step, not searching, next tick soon.
   void rewind();
   // The port is gone: no further tick.
@@ -63,7 +76,7 @@ class SwitcherSearch : public LineHolder {
   // Named steps: the even step of each speed sends "V", the odd step after it checks the reply.
   enum class Phase : std::uint8_t {
     Trying,    // step_ runs from 0 to kLastCheckStep
-    WriteDue,  // a hit with the automatic write on: the next tick writes
+    Held,      // a hit held for one more wait: the next tick asks for the write, or ends
   };
   static constexpr int kLastCheckStep = 7;
 
@@ -73,7 +86,7 @@ class SwitcherSearch : public LineHolder {
   void checkReply();
   void hit();
   void endOfPass();
-  void automaticWrite();
+  void holdOver();
   // Not active; the tick already due, if any, only finds that out.
   void stopActive();
 
@@ -81,13 +94,14 @@ class SwitcherSearch : public LineHolder {
   Timer timer_;
   ReceivedBytes reply_;
   bool active_ = false;
-  const ProgramSettings& settings_;
   SessionNotes* notes_;
+  SearchProgress& progress_;
   SearchListener& listener_;
   Phase phase_ = Phase::Trying;
   int step_ = 0;
   int waitMs_ = 0;  // the interval from the second tick on
-  bool writeIssued_ = false;
+  bool writeAfterHold_ = false;
+  Bytes banner_;
   bool idleTickDue_ = false;
 };
 

@@ -16,6 +16,10 @@ class ComDbWriteError : public AdvisedError {
   const std::string& folder() const { return folder_; }
   int linuxError() const { return linuxError_; }
 
+ protected:
+  // A platform whose database is no file explains the failure in its own words.
+  ComDbWriteError(std::string where, Bytes advice);
+
  private:
   std::string folder_;
   int linuxError_;

@@ -49,6 +49,8 @@ class EComPort : public AdvisedError {
 
  protected:
   EComPort(const std::string& step, SerialFailure failure, int windowsError);
+  // A platform that has the Windows error itself explains it in its own words.
+  EComPort(const std::string& step, SerialFailure failure, int windowsError, Bytes advice);
 
  private:
   SerialFailure failure_;
@@ -63,6 +65,9 @@ class EDeviceGone : public EComPort {
   EDeviceGone(const std::string& step, SerialFailure failure);
   // The device as the system knows it (/dev/ttyUSB0), to tell the user which one left.
   const std::string& devicePath() const { return failure().devicePath; }
+
+ protected:
+  EDeviceGone(const std::string& step, SerialFailure failure, Bytes advice);
 };
 
 class SerialDevice {

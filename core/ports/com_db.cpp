@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 #include "core/platform/system_errors.h"
 
@@ -33,6 +34,9 @@ Bytes adviceOf(const std::string& folder, int linuxError) {
 
 ComDbWriteError::ComDbWriteError(std::string folder, int linuxError)
     : AdvisedError(kWriteFailed, adviceOf(folder, linuxError)), folder_(std::move(folder)), linuxError_(linuxError) {}
+
+ComDbWriteError::ComDbWriteError(std::string where, Bytes advice)
+    : AdvisedError(kWriteFailed, std::move(advice)), folder_(std::move(where)), linuxError_(0) {}
 
 void ResetComDb(ComDatabase& comDb) {
   std::array<std::uint8_t, 32> image{};

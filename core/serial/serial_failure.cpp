@@ -1,6 +1,7 @@
 #include "core/serial/serial_failure.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "core/platform/system_errors.h"
 
@@ -189,7 +190,10 @@ Bytes serialFailureAdvice(const SerialFailure& failure) {
 }
 
 EComPort::EComPort(const std::string& step, SerialFailure failure, int windowsError)
-    : AdvisedError(step + " (win error code: " + std::to_string(windowsError) + ")", serialFailureAdvice(failure)),
+    : EComPort(step, failure, windowsError, serialFailureAdvice(failure)) {}
+
+EComPort::EComPort(const std::string& step, SerialFailure failure, int windowsError, Bytes advice)
+    : AdvisedError(step + " (win error code: " + std::to_string(windowsError) + ")", std::move(advice)),
       failure_(std::move(failure)),
       windowsError_(windowsError) {}
 
@@ -213,5 +217,8 @@ EComPort::EComPort(const std::string& step, int linuxError) : EComPort(step, fai
 
 EDeviceGone::EDeviceGone(const std::string& step, SerialFailure failure)
     : EComPort(step, leaving(std::move(failure)), kWindowsDeviceNotConnected) {}
+
+EDeviceGone::EDeviceGone(const std::string& step, SerialFailure failure, Bytes advice)
+    : EComPort(step, leaving(std::move(failure)), kWindowsDeviceNotConnected, std::move(advice)) {}
 
 }  // namespace lumtor

@@ -9,18 +9,25 @@ namespace lumtor::ini {
 
 namespace {
 
+// A full quota is told as a full disk; systems without disk quotas have no number for it.
+int asTold(int error) {
+#ifdef EDQUOT
+  if (error == EDQUOT) return ENOSPC;
+#endif
+  return error;
+}
+
 Bytes folderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   return utf8ToCp1252(folder.empty() ? std::string(".") : folder);
 }
 
 Bytes reasonOf(int error) {
-  switch (error) {
+  switch (asTold(error)) {
     case EACCES: return "este usuário não tem permissão de escrita no arquivo ou na sua pasta"_cp;
     case EPERM: return "o arquivo está protegido contra escrita"_cp;
     case EROFS: return "o arquivo está num sistema de arquivos somente leitura"_cp;
-    case ENOSPC:
-    case EDQUOT: return "o disco está cheio"_cp;
+    case ENOSPC: return "o disco está cheio"_cp;
     case ENOENT:
     case ENOTDIR: return "a pasta do arquivo não existe"_cp;
     case EISDIR: return "há uma pasta ou um dispositivo com o nome do arquivo"_cp;
@@ -31,12 +38,11 @@ Bytes reasonOf(int error) {
 
 Bytes fixOf(const std::string& path, int error) {
   Bytes file = utf8ToCp1252(path);
-  switch (error) {
+  switch (asTold(error)) {
     case EACCES:
     case EPERM: return "dê ao seu usuário o direito de escrita (chmod u+w \""_cp + file + "\") ou na pasta "_cp + folderOf(path) + ".";
     case EROFS: return "monte o disco para escrita ou abra o programa de uma pasta gravável."_cp;
-    case ENOSPC:
-    case EDQUOT: return "libere espaço no disco e mude a opção de novo."_cp;
+    case ENOSPC: return "libere espaço no disco e mude a opção de novo."_cp;
     case ENOENT:
     case ENOTDIR: return "crie a pasta "_cp + folderOf(path) + ".";
     case EISDIR: return "renomeie ou remova o que ocupa o nome do arquivo."_cp;

@@ -1,7 +1,7 @@
 #pragma once
 // The steps a serial device names when one fails: the first words of its EComPort's message,
 // the same for a port of this machine and a port on the network.
-namespace lumtor::linux_platform::serial_steps {
+namespace lumtor::serial_steps {
 
 inline constexpr const char* kOpen = "Unable to open com port";
 inline constexpr const char* kSettings = "Unable to apply the line settings";
@@ -11,4 +11,4 @@ inline constexpr const char* kCount = "Unable to count the waiting bytes";
 inline constexpr const char* kRead = "Unable to read from com port";
 inline constexpr const char* kPresence = "The com port's device was removed";
 
-}  // namespace lumtor::linux_platform::serial_steps
+}  // namespace lumtor::serial_steps

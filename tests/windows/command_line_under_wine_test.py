@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""lumtor.exe under Wine against lumtor-sim, through the Win32 serial API: a COM name linked in
+the Wine prefix's dosdevices to the simulator's pseudo-terminal and listed in the registry's
+SERIALCOMM. Each case has a Wine prefix of its own, with its server started before the program
+and stopped after it.
+
+Usage: command_line_under_wine_test.py LUMTOR_EXE SIMULATOR LINUX_LUMTOR [TEST...]
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM, SIMULATOR, LINUX_PROGRAM = sys.argv[1], sys.argv[2], sys.argv[3]
+WINE = "/usr/lib/wine/wine64"
+PATIENCE = 30  # seconds; only a broken program makes a step wait this long
+SPEEDS = (115200, 57600, 38400, 230400)
+
+
+class Simulator:
+    """lumtor-sim linked as COM`number` in `prefix`, with its prompt on a pipe."""
+
+    def __init__(self, prefix, number, *options):
+        self.process = subprocess.Popen([SIMULATOR, "--prefix", prefix, "--com", str(number), *options],
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        link = os.path.join(prefix, "dosdevices", "com%d" % number)
+        deadline = time.monotonic() + PATIENCE
+        while not os.path.islink(link):
+            if time.monotonic() > deadline:
+                raise AssertionError("the simulator never linked " + link)
+            time.sleep(0.02)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(PATIENCE)
+        self.process.stdin.close()
+
+
+class WineCommandLine(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="lumtor-wine-cli-")
+        self.prefix = os.path.join(self.work, "prefix")
+        os.mkdir(self.prefix)
+        self.environment = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                                WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY="")
+        # The server and the prefix's boot before the program: a server that the program's first
+        # start left behind would hold the test's pipes.
+        subprocess.run(["wineserver", "-p"], env=self.environment, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run([WINE, "wineboot"], env=self.environment, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        self.simulators = []
+
+    def tearDown(self):
+        for simulator in self.simulators:
+            simulator.stop()
+        subprocess.run(["wineserver", "-k"], env=self.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.work)
+
+    def registry(self, *arguments):
+        subprocess.run([WINE, "reg", *arguments], env=self.environment, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def list_in_serialcomm(self, device, port):
+        self.registry("add", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM", "/v", device, "/t", "REG_SZ", "/d", port, "/f")
+
+    def simulator(self, number, *options, usb=True):
+        simulator = Simulator(self.prefix, number, *options)
+        self.simulators.append(simulator)
+        # A link made by hand is not in Wine's map of ports: it is written there as Windows would.
+        self.list_in_serialcomm((r"\Device\VCP%d" if usb else r"\Device\Serial%d") % number, "COM%d" % number)
+        return simulator
+
+    def start(self, *arguments):
+        return subprocess.Popen([WINE, PROGRAM, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=self.environment, text=True)
+
+    def lumtor(self, *arguments, timeout=120):
+        process = self.start(*arguments)
+        out, err = process.communicate(timeout=timeout)
+        return process.returncode, out, err
+
+    def json_of(self, *arguments, timeout=120):
+        code, out, err = self.lumtor(*arguments, "--json", timeout=timeout)
+        return code, [json.loads(line) for line in out.splitlines()], err
+
+    def test_find_at_each_of_the_four_speeds(self):
+        for number, speed in enumerate(SPEEDS, start=3):
+            with self.subTest(speed=speed):
+                self.simulator(number, "--baud", str(speed))
+                code, [found], err = self.json_of("find", "--port", "com%d" % number, "--no-record")
+                self.assertEqual(code, 0, err)
+                self.assertEqual(found["port"], "COM%d" % number)
+                self.assertEqual(found["speedFound"], speed)
+                self.assertEqual(found["banner"], "Comutadora Morvane CM-485 v3.0")
+                self.assertEqual(found["verdict"], "passed")
+        code, out, err = self.lumtor("find", "--port", "4", "--no-record")
+        self.assertEqual((code, out), (0, "COM4: found at 57600 bit/s: Comutadora Morvane CM-485 v3.0\nCOM4: passed\n"),
+                         err)
+
+    def test_commission_gives_the_json_of_the_linux_program(self):
+        options = ("--baud", "57600", "--online", "1,3", "--keys", "3:ab")
+        self.simulator(7, *options)
+        linux_prefix = os.path.join(self.work, "linux-prefix")
+        os.mkdir(linux_prefix)
+        linux_simulator = Simulator(linux_prefix, 7, *options)
+        self.simulators.append(linux_simulator)
+        arguments = ("commission", "--port", "COM7", "--seconds", "4", "--expect", "01,03", "--no-record", "--json")
+        code, out, err = self.lumtor(*arguments)
+        self.assertEqual(code, 0, err)
+        windows = json.loads(out)
+        linux = subprocess.run([LINUX_PROGRAM, *arguments, "--prefix", linux_prefix], capture_output=True,
+                               text=True, timeout=120, env=dict(os.environ, HOME=self.work))
+        self.assertEqual(linux.returncode, 0, linux.stderr)
+        linux = json.loads(linux.stdout)
+        self.assertEqual(sorted(windows), sorted(linux))
+        # The device names the platform: the registry's device name against the terminal's node.
+        self.assertEqual(windows["device"], r"\Device\VCP7")
+        for field in sorted(set(linux) - {"device", "testMode"}):
+            with self.subTest(field=field):
+                self.assertEqual(windows[field], linux[field])
+        # Test mode's counts follow the clock: the same within a round of polls.
+        mode, linux_mode = windows["testMode"], linux["testMode"]
+        self.assertEqual(sorted(mode), sorted(linux_mode))
+        for field in ("expected", "maxDrops", "bytesThrownAway", "unansweredPolls"):
+            with self.subTest(field="testMode." + field):
+                self.assertEqual(mode[field], linux_mode[field])
+        self.assertAlmostEqual(mode["seconds"], linux_mode["seconds"], delta=0.1)
+        self.assertAlmostEqual(mode["rounds"]["count"], linux_mode["rounds"]["count"], delta=1)
+        self.assertAlmostEqual(mode["rounds"]["medianMs"], linux_mode["rounds"]["medianMs"], delta=25)
+        self.assertAlmostEqual(mode["replies"]["medianMs"], linux_mode["replies"]["medianMs"], delta=25)
+        self.assertEqual([t["address"] for t in mode["terminals"]], [t["address"] for t in linux_mode["terminals"]])
+        for terminal, linux_terminal in zip(mode["terminals"], linux_mode["terminals"]):
+            with self.subTest(terminal=terminal["address"]):
+                self.assertEqual(sorted(terminal), sorted(linux_terminal))
+                for field in ("availability", "drops", "keys"):
+                    self.assertEqual(terminal[field], linux_terminal[field], field)
+                for field in ("polls", "onAnswers", "offAnswers"):
+                    self.assertAlmostEqual(terminal[field], linux_terminal[field], delta=1, msg=field)
+
+    def test_a_silent_switcher_ends_with_4(self):
+        self.simulator(5, "--silent")
+        code, [result], err = self.json_of("find", "--port", "COM5", "--no-record", timeout=140)
+        self.assertEqual(code, 4, err)
+        self.assertEqual(result["reasons"], ["no switcher answered at any of the four speeds in three passes"])
+        self.assertEqual(result["steps"][-1], "closed COM5")
+
+    def test_a_missing_port_ends_with_3(self):
+        self.simulator(3)
+        code, out, err = self.lumtor("find", "--port", "COM9", "--no-record")
+        self.assertEqual((code, err), (3, "lumtor: Porta COM9 não localizada!\n"))
+        # Listed, but no device behind the name: the open fails with Windows' own code.
+        self.list_in_serialcomm(r"\Device\VCP8", "COM8")
+        code, out, err = self.lumtor("find", "--port", "COM8", "--no-record")
+        self.assertEqual(code, 3, out + err)
+        self.assertIn("COM8: failed: Falha ao abrir a porta COM8", out)
+        # A name with an accent arrives whole through the wide-character arguments.
+        code, out, err = self.lumtor("find", "--port", "COMé", "--no-record")
+        self.assertEqual((code, err), (3, "lumtor: Porta COMé não localizada!\n"))
+
+    def test_ctrl_c_ends_with_130_and_lets_the_port_go(self):
+        self.simulator(3)
+        process = self.start("test", "--port", "COM3", "--seconds", "60", "--no-record", "--json")
+        time.sleep(6)
+        process.send_signal(signal.SIGINT)  # Wine hands it to the console's handler as Ctrl-C
+        out, err = process.communicate(timeout=PATIENCE)
+        self.assertEqual(process.returncode, 130, err)
+        [result] = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual(result["reasons"], ["interrupted in test mode"])
+        self.assertEqual(result["steps"][-1], "closed COM3")
+        self.assertEqual(self.lumtor("find", "--port", "COM3", "--no-record")[0], 0)
+
+    def test_list_shows_serialcomm_in_the_registrys_order(self):
+        # Wine's own COM1 goes; the key stays (volatile, as Windows makes it: reg cannot make it again).
+        self.registry("delete", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM", "/va", "/f")
+        for device, port in ((r"\Device\VCP1", "COM3"), (r"\Device\Serial11", "COM12"), (r"\Device\VCP0", "COM5"),
+                             (r"\Device\Serial2", "COM2")):
+            self.list_in_serialcomm(device, port)
+        query = subprocess.run([WINE, "reg", "query", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM"], env=self.environment,
+                               capture_output=True, text=True, check=True).stdout
+        enumerated = [line.split()[0] for line in query.splitlines() if "REG_SZ" in line]
+        self.assertEqual(sorted(enumerated), [r"\Device\Serial11", r"\Device\Serial2", r"\Device\VCP0", r"\Device\VCP1"])
+        code, out, err = self.lumtor("list", "--json")
+        self.assertEqual(code, 0, err)
+        listed = json.loads(out)
+        # As the registry enumerates them (Wine by name, Windows as stored): nothing sorted by port.
+        self.assertEqual([entry["device"] for entry in listed], enumerated)
+        ports = {entry["device"]: (entry["port"], entry["usb"]) for entry in listed}
+        self.assertEqual(ports, {r"\Device\VCP1": ("COM3", True), r"\Device\Serial11": ("COM12", False),
+                                 r"\Device\VCP0": ("COM5", True), r"\Device\Serial2": ("COM2", False)})
+        # The first USB entry in that order is offered.
+        first_usb = next(entry["port"] for entry in listed if entry["usb"])
+        self.assertEqual([entry["port"] for entry in listed if entry["offered"]], [first_usb])
+        code, out, err = self.lumtor("list")
+        self.assertEqual(code, 0, err)
+        self.assertIn("COM12  \\Device\\Serial11\n", out)
+        self.assertIn(first_usb + "  ", out)
+        self.assertEqual(out.count("(offered)"), 1)
+
+    def test_without_a_subcommand_it_says_the_window_is_not_in_this_build(self):
+        code, out, err = self.lumtor()
+        self.assertEqual(code, 1)
+        self.assertIn("a janela do programa ainda não faz parte desta versão para Windows", err)
+        self.assertEqual(out, "")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)

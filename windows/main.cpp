@@ -1,0 +1,86 @@
+// Lumtor for Windows: lumtor.exe list|find|read|write|test|commission on the Win32 layer. The
+// arguments come in UTF-16 (wmain), so that a COM name or a path with accents arrives whole; the
+// program's texts go out in UTF-8.
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cli/subcommand_host.h"
+#include "app/cli/subcommand_line.h"
+#include "core/app/command_line.h"
+#include "windows/console_end_watch.h"
+#include "windows/places.h"
+#include "windows/registry_port_source.h"
+#include "windows/wide_text.h"
+#include "windows/win32_event_loop.h"
+#include "windows/win32_serial_device.h"
+
+namespace lumtor::windows_platform {
+namespace {
+
+class WindowsHost : public cli::SubcommandHost {
+ public:
+  EventLoop& loop() override { return loop_; }
+  SerialPortSource& ports() override { return ports_; }
+  SerialDevice& newDevice() override {
+    devices_.push_back(std::make_unique<Win32SerialDevice>(loop_));
+    return *devices_.back();
+  }
+  SessionFiles* newRecord() override { return nullptr; }
+  void run() override { loop_.run(); }
+  void quit() override { loop_.quit(); }
+  void watchEndRequests(std::function<void()> asked) override {
+    ending_ = std::make_unique<ConsoleEndWatch>(loop_, std::move(asked));
+  }
+  bool errorsOnTerminal() override {
+    DWORD mode = 0;
+    HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (!::GetConsoleMode(errors, &mode)) return false;
+    // The progress line rewrites itself with the terminal's own escapes.
+    ::SetConsoleMode(errors, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    return true;
+  }
+  std::string computerName() override { return windows_platform::computerName(); }
+  std::string userName() override { return windows_platform::userName(); }
+  ReportPrinter* reportPrinter() override { return nullptr; }
+
+ private:
+  Win32EventLoop loop_;
+  RegistryPortSource ports_{&loop_};
+  std::vector<std::unique_ptr<Win32SerialDevice>> devices_;
+  std::unique_ptr<ConsoleEndWatch> ending_;
+};
+
+int runProgram(const std::vector<std::string>& arguments) {
+  if (arguments.size() > 1 && cli::isSubcommand(arguments[1])) {
+    const cli::ParsedSubcommand parsed = cli::parseSubcommand(arguments);
+    if (!parsed.line) {
+      std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+      return parsed.exitCode;
+    }
+    WindowsHost host;
+    return cli::runSubcommandOn(*parsed.line, host);
+  }
+  if (arguments.size() == 2 && arguments[1] == "--version") {
+    std::fputs(versionText().c_str(), stdout);
+    return 0;
+  }
+  std::fputs(
+      "lumtor: a janela do programa ainda não faz parte desta versão para Windows; use um subcomando:\n"
+      "  lumtor list|find|read|write|test|commission [opções]   (lumtor SUBCOMANDO --help)\n",
+      stderr);
+  return 1;
+}
+
+}  // namespace
+}  // namespace lumtor::windows_platform
+
+int wmain(int argc, wchar_t** argv) {
+  ::SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(lumtor::windows_platform::narrowed(argv[i]));
+  return lumtor::windows_platform::runProgram(arguments);
+}

@@ -1,0 +1,74 @@
+#include "windows/serial_errors.h"
+
+#include <windows.h>
+
+#include <utility>
+
+namespace lumtor::windows_platform {
+
+namespace {
+
+struct Explanation {
+  Bytes reason;
+  Bytes fix;
+};
+
+Explanation removedExplanation() {
+  return {"o dispositivo não responde mais; o adaptador foi desconectado"_cp,
+          "conecte o adaptador de novo e clique em \"Iniciar\"."_cp};
+}
+
+Explanation explain(const SerialFailure& failure, unsigned long error) {
+  if (failure.deviceLeft || meansDeviceRemoved(error)) return removedExplanation();
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      // Windows lets one program at a time open a COM port; any other opener is refused so.
+      return {"a porta está em uso por outro programa"_cp,
+              "feche o outro programa que usa a porta (um terminal serial, outra cópia do Lumtor) e tente de novo."_cp};
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return {"o dispositivo não existe; o adaptador está desconectado"_cp,
+              "conecte o adaptador USB e escolha a porta de novo na lista."_cp};
+    case ERROR_INVALID_PARAMETER:
+      return {"o dispositivo não aceita "_cp + (failure.bitsPerSecond > 0
+                                                     ? "a velocidade de " + std::to_string(failure.bitsPerSecond) + " bit/s"
+                                                     : "a configuração da linha"_cp),
+              "use um adaptador que aceite essa velocidade ou escolha outra velocidade nas configurações do programa."_cp};
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+      return {"o dispositivo não é uma porta serial"_cp, "escolha outra porta na lista."_cp};
+    case ERROR_INVALID_HANDLE:
+      return {"a porta não está aberta"_cp, "clique em \"Iniciar\" para abrir a porta."_cp};
+    default:
+      return {"falha do sistema"_cp, "tente de novo; se a falha continuar, desconecte e conecte o adaptador."_cp};
+  }
+}
+
+}  // namespace
+
+bool meansDeviceRemoved(unsigned long error) {
+  return error == ERROR_DEVICE_REMOVED || error == ERROR_BAD_COMMAND || error == ERROR_NOT_READY ||
+         error == ERROR_DEVICE_NOT_CONNECTED || error == ERROR_BROKEN_PIPE;
+}
+
+Bytes serialAdvice(const SerialFailure& failure, unsigned long error) {
+  const Explanation explanation = explain(failure, error);
+  Bytes advice;
+  if (!failure.devicePath.empty()) {
+    advice = "Dispositivo: " + utf8ToCp1252(failure.devicePath) + "\n";
+  } else if (!failure.portName.empty()) {
+    advice = "Dispositivo: nenhum tem o nome "_cp + utf8ToCp1252(failure.portName) + "\n";
+  }
+  advice += "Motivo: " + explanation.reason + " (Windows: erro " + std::to_string(error) + ").";
+  advice += "\nSolução: "_cp + explanation.fix;
+  return advice;
+}
+
+Win32ComPortError::Win32ComPortError(const std::string& step, SerialFailure failure, unsigned long error)
+    : EComPort(step, failure, static_cast<int>(error), serialAdvice(failure, error)) {}
+
+Win32DeviceGone::Win32DeviceGone(const std::string& step, SerialFailure failure, unsigned long error)
+    : EDeviceGone(step, failure, serialAdvice(failure, error)) {}
+
+}  // namespace lumtor::windows_platform

@@ -1,0 +1,181 @@
+#include "windows/win32_event_loop.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <vector>
+
+#include "core/events/timer.h"
+
+namespace lumtor::windows_platform {
+
+Win32EventLoop::Win32EventLoop() : wake_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+  if (!wake_) throw std::runtime_error("the event loop's wake-up event cannot be created");
+}
+
+Win32EventLoop::~Win32EventLoop() { ::CloseHandle(wake_); }
+
+void Win32EventLoop::startTimer(Timer& timer, int intervalMs) {
+  stopTimer(timer);
+  Due key{nowMs() + intervalMs, sequence_++};
+  due_[key] = Pending{&timer, {}};
+  timers_[&timer] = key;
+}
+
+void Win32EventLoop::stopTimer(Timer& timer) {
+  auto found = timers_.find(&timer);
+  if (found == timers_.end()) return;
+  due_.erase(found->second);
+  timers_.erase(found);
+}
+
+std::int64_t Win32EventLoop::nowMs() { return static_cast<std::int64_t>(::GetTickCount64()); }
+
+TimeOfDay Win32EventLoop::timeOfDay() {
+  SYSTEMTIME local{};
+  ::GetLocalTime(&local);
+  return TimeOfDay{local.wHour, local.wMinute, local.wSecond, local.wMilliseconds};
+}
+
+void Win32EventLoop::watchReadable(int, std::function<void()>) {
+  throw std::logic_error("a descriptor cannot be watched on Windows; watch its handle");
+}
+
+void Win32EventLoop::unwatch(int) {}
+
+void Win32EventLoop::watchHandle(Handle handle, std::function<void()> onSignalled) {
+  if (watches_.size() >= MAXIMUM_WAIT_OBJECTS - 2 && !watches_.count(handle)) {
+    throw std::runtime_error("too many handles watched at once");
+  }
+  watches_[handle] = Watch{sequence_++, std::make_shared<std::function<void()>>(std::move(onSignalled))};
+}
+
+void Win32EventLoop::unwatchHandle(Handle handle) { watches_.erase(handle); }
+
+void Win32EventLoop::post(std::int64_t delayMs, std::function<void()> event) {
+  due_[Due{nowMs() + delayMs, sequence_++}] = Pending{nullptr, std::move(event)};
+}
+
+void Win32EventLoop::postFromAnyThread(std::function<void()> event) {
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.push_back(std::move(event));
+  }
+  ::SetEvent(wake_);
+}
+
+void Win32EventLoop::runDueEvents() {
+  // Only what is due at the start of the pass: an event that posts itself again waits for the next.
+  std::int64_t now = nowMs();
+  std::vector<Due> keys;
+  for (const auto& [key, pending] : due_) {
+    if (key.time > now) break;
+    keys.push_back(key);
+  }
+  for (const Due& key : keys) {
+    auto found = due_.find(key);
+    if (found == due_.end()) continue;  // stopped by an earlier handler
+    Pending pending = std::move(found->second);
+    due_.erase(found);
+    if (pending.timer) {
+      timers_.erase(pending.timer);
+      pending.timer->fire();
+    } else {
+      pending.event();
+    }
+  }
+}
+
+void Win32EventLoop::runPostedFromThreads() {
+  std::deque<std::function<void()>> events;
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    events.swap(posted_);
+  }
+  for (auto& event : events) event();
+}
+
+void Win32EventLoop::runSignalled(Handle handle, std::uint64_t id) {
+  auto found = watches_.find(handle);
+  // An earlier callback may have dropped or replaced this watch.
+  if (found == watches_.end() || found->second.id != id || found->second.running) return;
+  auto callback = found->second.onSignalled;
+  found->second.running = true;
+  struct Release {
+    Win32EventLoop& loop;
+    Handle handle;
+    std::uint64_t id;
+    ~Release() {
+      auto again = loop.watches_.find(handle);
+      if (again != loop.watches_.end() && again->second.id == id) again->second.running = false;
+    }
+  } release{*this, handle, id};
+  (*callback)();
+}
+
+void Win32EventLoop::dispatchMessages() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit(static_cast<int>(message.wParam));
+      continue;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+void Win32EventLoop::runOnce(std::int64_t waitMs) {
+  if (!due_.empty()) waitMs = std::min(waitMs, std::max<std::int64_t>(due_.begin()->first.time - nowMs(), 0));
+  std::vector<HANDLE> handles{wake_};
+  std::vector<std::pair<Handle, std::uint64_t>> watched;
+  for (const auto& [handle, watch] : watches_) {
+    if (watch.running) continue;
+    handles.push_back(handle);
+    watched.emplace_back(handle, watch.id);
+  }
+  DWORD result = ::MsgWaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
+                                             static_cast<DWORD>(std::clamp<std::int64_t>(waitMs, 0, 60000)),
+                                             QS_ALLINPUT);
+  if (result == WAIT_OBJECT_0) {
+    runPostedFromThreads();
+  } else if (result > WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + handles.size()) {
+    const auto& [handle, id] = watched[result - WAIT_OBJECT_0 - 1];
+    runSignalled(handle, id);
+  } else if (result == WAIT_OBJECT_0 + handles.size()) {
+    dispatchMessages();
+  }
+  runDueEvents();
+}
+
+int Win32EventLoop::run() {
+  quitting_ = false;
+  while (!quitting_) runOnce(60000);
+  return exitCode_;
+}
+
+void Win32EventLoop::quit(int code) {
+  quitting_ = true;
+  exitCode_ = code;
+}
+
+void Win32EventLoop::runFor(std::int64_t ms) {
+  std::int64_t end = nowMs() + ms;
+  do {
+    runOnce(end - nowMs());
+  } while (nowMs() < end);
+}
+
+bool Win32EventLoop::runUntil(const std::function<bool()>& done, std::int64_t timeoutMs) {
+  std::int64_t end = nowMs() + timeoutMs;
+  while (!done()) {
+    std::int64_t left = end - nowMs();
+    if (left <= 0) return done();
+    runOnce(left);
+  }
+  return true;
+}
+
+}  // namespace lumtor::windows_platform

@@ -1,0 +1,83 @@
+#pragma once
+// The message loop on Windows: timers, events posted from any thread, and waitable handles
+// (an overlapped read's event) whose signal is handled on the loop's thread. Window messages are
+// dispatched too, so a window can share it.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "core/platform/event_loop.h"
+
+namespace lumtor::windows_platform {
+
+class Win32EventLoop : public EventLoop {
+ public:
+  using Handle = void*;  // a Win32 HANDLE
+
+  Win32EventLoop();
+  Win32EventLoop(const Win32EventLoop&) = delete;
+  Win32EventLoop& operator=(const Win32EventLoop&) = delete;
+  ~Win32EventLoop() override;
+
+  void startTimer(Timer& timer, int intervalMs) override;
+  void stopTimer(Timer& timer) override;
+  std::int64_t nowMs() override;
+  TimeOfDay timeOfDay() override;
+  // Windows has no descriptors to watch: its devices are watched by their handles.
+  void watchReadable(int fd, std::function<void()> onReadable) override;
+  void unwatch(int fd) override;
+
+  // Calls `onSignalled` on the loop's thread each time `handle` is signalled; the callback
+  // resets or re-arms it. At most 62 handles at once.
+  void watchHandle(Handle handle, std::function<void()> onSignalled);
+  void unwatchHandle(Handle handle);
+  // Runs `event` once from the loop, `delayMs` from now; callable from the loop's thread only.
+  void post(std::int64_t delayMs, std::function<void()> event);
+  // Runs `event` from the loop as soon as it can; callable from any thread.
+  void postFromAnyThread(std::function<void()> event);
+
+  // Handles events until quit(); returns the code given to quit().
+  int run();
+  void quit(int code = 0);
+  void runFor(std::int64_t ms);
+  bool runUntil(const std::function<bool()>& done, std::int64_t timeoutMs);
+
+ private:
+  struct Watch {
+    std::uint64_t id;
+    std::shared_ptr<std::function<void()>> onSignalled;
+    bool running = false;
+  };
+  struct Due {
+    std::int64_t time;
+    std::uint64_t sequence;
+    bool operator<(const Due& other) const {
+      return time != other.time ? time < other.time : sequence < other.sequence;
+    }
+  };
+  struct Pending {
+    Timer* timer;  // null for a posted event
+    std::function<void()> event;
+  };
+
+  void runOnce(std::int64_t waitMs);
+  void runDueEvents();
+  void runPostedFromThreads();
+  void runSignalled(Handle handle, std::uint64_t id);
+  void dispatchMessages();
+
+  Handle wake_;
+  std::uint64_t sequence_ = 0;
+  std::map<Due, Pending> due_;
+  std::map<const Timer*, Due> timers_;
+  std::map<Handle, Watch> watches_;
+  std::mutex postedMutex_;
+  std::deque<std::function<void()>> posted_;
+  bool quitting_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace lumtor::windows_platform

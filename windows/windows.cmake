@@ -1,0 +1,108 @@
+# The Windows side, cross-built with MinGW-w64 and run under Wine for its tests. Included by the
+# top-level CMakeLists.txt after the core.
+
+# Win32 platform layer: Windows' own calls, wide-character, no Qt.
+add_library(lumtor_windows STATIC
+  windows/console_end_watch.cpp
+  windows/places.cpp
+  windows/registry_com_database.cpp
+  windows/registry_port_source.cpp
+  windows/serial_errors.cpp
+  windows/wide_text.cpp
+  windows/win32_event_loop.cpp
+  windows/win32_file_system.cpp
+  windows/win32_serial_device.cpp)
+target_compile_definitions(lumtor_windows PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_link_libraries(lumtor_windows PUBLIC lumtor_core)
+
+# lumtor.exe: the command line (the window is not part of this build yet). The same app/cli
+# sources as the Linux program; JSON and options from the Debian headers, through a folder of
+# links so that the build never sees the build machine's own /usr/include.
+set(LUMTOR_HEADER_LINKS ${CMAKE_CURRENT_BINARY_DIR}/header-links)
+file(MAKE_DIRECTORY ${LUMTOR_HEADER_LINKS})
+file(CREATE_LINK /usr/include/nlohmann ${LUMTOR_HEADER_LINKS}/nlohmann SYMBOLIC)
+file(CREATE_LINK /usr/include/CLI ${LUMTOR_HEADER_LINKS}/CLI SYMBOLIC)
+add_executable(lumtor windows/main.cpp app/cli/run_json.cpp app/cli/run_text.cpp app/cli/subcommand_line.cpp
+                      app/cli/subcommand_run.cpp)
+target_include_directories(lumtor SYSTEM PRIVATE ${LUMTOR_HEADER_LINKS})
+target_link_libraries(lumtor PRIVATE lumtor_windows)
+target_link_options(lumtor PRIVATE -municode $<$<CONFIG:Release,MinSizeRel>:-s>)
+lumtor_require_listed("lumtor_windows;lumtor" windows *.cpp)
+
+add_library(lumtor_sim STATIC
+  sim/model/console.cpp
+  sim/model/replay.cpp
+  sim/model/switcher_model.cpp)
+target_link_libraries(lumtor_sim PUBLIC lumtor_core)
+
+# The test doubles that need no Linux.
+add_library(lumtor_testing STATIC
+  testing/fake_serial_device.cpp
+  testing/fake_session_files.cpp
+  testing/recording_platform.cpp
+  testing/simulated_switcher.cpp
+  testing/temp_folder.cpp
+  testing/test_rig.cpp
+  testing/virtual_event_loop.cpp)
+target_link_libraries(lumtor_testing PUBLIC lumtor_core lumtor_sim lumtor_windows)
+
+enable_testing()
+# Debian has no MinGW build of GoogleTest: its sources, built with the cross compiler.
+set(LUMTOR_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built for Windows")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${LUMTOR_GOOGLETEST_SOURCE} ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+# The same test sources as on Linux, one program per folder, wherever they do not need Linux:
+# the folders that are plain core, and the plain-core files of the others.
+set(LUMTOR_WINDOWS_TEST_SOURCES
+  adapter/*.cpp commissioning/*.cpp core/*.cpp device/*.cpp diagnostics/*.cpp terminal/*.cpp testmode/*.cpp
+  network/telnet_codec_test.cpp
+  ports/port_list_test.cpp
+  record/program_record_test.cpp record/record_format_test.cpp record/session_recorder_test.cpp
+  serial/adapter_echo_test.cpp
+  settings/terminal_network_file_test.cpp
+  sim/console_test.cpp sim/simulated_switcher_test.cpp sim/switcher_model_test.cpp
+  tools/opener_failure_test.cpp)
+set(LUMTOR_WINDOWS_TEST_AREAS "")
+foreach(pattern IN LISTS LUMTOR_WINDOWS_TEST_SOURCES)
+  string(REGEX REPLACE "/.*" "" area "${pattern}")
+  file(GLOB matched CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${pattern})
+  list(APPEND LUMTOR_WINDOWS_TEST_SOURCES_${area} ${matched})
+  list(APPEND LUMTOR_WINDOWS_TEST_AREAS ${area})
+endforeach()
+list(REMOVE_DUPLICATES LUMTOR_WINDOWS_TEST_AREAS)
+foreach(area IN LISTS LUMTOR_WINDOWS_TEST_AREAS)
+  add_executable(test_${area} ${LUMTOR_WINDOWS_TEST_SOURCES_${area}})
+  target_link_libraries(test_${area} PRIVATE lumtor_testing gtest gmock gtest_main)
+  target_compile_definitions(test_${area} PRIVATE LUMTOR_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # Listed when ctest runs, under the Wine that tools/run-windows-tests.sh has started.
+  gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES)
+endforeach()
+
+# lumtor.exe under Wine against the Linux build's lumtor-sim, and beside the Linux lumtor for
+# the JSON; each case makes a Wine prefix of its own. One test a case, so that they run side by side.
+set(LUMTOR_LINUX_BUILD ${CMAKE_CURRENT_SOURCE_DIR}/build CACHE PATH
+    "The Linux build whose lumtor-sim and lumtor the Wine tests run beside lumtor.exe")
+find_program(LUMTOR_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(LUMTOR_WINE_CLI_TEST ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/command_line_under_wine_test.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUMTOR_WINE_CLI_TEST})
+file(STRINGS ${LUMTOR_WINE_CLI_TEST} wine_cli_cases REGEX "^    def test_")
+foreach(line IN LISTS wine_cli_cases)
+  string(REGEX REPLACE "^    def test_([a-z0-9_]+).*" "\\1" case "${line}")
+  add_test(NAME WineCommandLine.${case}
+           COMMAND ${LUMTOR_SYSTEM_PYTHON} ${LUMTOR_WINE_CLI_TEST} $<TARGET_FILE:lumtor>
+                   ${LUMTOR_LINUX_BUILD}/lumtor-sim ${LUMTOR_LINUX_BUILD}/lumtor WineCommandLine.test_${case})
+  set_tests_properties(WineCommandLine.${case} PROPERTIES TIMEOUT 200)
+endforeach()
+
+# The Win32 layer's own tests, under Wine in the run's shared prefix: the registry's map of ports
+# and ComDB as written by the tests, the Windows error codes through a stand-in of the calls.
+file(GLOB LUMTOR_WINDOWS_LAYER_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/*.cpp)
+add_executable(test_windows ${LUMTOR_WINDOWS_LAYER_TESTS})
+target_link_libraries(test_windows PRIVATE lumtor_testing gtest gmock gtest_main)
+# One at a time: they share the run's registry.
+gtest_discover_tests(test_windows DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
+                     PROPERTIES RESOURCE_LOCK wine_registry)
+
+include(packaging/windows/package.cmake)
