@@ -25,7 +25,7 @@ if [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 
-cmake -S . -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=None -DLUMTOR_FUZZ=ON \
+cmake -S . -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=None -DLUMTOR_BUILD_GUI=ON -DLUMTOR_FUZZ=ON \
   "-DCMAKE_CXX_FLAGS=-g -O1 -D_GLIBCXX_ASSERTIONS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
 cmake --build "$out" -j"$jobs" --target "${targets[@]}" write_seeds >"$out/build.log" 2>&1 || {
   tail -n 40 "$out/build.log"
