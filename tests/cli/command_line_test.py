@@ -125,7 +125,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(written["settingsWritten"], {"baud": 230400, "rs485Kbps": 345, "esc": "3.0"})
         self.assertEqual(written["settingsReadBack"], written["settingsWritten"])
-        self.assertEqual(written["speedFound"], 230400)
+        self.assertEqual(written["speedFound"], 57600)  # where it was found, before the write moved it
         code, [found], err = self.json_of("find", "--port", "COM3")
         self.assertEqual(found["speedFound"], 230400)
 
