@@ -78,12 +78,15 @@ void Lumtor::wire() {
   f.edMsg.onChange = [this] { form_.lbBytes.setCaption(messageLengthText(form_.edMsg.text())); };
 
   f.pcPaginas.onChange = [this] { pageChosen(); };
-  f.pcPaginas.changed.subscribe([this] {
+  // The bring-up hears which page shows, from the start on.
+  const auto pageShown = [this] {
     const int page = form_.pcPaginas.activePage();
     bringUp_.setTestPageShown(page == MainForm::kPageModoTeste);
     bringUp_.setTerminalShown(page == MainForm::kPageComunicacao);
     line_.showOn(page == MainForm::kPageComunicacao ? &terminal_ : nullptr);
-  });
+  };
+  f.pcPaginas.changed.subscribe(pageShown);
+  pageShown();
   f.cbAdd.onClick = [this] { relayoutTerminal(); };
   f.cbHexa.onClick = [this] { relayoutTerminal(); };
   f.cbNLinhas.onClick = [this] { relayoutTerminal(); };

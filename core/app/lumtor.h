@@ -142,7 +142,6 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   std::unique_ptr<SettingsDialog> hiddenSettings_;
   CommandLine commandLine_;
   bool comDbResetTried_ = false;
-  Bytes identification_;  // the switcher's banner, as the search last found it
 };
 
 }  // namespace lumtor

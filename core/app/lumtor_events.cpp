@@ -1,22 +1,18 @@
 // The presenter's side of the activities' events: what each shows in the window.
 #include "core/app/lumtor.h"
+#include "core/device/terminal_keys.h"
 #include "core/ui/monitor_grid.h"
 
 namespace lumtor {
 namespace {
 
-constexpr char kBackspace = 0x08;
-constexpr char kEnter = 0x0D;
-constexpr char kDelete = 0x7F;
-
 // A key typed on a terminal, as the log mirrors it while "Log de entrada" is ticked.
 void mirrorKey(Memo& log, char key) {
-  switch (key) {
-    case kBackspace: log.removeLastCharacter(); break;
-    case kEnter: log.appendText("Cr"); break;
-    case kEsc:
-    case kDelete: log.clear(); break;
-    default: log.appendText(Bytes(1, key)); break;
+  switch (terminalKeyOf(key)) {
+    case TerminalKey::Backspace: log.removeLastCharacter(); break;
+    case TerminalKey::Enter: log.appendText("Cr"); break;
+    case TerminalKey::Clear: log.clear(); break;
+    case TerminalKey::Plain: log.appendText(Bytes(1, key)); break;
   }
 }
 
@@ -28,7 +24,6 @@ void Lumtor::passUnanswered() { form_.mmLog.clear(); }
 
 void Lumtor::replied(const Bytes& reply) {
   form_.mmLog.setText(reply);
-  if (IsIdentifyReply(reply)) identification_ = reply;
   showConnected();
 }
 

@@ -29,7 +29,7 @@ SessionFacts Lumtor::sessionFacts() {
     }
   } catch (...) {
   }
-  facts.switcher = identificationText(identification_);
+  facts.switcher = identificationText(bringUp_.banner());
   if (!form_.cbSTBAUD.text().empty()) {
     facts.settings = cp1252ToUtf8(form_.cbSTBAUD.text() + ", " + form_.cbSTVEL485.text() + ", " + form_.cbESC.text());
   }

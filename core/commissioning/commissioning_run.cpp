@@ -72,8 +72,6 @@ CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop
   bringUp_ = std::make_unique<SwitcherBringUp>(port_, line_, loop, dispatcher_, settings_, messages_.fill(), &recorder_,
                                                static_cast<BringUpListener&>(*this));
   bringUp_->setBusObserver(&statistics_);
-  // Nothing else is shown: test mode, once started, runs until the run ends it.
-  bringUp_->setTestPageShown(true);
   // What was written is checked against what the switcher reports afterwards.
   bringUp_->readBackEveryWrite();
   testTime_.onTimer = [this] { dispatcher_.run([this] { testModeOver(); }); };
@@ -173,11 +171,8 @@ void CommissioningRun::tryingSpeed(const SwitcherSpeed& speed) {
   say("trying " + std::to_string(speed.bitsPerSecond) + " bit/s, pass " + std::to_string(pass_) + " of 3");
 }
 
-void CommissioningRun::replied(const Bytes& reply) {
-  if (IsIdentifyReply(reply)) outcome_.banner = identificationText(reply);
-}
-
 void CommissioningRun::found(bool afterWrite) {
+  outcome_.banner = identificationText(bringUp_->banner());
   outcome_.speedFound = port_.lineSpeed();
   step("found at " + std::to_string(port_.lineSpeed()) + " bit/s");
   if (afterWrite) return;  // the read-back follows

@@ -71,35 +71,22 @@ class CommissioningRun : BringUpListener, Dialogs {
   // BringUpListener
   void tryingSpeed(const SwitcherSpeed& speed) override;
   void passUnanswered() override { ++pass_; }
-  void replied(const Bytes& reply) override;
   void found(bool afterWrite) override;
   void cancelled() override;
   void noAnswer() override;
   void searchFailed(const std::string& failure) override;
-  void backToPort() override {}
   void queryOnClosedPort() override;
-  void asking(const char*) override {}
-  void writing() override {}
   void written() override;
   void writeRefused() override;
-  void settingChanged(SwitcherSetting, const SettingValue&) override {}
   void readBackComplete(bool testModeFollows) override;
   void shownRunning(bool running) override;
-  void statusRead(int, bool) override {}
-  void keyRead(int, char, const Bytes&) override {}
-  void selected(const Bytes&) override {}
-  void monitorCleared() override {}
   void olderFormat() override;
   void switcherSilent() override;
-  void switcherAnswering() override {}
   void finished() override;
   void echoFailed(const std::string& failure) override { quietFailure(failure); }
-  void portOpenedByName() override {}
   void portStopped() override;
   void receiveFailed(const std::string& failure) override;
   void adapterRemoved(const Bytes& port, const std::string& devicePath) override;
-  void adapterReturned(const Bytes&) override {}
-  bool stillAsLeft(const Bytes&) override { return false; }
   // Dialogs: what the window would show in a box is told in the run's outcome.
   void messageBox(const Bytes& text, const Bytes& caption, MessageIcon icon) override;
   void errorReport(const std::string& text) override;

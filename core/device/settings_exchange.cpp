@@ -20,9 +20,10 @@ constexpr QueryText kQueries[] = {
 }  // namespace
 
 SettingsExchange::SettingsExchange(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SessionNotes* notes,
-                                   ExchangeListener& listener)
+                                   ExchangeProgress& progress, ExchangeListener& listener)
     : line_(line),
       notes_(notes),
+      progress_(progress),
       listener_(listener),
       readBackTimer_("tmConfig", loop, 1000),
       replyWait_("readBackReplyWait", loop, kReplyWaitMs) {
@@ -32,7 +33,7 @@ SettingsExchange::SettingsExchange(SwitcherLine& line, EventLoop& loop, Dispatch
 
 bool SettingsExchange::portOpenOrSay() {
   if (line_.open()) return true;
-  listener_.portClosed();
+  progress_.queryOnClosedPort();
   return false;
 }
 
@@ -40,7 +41,7 @@ void SettingsExchange::set(SwitcherSetting setting, int code, SettingValue::Orig
   const SettingValue before = settings_[setting];
   settings_.set(setting, code, origin);
   if (settings_[setting].code != before.code || settings_[setting].text != before.text) {
-    listener_.settingChanged(setting, settings_[setting]);
+    progress_.settingChanged(setting, settings_[setting]);
   }
 }
 
@@ -63,7 +64,7 @@ void SettingsExchange::ask(SwitcherSetting setting) {
   }
   waiting_.reset();
   shownOnly_.clear();
-  listener_.asking(query.logText);
+  progress_.asking(query.logText);
   try {
     line_.send(query.command());
   } catch (...) {
@@ -115,7 +116,7 @@ void SettingsExchange::typedByHand(const Bytes& bytes) {
 bool SettingsExchange::write() {
   using enum SwitcherSetting;
   if (!portOpenOrSay()) return false;
-  listener_.writing();
+  progress_.writing();
   if (settings_.noneKnown()) {
     for (SwitcherSetting setting : kSwitcherSettings) {
       set(setting, kDefaultSettingCodes[static_cast<std::size_t>(setting)], SettingValue::Origin::Chosen);

@@ -13,27 +13,34 @@
 
 namespace lumtor {
 
+// What a front-end may show of the exchange as it goes.
+class ExchangeProgress {
+ public:
+  virtual ~ExchangeProgress() = default;
+  // A query or the write was asked for on a closed port: nothing went out.
+  virtual void queryOnClosedPort() = 0;
+  // About to send the query `logText` names.
+  virtual void asking(const char*) {}
+  // The write starts.
+  virtual void writing() {}
+  // What the program knows of a setting changed, by a reply, the write or the Reset.
+  virtual void settingChanged(SwitcherSetting, const SettingValue&) {}
+};
+
+// What the exchange's owner acts on.
 class ExchangeListener {
  public:
   virtual ~ExchangeListener() = default;
-  // A query or the write was asked for on a closed port.
-  virtual void portClosed() = 0;
-  // About to send the query `logText` names.
-  virtual void asking(const char* logText) = 0;
-  // The write starts.
-  virtual void writing() = 0;
   // The write went out: the switcher may now run at another speed.
   virtual void written() = 0;
   // All three settings are back after a write.
   virtual void readBackComplete() = 0;
-  // What the program knows of `setting` changed, by a reply, the write or the Reset.
-  virtual void settingChanged(SwitcherSetting setting, const SettingValue& value) = 0;
 };
 
 class SettingsExchange : public LineHolder {
  public:
   SettingsExchange(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SessionNotes* notes,
-                   ExchangeListener& listener);
+                   ExchangeProgress& progress, ExchangeListener& listener);
 
   void ask(SwitcherSetting setting);
   // "Gravar": the chosen values, or the defaults when nothing is known; true when it went out.
@@ -79,6 +86,7 @@ class SettingsExchange : public LineHolder {
 
   SwitcherLine& line_;
   SessionNotes* notes_;
+  ExchangeProgress& progress_;
   ExchangeListener& listener_;
   Timer readBackTimer_;
   Timer replyWait_;

@@ -10,9 +10,9 @@ SwitcherBringUp::SwitcherBringUp(ComPort& port, SwitcherLine& line, EventLoop& l
       dispatcher_(dispatcher),
       settings_(settings),
       listener_(listener),
-      search_(line, loop, dispatcher, notes, *this),
-      exchange_(line, loop, dispatcher, notes, *this),
-      testMode_(line, loop, dispatcher, displayFill, notes, *this),
+      search_(line, loop, dispatcher, notes, listener, *this),
+      exchange_(line, loop, dispatcher, notes, listener, *this),
+      testMode_(line, loop, dispatcher, displayFill, notes, listener, *this),
       adapterReturn_(loop, *this) {
   port_.OnDeviceGone = [this](const EDeviceGone& gone) { dispatcher_.run([this, &gone] { adapterGone(gone); }); };
   port_.OnReceiveFailed = [this](const std::exception_ptr& error) {

@@ -20,45 +20,41 @@
 
 namespace lumtor {
 
-// Test mode's events reach the front-end as test mode tells them.
-class BringUpListener : public TestModeListener {
+// What a front-end shows: the parts' progress reaches it straight from them, and what the bring-up
+// decides reaches it here. Only the outcomes must be heeded; what is only shown may be left out.
+class BringUpListener : public SearchProgress, public ExchangeProgress, public TestModeProgress {
  public:
-  // The search.
-  virtual void tryingSpeed(const SwitcherSpeed& speed) = 0;
-  virtual void passUnanswered() = 0;
-  virtual void replied(const Bytes& reply) = 0;
   // The switcher answered a search; its settings come next. `afterWrite`: found again after a
   // write, the read-back follows.
   virtual void found(bool afterWrite) = 0;
-  virtual void cancelled() = 0;
   // Three passes without a reply; the port is closed next.
   virtual void noAnswer() = 0;
   // The port failed under the search; the port is closed next.
   virtual void searchFailed(const std::string& failure) = 0;
   // The search gave up: the port page is where to start again.
-  virtual void backToPort() = 0;
-  // The settings exchange.
-  virtual void queryOnClosedPort() = 0;
-  virtual void asking(const char* logText) = 0;
-  virtual void writing() = 0;
+  virtual void backToPort() {}
+  // The write went out; a search follows.
   virtual void written() = 0;
   // "Gravar" found no value to write (the port open): nothing went out, nothing follows.
   virtual void writeRefused() = 0;
-  virtual void settingChanged(SwitcherSetting setting, const SettingValue& value) = 0;
   // All three settings read back after a write; `testModeFollows` with "AutoModoTeste" on.
   virtual void readBackComplete(bool testModeFollows) = 0;
-  // The port.
+  // The switcher answered a poll in the older ESC 2.0 format; test mode stops next.
+  virtual void olderFormat() = 0;
+  // Test mode ended by itself: a search took the line or its page was left.
+  virtual void finished() = 0;
   // Opened by test mode's start (or the terminal's page) from the port's name.
-  virtual void portOpenedByName() = 0;
+  virtual void portOpenedByName() {}
   // "Parar", or the sequence's own end: the port is closed.
   virtual void portStopped() = 0;
   // What arrives can no longer be read (`failure` says why); the port is closed next.
   virtual void receiveFailed(const std::string& failure) = 0;
   virtual void adapterRemoved(const Bytes& port, const std::string& devicePath) = 0;
   // Back within a minute: test mode resumes, or the communication page has the port open again.
-  virtual void adapterReturned(const Bytes& port) = 0;
-  // Does the front-end still name this port, as when its adapter went?
-  virtual bool stillAsLeft(const Bytes& port) = 0;
+  virtual void adapterReturned(const Bytes&) {}
+  // Does the front-end still name this port, as when its adapter went? A front-end that names
+  // no port takes nothing back.
+  virtual bool stillAsLeft(const Bytes&) { return false; }
 };
 
 class SwitcherBringUp : public PortsListedObserver, SearchListener, ExchangeListener, TestModeListener, AdapterReturnListener {
@@ -102,6 +98,8 @@ class SwitcherBringUp : public PortsListedObserver, SearchListener, ExchangeList
   void write();
   void choose(SwitcherSetting setting, int code, const Bytes& text) { exchange_.choose(setting, code, text); }
   const SwitcherSettings& settings() const { return exchange_.settings(); }
+  // The switcher's identification as the search last found it.
+  const Bytes& banner() const { return search_.banner(); }
   // The three settings asked for now (see SettingsExchange::readBackNow).
   void readSettings() { exchange_.readBackNow(); }
   void readBackEveryWrite() { exchange_.readBackEveryWrite(); }
@@ -117,7 +115,8 @@ class SwitcherBringUp : public PortsListedObserver, SearchListener, ExchangeList
   void setBusObserver(BusObserver* observer) { testMode_.setObserver(observer); }
 
   // What the front-end shows: test mode runs only while its own page does, and the terminal's
-  // page keeps the port open when test mode stops.
+  // page keeps the port open when test mode stops. A bring-up without a window has no page to
+  // leave: until told otherwise, test mode's page counts as shown.
   void setTestPageShown(bool shown) {
     testPageShown_ = shown;
     testMode_.setPageShown(shown);
@@ -134,34 +133,16 @@ class SwitcherBringUp : public PortsListedObserver, SearchListener, ExchangeList
   void handLineToSearch();
 
   // SearchListener
-  void tryingSpeed(const SwitcherSpeed& speed) override { listener_.tryingSpeed(speed); }
-  void passUnanswered() override { listener_.passUnanswered(); }
-  void replied(const Bytes& reply) override { listener_.replied(reply); }
   void found() override;
-  void cancelled() override { listener_.cancelled(); }
   void noAnswer() override;
   void writeDue() override { write(); }
   void failed(const std::string& failure) override;
   // ExchangeListener
-  void portClosed() override { listener_.queryOnClosedPort(); }
-  void asking(const char* logText) override { listener_.asking(logText); }
-  void writing() override { listener_.writing(); }
   void written() override;
   void readBackComplete() override;
-  void settingChanged(SwitcherSetting setting, const SettingValue& value) override {
-    listener_.settingChanged(setting, value);
-  }
   // TestModeListener
-  void shownRunning(bool running) override { listener_.shownRunning(running); }
-  void statusRead(int terminal, bool onLine) override { listener_.statusRead(terminal, onLine); }
-  void keyRead(int terminal, char key, const Bytes& data) override { listener_.keyRead(terminal, key, data); }
-  void selected(const Bytes& terminal) override { listener_.selected(terminal); }
-  void monitorCleared() override { listener_.monitorCleared(); }
   void olderFormat() override;
-  void switcherSilent() override { listener_.switcherSilent(); }
-  void switcherAnswering() override { listener_.switcherAnswering(); }
   void finished() override;
-  void echoFailed(const std::string& failure) override { listener_.echoFailed(failure); }
   // AdapterReturnListener
   bool stillWaitingFor(const Bytes& port) override;
   void returned(const Bytes& port) override;
@@ -176,7 +157,7 @@ class SwitcherBringUp : public PortsListedObserver, SearchListener, ExchangeList
   TestMode testMode_;
   AdapterReturnWatch adapterReturn_;
   bool terminalShown_ = false;
-  bool testPageShown_ = false;
+  bool testPageShown_ = true;
   bool terminalAwaitsReturn_ = false;  // the adapter left under the terminal's page, not test mode
   bool writtenBack_ = false;      // the search under way follows a write
   bool lineDueToSearch_ = false;  // test mode's last tick hands the line to the search

@@ -12,10 +12,11 @@ constexpr int kFirstTickMs = 150;
 }  // namespace
 
 SwitcherSearch::SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SessionNotes* notes,
-                               SearchListener& listener)
+                               SearchProgress& progress, SearchListener& listener)
     : line_(line),
       timer_("tmLocaliza", loop, 1000),
       notes_(notes),
+      progress_(progress),
       listener_(listener) {
   static_assert(kLastCheckStep == 2 * kSwitcherSpeeds.size() - 1, "a send step and a check step per speed");
   timer_.onTimer = [this, &dispatcher] { dispatcher.run([this] { tick(); }); };
@@ -53,7 +54,7 @@ void SwitcherSearch::rewind() {
 void SwitcherSearch::cancel() {
   if (!active_) return;
   active_ = false;
-  listener_.cancelled();
+  progress_.cancelled();
 }
 
 void SwitcherSearch::arrived(const Bytes& chunk, bool) {
@@ -89,7 +90,7 @@ void SwitcherSearch::tick() {
 
 void SwitcherSearch::sendIdentify() {
   const SwitcherSpeed& speed = kSwitcherSpeeds[static_cast<std::size_t>(step_ / 2)];
-  listener_.tryingSpeed(speed);
+  progress_.tryingSpeed(speed);
   setPortSpeed(line_.port(), speed);
   if (notes_) notes_->note(record::StateChange::SpeedTried, std::to_string(line_.port().lineSpeed()));
   ++step_;
@@ -107,8 +108,9 @@ void SwitcherSearch::checkReply() {
     }
     return;
   }
-  listener_.replied(reply);
+  progress_.replied(reply);
   if (IsIdentifyReply(reply)) {
+    banner_ = reply;
     hit();
   } else {
     // Something answers at this speed, but not a switcher: stop and leave the port as it is.
@@ -129,7 +131,7 @@ void SwitcherSearch::holdForOneWait(bool thenWrite) {
 }
 
 void SwitcherSearch::endOfPass() {
-  listener_.passUnanswered();
+  progress_.passUnanswered();
   step_ = 0;
   waitMs_ += 1000;
   if (waitMs_ <= kLongestWaitMs) return;

@@ -13,17 +13,25 @@
 
 namespace lumtor {
 
+// What a front-end may show of the search as it goes; it need not show all of it.
+class SearchProgress {
+ public:
+  virtual ~SearchProgress() = default;
+  // About to try a speed: said before the port changes speed.
+  virtual void tryingSpeed(const SwitcherSpeed&) {}
+  // Every speed stayed silent in this pass; the next pass waits longer.
+  virtual void passUnanswered() {}
+  // Something answered; what follows says whether it is the switcher.
+  virtual void replied(const Bytes&) {}
+  // "Cancelar", or something that is no switcher answered: the search ends here.
+  virtual void cancelled() = 0;
+};
+
+// What the search's owner acts on.
 class SearchListener {
  public:
   virtual ~SearchListener() = default;
-  // About to try a speed: said before the port changes speed.
-  virtual void tryingSpeed(const SwitcherSpeed& speed) = 0;
-  // Every speed stayed silent in this pass; the next pass waits longer.
-  virtual void passUnanswered() = 0;
-  // Something answered; what follows says whether it is the switcher.
-  virtual void replied(const Bytes& reply) = 0;
   virtual void found() = 0;
-  virtual void cancelled() = 0;
   // Three passes without a reply.
   virtual void noAnswer() = 0;
   // The wait held after a hit has run out, and the write was asked for then.
@@ -35,7 +43,7 @@ class SearchListener {
 class SwitcherSearch : public LineHolder {
  public:
   SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, SessionNotes* notes,
-                 SearchListener& listener);
+                 SearchProgress& progress, SearchListener& listener);
 
   // The port is open and the line handed over: a fresh search from the first speed, unless the
   // speed is fixed by hand.
@@ -50,6 +58,8 @@ class SwitcherSearch : public LineHolder {
   // Not active any more: the port is closing, or test mode took over.
   void release() { active_ = false; }
   bool active() const { return active_; }
+  // The switcher's identification as the last hit read it; empty before any.
+  const Bytes& banner() const { return banner_; }
   // Called on a hit: the search stays active for one more wait, and then asks for the write
   // (`thenWrite`) or ends.
   void holdForOneWait(bool thenWrite);
@@ -82,11 +92,13 @@ class SwitcherSearch : public LineHolder {
   ReceivedBytes reply_;
   bool active_ = false;
   SessionNotes* notes_;
+  SearchProgress& progress_;
   SearchListener& listener_;
   Phase phase_ = Phase::Trying;
   int step_ = 0;
   int waitMs_ = 0;  // the interval from the second tick on
   bool writeAfterHold_ = false;
+  Bytes banner_;
 };
 
 }  // namespace lumtor

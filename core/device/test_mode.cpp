@@ -1,14 +1,12 @@
 #include "core/device/test_mode.h"
 
+#include "core/device/terminal_keys.h"
+
 #include <algorithm>
 #include <optional>
 
 namespace lumtor {
 namespace {
-
-constexpr char kBackspace = 0x08;
-constexpr char kEnter = 0x0D;
-constexpr char kDelete = 0x7F;
 
 void note(SessionNotes* notes, record::StateChange change) {
   if (notes) notes->note(change, {});
@@ -17,12 +15,13 @@ void note(SessionNotes* notes, record::StateChange change) {
 }  // namespace
 
 TestMode::TestMode(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const Bytes& displayFill,
-                   SessionNotes* notes, TestModeListener& listener)
+                   SessionNotes* notes, TestModeProgress& progress, TestModeListener& listener)
     : line_(line),
       loop_(loop),
       timer_("tmPrograma", loop, 50),
       fill_(displayFill),
       notes_(notes),
+      progress_(progress),
       listener_(listener) {
   timer_.onTimer = [this, &dispatcher] { dispatcher.run([this] { tick(); }); };
 }
@@ -40,7 +39,7 @@ void TestMode::start() {
   if (open) note(notes_, record::StateChange::TestModeStarted);
   if (open && observer_) observer_->testModeStarted();
   phase_ = open ? Phase::Running : Phase::WaitingForPort;
-  listener_.shownRunning(true);
+  progress_.shownRunning(true);
 }
 
 void TestMode::stop() {
@@ -49,7 +48,7 @@ void TestMode::stop() {
   timer_.setEnabled(false);
   clearMonitor();
   phase_ = Phase::Idle;
-  listener_.shownRunning(false);
+  progress_.shownRunning(false);
 }
 
 bool TestMode::abandon() {
@@ -62,7 +61,7 @@ bool TestMode::abandon() {
 void TestMode::portClosed() {
   if (observer_) observer_->testModeStopped();
   phase_ = Phase::Idle;
-  listener_.shownRunning(false);
+  progress_.shownRunning(false);
 }
 
 void TestMode::rewind() {
@@ -72,12 +71,12 @@ void TestMode::rewind() {
 
 void TestMode::clearMonitor() {
   statuses_.fill(Status::Unknown);
-  listener_.monitorCleared();
+  progress_.monitorCleared();
 }
 
 void TestMode::select(Bytes terminal) {
   selection_ = std::move(terminal);
-  listener_.selected(selection_);
+  progress_.selected(selection_);
 }
 
 long long TestMode::selectedTerminal() const { return integerOr(selection_, 0); }
@@ -143,13 +142,13 @@ void TestMode::heard() {
   heardAtMs_ = loop_.nowMs();
   if (!silent_) return;
   silent_ = false;
-  listener_.switcherAnswering();
+  progress_.switcherAnswering();
 }
 
 void TestMode::sayWhenSilent() {
   if (silent_ || loop_.nowMs() - heardAtMs_ < kSilenceMs) return;
   silent_ = true;
-  listener_.switcherSilent();
+  progress_.switcherSilent();
   // What the grid showed is no longer known: none of the terminals has been heard from since.
   clearMonitor();
 }
@@ -159,7 +158,7 @@ void TestMode::finish() {
   if (observer_) observer_->testModeStopped();
   phase_ = Phase::Idle;
   listener_.finished();
-  listener_.shownRunning(false);
+  progress_.shownRunning(false);
   clearMonitor();
 }
 
@@ -177,7 +176,7 @@ void TestMode::statusEvent(std::optional<int> address, bool onLine) {
 
 void TestMode::showStatus(int terminal, bool onLine) {
   statuses_[static_cast<std::size_t>(terminal)] = onLine ? Status::OnLine : Status::OffLine;
-  listener_.statusRead(terminal, onLine);
+  progress_.statusRead(terminal, onLine);
   if (!onLine) return;
   // Follow a terminal coming on line when the selected one is known to be off.
   long long selected = selectedTerminal();
@@ -189,7 +188,7 @@ void TestMode::showStatus(int terminal, bool onLine) {
 void TestMode::keyEvent(int address, char key, std::size_t at) {
   heard();
   if (observer_) observer_->keyRead(address);
-  listener_.keyRead(address, key, events_.bytes().substr(at + 2, 4));
+  progress_.keyRead(address, key, events_.bytes().substr(at + 2, 4));
   echoKey(address, key);
 }
 
@@ -207,28 +206,23 @@ void TestMode::sendEchoes() {
     line_.send(echoes);
   } catch (const EComPort& failure) {
     if (notes_) notes_->note(record::StateChange::QuietFailure, failure.what());
-    listener_.echoFailed(failure.what());
+    progress_.echoFailed(failure.what());
   }
 }
 
 void TestMode::echoKey(int address, char key) {
-  switch (key) {
-    case kBackspace:
+  switch (terminalKeyOf(key)) {
+    case TerminalKey::Backspace:
       echoes_ += CursorBackCommand(address, fill_);
       echoes_ += DisplayCharCommand(address, ' ', fill_);
       echoes_ += CursorBackCommand(address, fill_);
       break;
-    case kEnter:
+    case TerminalKey::Enter:
       echoes_ += DisplayCharCommand(address, 'C', fill_);
       echoes_ += DisplayCharCommand(address, 'r', fill_);
       break;
-    case kEsc:
-    case kDelete:
-      echoes_ += ClearDisplayCommand(address, fill_);
-      break;
-    default:
-      echoes_ += DisplayCharCommand(address, key, fill_);
-      break;
+    case TerminalKey::Clear: echoes_ += ClearDisplayCommand(address, fill_); break;
+    case TerminalKey::Plain: echoes_ += DisplayCharCommand(address, key, fill_); break;
   }
 }
 

@@ -18,38 +18,45 @@
 
 namespace lumtor {
 
-class TestModeListener {
+// What a front-end may show of test mode as it runs.
+class TestModeProgress {
  public:
-  virtual ~TestModeListener() = default;
+  virtual ~TestModeProgress() = default;
   // Test mode shows itself started ("Parar" offered) or stopped ("Iniciar" offered).
   virtual void shownRunning(bool running) = 0;
   // A terminal answered its poll: on line or off line.
-  virtual void statusRead(int terminal, bool onLine) = 0;
-  // A key came from a terminal (any address, also one without a row); `data` is the event's
+  virtual void statusRead(int, bool) {}
+  // A key came from a terminal (any address, also one without a row); the data is the event's
   // bytes from the address's second digit on, up to four.
-  virtual void keyRead(int terminal, char key, const Bytes& data) = 0;
+  virtual void keyRead(int, char, const Bytes&) {}
   // The selected terminal, as its label shows it.
-  virtual void selected(const Bytes& terminal) = 0;
+  virtual void selected(const Bytes&) {}
   // Every terminal's status and key forgotten.
-  virtual void monitorCleared() = 0;
-  // The switcher answered a poll in the older ESC 2.0 format, which test mode cannot read.
-  virtual void olderFormat() = 0;
+  virtual void monitorCleared() {}
   // Nothing readable has come from the switcher for a while; polling goes on. Said once, until
   // the switcher is heard again.
-  virtual void switcherSilent() = 0;
+  virtual void switcherSilent() {}
   // The switcher that fell silent is heard again.
-  virtual void switcherAnswering() = 0;
-  // Test mode ended by itself: a search took the line or its page was left.
-  virtual void finished() = 0;
+  virtual void switcherAnswering() {}
   // The keys' echo did not reach the line (`failure` says why); the keys stay shown and polling
   // goes on, so the window keeps it quiet.
   virtual void echoFailed(const std::string& failure) = 0;
 };
 
+// What test mode's owner acts on.
+class TestModeListener {
+ public:
+  virtual ~TestModeListener() = default;
+  // The switcher answered a poll in the older ESC 2.0 format, which test mode cannot read.
+  virtual void olderFormat() = 0;
+  // Test mode ended by itself: a search took the line or its page was left.
+  virtual void finished() = 0;
+};
+
 class TestMode : public LineHolder, private TerminalEventSink {
  public:
   TestMode(SwitcherLine& line, EventLoop& loop, Dispatcher& dispatcher, const Bytes& displayFill, SessionNotes* notes,
-           TestModeListener& listener);
+           TestModeProgress& progress, TestModeListener& listener);
 
   // How long a poll waits for its answer before the next terminal is polled. The simulator on a
   // pseudo-terminal answers in under a millisecond (0.3 ms typical); a real line adds the USB
@@ -128,9 +135,10 @@ class TestMode : public LineHolder, private TerminalEventSink {
   bool searchStarted_ = false;
   const Bytes& fill_;
   SessionNotes* notes_;
+  TestModeProgress& progress_;
   TestModeListener& listener_;
   Phase phase_ = Phase::Idle;
-  bool pageShown_ = false;
+  bool pageShown_ = true;  // its owner says when its page is not shown
   int nextPoll_ = 0;
   bool pollDue_ = false;
   bool pollOutstanding_ = false;
