@@ -60,7 +60,7 @@ class Runner:
         """Processor seconds the Wine server has used so far (0 without Wine)."""
         if not self.wine:
             return 0.0
-        pids = subprocess.run(["pgrep", "-x", "wineserver"], capture_output=True, text=True).stdout.split()
+        pids = subprocess.run(["pgrep", "wineserver"], capture_output=True, text=True).stdout.split()
         total = 0.0
         for pid in pids:
             try:
