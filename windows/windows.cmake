@@ -8,13 +8,14 @@ add_library(lumtor_windows STATIC
   windows/registry_com_database.cpp
   windows/registry_port_source.cpp
   windows/serial_errors.cpp
+  windows/settings_place.cpp
   windows/wide_text.cpp
   windows/win32_event_loop.cpp
   windows/win32_file_system.cpp
   windows/win32_launcher.cpp
   windows/win32_serial_device.cpp)
 target_compile_definitions(lumtor_windows PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-target_link_libraries(lumtor_windows PUBLIC lumtor_core shell32)
+target_link_libraries(lumtor_windows PUBLIC lumtor_core lumtor_portable shell32)
 
 # lumtor.exe: the command line (the window is not part of this build yet). The same app/cli
 # sources as the Linux program; JSON and options from the Debian headers, through a folder of

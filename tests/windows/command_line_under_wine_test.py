@@ -6,6 +6,7 @@ and stopped after it.
 
 Usage: command_line_under_wine_test.py LUMTOR_EXE SIMULATOR LINUX_LUMTOR [TEST...]
 """
+import glob
 import json
 import os
 import shutil
@@ -89,6 +90,10 @@ class WineCommandLine(unittest.TestCase):
         code, out, err = self.lumtor(*arguments, "--json", timeout=timeout)
         return code, [json.loads(line) for line in out.splitlines()], err
 
+    def records(self):
+        """The session records, in %LOCALAPPDATA%\\Lumtor of the prefix's user."""
+        return sorted(glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData", "Local", "Lumtor", "*")))
+
     def test_find_at_each_of_the_four_speeds(self):
         for number, speed in enumerate(SPEEDS, start=3):
             with self.subTest(speed=speed):
@@ -99,9 +104,13 @@ class WineCommandLine(unittest.TestCase):
                 self.assertEqual(found["speedFound"], speed)
                 self.assertEqual(found["banner"], "Comutadora Morvane CM-485 v3.0")
                 self.assertEqual(found["verdict"], "passed")
-        code, out, err = self.lumtor("find", "--port", "4", "--no-record")
+        self.assertEqual(self.records(), [])
+        code, out, err = self.lumtor("find", "--port", "4")
         self.assertEqual((code, out), (0, "COM4: found at 57600 bit/s: Comutadora Morvane CM-485 v3.0\nCOM4: passed\n"),
                          err)
+        [record] = self.records()
+        self.assertTrue(record.endswith(".gz"), record)
+        self.assertIn("COM4", subprocess.run(["zcat", record], capture_output=True, text=True, check=True).stdout)
 
     def test_commission_gives_the_json_of_the_linux_program(self):
         options = ("--baud", "57600", "--online", "1,3", "--keys", "3:ab")
@@ -165,7 +174,7 @@ class WineCommandLine(unittest.TestCase):
 
     def test_ctrl_c_ends_with_130_and_lets_the_port_go(self):
         self.simulator(3)
-        process = self.start("test", "--port", "COM3", "--seconds", "60", "--no-record", "--json")
+        process = self.start("test", "--port", "COM3", "--seconds", "60", "--json")
         time.sleep(6)
         process.send_signal(signal.SIGINT)  # Wine hands it to the console's handler as Ctrl-C
         out, err = process.communicate(timeout=PATIENCE)
@@ -173,6 +182,9 @@ class WineCommandLine(unittest.TestCase):
         [result] = [json.loads(line) for line in out.splitlines()]
         self.assertEqual(result["reasons"], ["interrupted in test mode"])
         self.assertEqual(result["steps"][-1], "closed COM3")
+        # The record was ended: a whole gzip stream.
+        [record] = self.records()
+        self.assertEqual(subprocess.run(["gzip", "-t", record]).returncode, 0)
         self.assertEqual(self.lumtor("find", "--port", "COM3", "--no-record")[0], 0)
 
     def test_list_shows_serialcomm_in_the_registrys_order(self):
