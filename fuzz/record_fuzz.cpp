@@ -2,7 +2,8 @@
 // the program's own gzip writer when the first byte is odd, or a gzip stream of their own. A file
 // is refused with one sentence that names it, and a text that does not read with one that names
 // its line; a record that reads is replayed to the program's own commands and answered as it
-// says, and the installation report of it is made. Anything else aborts with its sentence.
+// says, and the installation report of it is made, printed to PDF where the build has Qt (the
+// report's fonts and writer are Qt's). Anything else aborts with its sentence.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,13 @@
 #include "linux/record_file.h"
 #include "sim/model/replay.h"
 
+#ifdef LUMTOR_FUZZ_PDF
+#include <QGuiApplication>
+#include <memory>
+
+#include "qt/report_printer.h"
+#endif
+
 namespace {
 
 using lumtor::record::EventKind;
@@ -30,10 +38,20 @@ using lumtor::record::EventKind;
   std::abort();
 }
 
-const std::string& recordPath() {
-  static const std::string path =
+// The file each input is written to, and its report; gone when the fuzzer ends.
+struct ScratchFile {
+  const std::string path =
       (std::filesystem::temp_directory_path() / ("record_fuzz." + std::to_string(getpid()) + ".log.gz")).string();
-  return path;
+  ~ScratchFile() {
+    std::error_code ignored;  // nothing is left to tell at the end
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(path + ".pdf", ignored);
+  }
+};
+
+const std::string& recordPath() {
+  static const ScratchFile file;
+  return file.path;
 }
 
 std::string fileOf(const std::uint8_t* data, std::size_t size) {
@@ -67,6 +85,20 @@ void replayOwnCommands(const std::vector<lumtor::record::Event>& events) {
   if (ends != (replay.commandCount() > 0 ? 1u : 0u)) fault("the replay's end was told " + std::to_string(ends) + " times");
 }
 
+#ifdef LUMTOR_FUZZ_PDF
+void print(const lumtor::InstallationReport& made) {
+  const std::string pdf = recordPath() + ".pdf";
+  try {
+    lumtor::qt_ui::QtReportPrinter().print(made, pdf);
+  } catch (const std::exception& error) {
+    fault(std::string("the report was not printed: ") + error.what());
+  }
+  std::ifstream in(pdf, std::ios::binary);
+  char head[5] = {};
+  if (!in.read(head, 4) || std::string_view(head, 4) != "%PDF") fault("the printed report is no PDF");
+}
+#endif
+
 void report(const std::vector<lumtor::record::Event>& events) {
   const lumtor::RecordedSession session(events);
   const lumtor::InstallationReport made =
@@ -75,9 +107,21 @@ void report(const std::vector<lumtor::record::Event>& events) {
     if (row.size() != made.columns.size()) fault("a terminal's row of the report has the wrong number of columns");
   }
   if (made.logLines.size() > lumtor::kReportLogLines) fault("the report keeps more log lines than it says");
+#ifdef LUMTOR_FUZZ_PDF
+  print(made);
+#endif
 }
 
 }  // namespace
+
+#ifdef LUMTOR_FUZZ_PDF
+// Fonts and the PDF writer need Qt's GUI side, never a display.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static const std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(*argc, *argv);
+  return 0;
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

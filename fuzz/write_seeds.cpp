@@ -30,9 +30,11 @@ int main(int argc, char** argv) {
     for (const auto& seed : lumtor::fuzzing::seedScripts()) write(lines / seed.name, seed.script);
     const std::string record = lumtor::fuzzing::recordedSession();
     lumtor::linux_platform::GzipWriter packed;
-    write(records / "session.log", record);
-    write(records / "session.log.gz", packed.add(record) + packed.finish());
-    write(records / "cut_short.log", record.substr(0, record.size() / 2));
+    // The record fuzzer's first byte says whether it packs the rest (odd) or takes it as it is.
+    write(records / "session.log", '\0' + record);
+    write(records / "session_packed_by_the_fuzzer", '\1' + record);
+    write(records / "session.log.gz", '\0' + packed.add(record) + packed.finish());
+    write(records / "cut_short.log", '\0' + record.substr(0, record.size() / 2));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "write_seeds: %s\n", error.what());
     return 1;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes, with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, for a bounded time
-# shared between them: the serial line (the whole program played through scripts of bytes, pauses
-# and the technician's actions), session records from disk, the INI reader and writer, and the
-# Telnet framing of network ports.
+# Fuzzes, with libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer and the standard library's
+# bounds checks, for a bounded time shared between them: the serial line (the whole program played
+# through scripts of bytes, pauses and the technician's actions), session records from disk (read,
+# replayed, and their report printed to PDF by Qt), the INI reader and writer, and the Telnet
+# framing of network ports.
 #   bash tools/run-fuzz.sh [seconds]     (default 30, in all)
 # Each target gets a floor of the time, the rest goes by how many paths it has (the edges its
 # build instruments). Needs clang with its libFuzzer runtime (tools/install-deps.sh installs
@@ -19,11 +20,13 @@ fi
 out=build-fuzz
 targets=(line_fuzz record_fuzz ini_fuzz telnet_fuzz)
 floor=$(( seconds / 12 > 0 ? seconds / 12 : 1 ))
+# The line's program makes a folder for every input: in memory where there is a tmpfs.
+if [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 
-cmake -S . -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=None -DLUMTOR_BUILD_GUI=OFF -DLUMTOR_FUZZ=ON \
-  "-DCMAKE_CXX_FLAGS=-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
+cmake -S . -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=None -DLUMTOR_BUILD_GUI=ON -DLUMTOR_FUZZ=ON \
+  "-DCMAKE_CXX_FLAGS=-g -O1 -D_GLIBCXX_ASSERTIONS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
 cmake --build "$out" -j"$jobs" --target "${targets[@]}" write_seeds >"$out/build.log" 2>&1 || {
   tail -n 40 "$out/build.log"
   echo "run-fuzz: the fuzzers did not build"

@@ -95,7 +95,7 @@ std::vector<std::string> portsToUse(const SubcommandLine& line, SerialPortSource
     }
     const Bytes name = normalisedPortName(utf8ToCp1252(typed));
     if (!listNames(listing.entries, name)) {
-      problem = cp1252ToUtf8("Porta " + name + " não localizada!"_cp);
+      problem = cp1252ToUtf8(unlistedPortText(name));
       return {};
     }
     names.push_back(cp1252ToUtf8(name));

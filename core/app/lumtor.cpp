@@ -19,25 +19,20 @@ Lumtor::Lumtor(Platform& platform)
     : platform_(platform),
       dispatcher_(platform.dialogs),
       form_(switcherSettingChoices()),
-      port_(platform.serial),
-      recorder_(platform.loop, platform.dialogs, platform.sessionFiles),
-      line_(port_, platform.loop),
-      messages_(line_),
-      bringUp_(port_, line_, platform.loop, dispatcher_, settings_, messages_.fill(), &recorder_, *this),
-      statistics_([&loop = platform.loop] { return loop.nowMs(); }),
-      diagnostics_(statistics_, platform.loop, dispatcher_, platform.windows),
-      terminal_(line_, form_.mmComunicacao, [this] { return terminalLayout(); }, *this),
-      portWatch_(platform.ports, platform.loop, dispatcher_, port_, platform.locations.userName, *this),
+      session_(platform.serial, platform.loop, dispatcher_, platform.dialogs, platform.sessionFiles, settings_, *this),
+      diagnostics_(session_.statistics, platform.loop, dispatcher_, platform.windows),
+      terminal_(session_.line, form_.mmComunicacao, [this] { return terminalLayout(); }, *this),
+      portWatch_(platform.ports, platform.loop, dispatcher_, session_.port, platform.locations.userName, *this),
       networkFile_(platform),
       tools_(platform),
-      logMenu_(platform, &recorder_) {
+      logMenu_(platform, &session_.recorder) {
   wire();
 }
 
 Lumtor::~Lumtor() {
   hiddenSettings_.reset();
-  port_.OnBeforeClose = nullptr;
-  port_.ClosePort();
+  session_.port.OnBeforeClose = nullptr;
+  session_.port.ClosePort();
 }
 
 // The whole map from the window's controls to what they do.
@@ -54,36 +49,35 @@ void Lumtor::wire() {
   f.tbImagemComutadora.onClick = [this] { tools_.showSwitcherPicture(); };
 
   f.btnIniciar.onClick = [this] { findSwitcher(); };
-  f.btnCancelar.onClick = [this] { bringUp_.cancelSearch(); };
+  f.btnCancelar.onClick = [this] { session_.bringUp.cancelSearch(); };
   f.btnParar.onClick = [this] { stopPort(); };
 
-  f.btSTBAUD.onClick = [this] { bringUp_.ask(SwitcherSetting::SerialSpeed); };
-  f.btSTVEL485.onClick = [this] { bringUp_.ask(SwitcherSetting::Rs485Speed); };
-  f.btESC.onClick = [this] { bringUp_.ask(SwitcherSetting::EscVersion); };
+  f.btSTBAUD.onClick = [this] { session_.bringUp.ask(SwitcherSetting::SerialSpeed); };
+  f.btSTVEL485.onClick = [this] { session_.bringUp.ask(SwitcherSetting::Rs485Speed); };
+  f.btESC.onClick = [this] { session_.bringUp.ask(SwitcherSetting::EscVersion); };
   for (SwitcherSetting setting : kSwitcherSettings) {
     (f.*boxOf(setting)).onChange = [this, setting] { settingBoxChanged(setting); };
   }
-  f.btnGravar.onClick = [this] { bringUp_.write(); };
+  f.btnGravar.onClick = [this] { session_.bringUp.write(); };
   f.btnRestStatus.onClick = [this] { resetConfiguration(); };
 
   f.btnIniciaModoTeste.onClick = [this] { startTestMode(); };
   f.btnPararModoTeste.onClick = [this] { stopTestMode(); };
-  f.sgMonitor.onClick = [this] { bringUp_.selectTerminal(form_.sgMonitor.cell(0, form_.sgMonitor.row())); };
+  f.sgMonitor.onClick = [this] { session_.bringUp.selectTerminal(form_.sgMonitor.cell(0, form_.sgMonitor.row())); };
   f.btnMsg.onClick = [this] { sendMessage(); };
   f.btnLimpa.onClick = [this] { clearTerminalDisplay(); };
   f.btnDiagnostico.onClick = [this] { diagnostics_.open(); };
-  bringUp_.setBusObserver(&statistics_);
   diagnostics_.onSaveReport = [this] { saveReport(); };
-  f.edTM.onChange = [this] { messages_.setFillLength(form_.edTM.text()); };
+  f.edTM.onChange = [this] { session_.messages.setFillLength(form_.edTM.text()); };
   f.edMsg.onChange = [this] { form_.lbBytes.setCaption(messageLengthText(form_.edMsg.text())); };
 
   f.pcPaginas.onChange = [this] { pageChosen(); };
   // The bring-up hears which page shows, from the start on.
   const auto pageShown = [this] {
     const int page = form_.pcPaginas.activePage();
-    bringUp_.setTestPageShown(page == MainForm::kPageModoTeste);
-    bringUp_.setTerminalShown(page == MainForm::kPageComunicacao);
-    line_.showOn(page == MainForm::kPageComunicacao ? &terminal_ : nullptr);
+    session_.bringUp.setTestPageShown(page == MainForm::kPageModoTeste);
+    session_.bringUp.setTerminalShown(page == MainForm::kPageComunicacao);
+    session_.line.showOn(page == MainForm::kPageComunicacao ? &terminal_ : nullptr);
   };
   f.pcPaginas.changed.subscribe(pageShown);
   pageShown();
@@ -96,28 +90,27 @@ void Lumtor::wire() {
 
   f.lbListaCOM.onClick = [this] { portPicked(); };
   f.miAtualiza.onClick = [this] { portWatch_.refresh(); };
-  portWatch_.setListedObserver(&bringUp_);
+  portWatch_.setListedObserver(&session_.bringUp);
 
   f.miAbrirRegistros.onClick = [this] { logMenu_.openRecords(); };
   f.miSalvarComo.onClick = [this] { logMenu_.saveLog(form_.mmLog.text()); };
-  recorder_.watch(f.mmLog);
+  session_.recorder.watch(f.mmLog);
   f.sgMonitor.cellChanged.subscribe(
-      [this](int column, int row) { recorder_.monitorCellChanged(column, row, form_.sgMonitor.cell(column, row)); });
-  port_.setLineEvents(&recorder_);
+      [this](int column, int row) { session_.recorder.monitorCellChanged(column, row, form_.sgMonitor.cell(column, row)); });
 
-  line_.onEchoRecognised = [this] { adapterEchoes(); };
-  port_.OnAfterOpen = [this] {
+  session_.line.onEchoRecognised = [this] { adapterEchoes(); };
+  session_.port.OnAfterOpen = [this] {
     form_.stbStatus.setPanel(1, "Conectado...");
   };
-  port_.OnBeforeClose = [this] {
+  session_.port.OnBeforeClose = [this] {
     form_.stbStatus.setPanel(1, "Deconectado");
   };
-  port_.OnNote = [this](const Bytes& note) { form_.mmLog.addLine(timeStamp() + " - " + note); };
+  session_.port.OnNote = [this](const Bytes& note) { form_.mmLog.addLine(timeStamp() + " - " + note); };
 }
 
 void Lumtor::start(const CommandLine& commandLine) {
   commandLine_ = commandLine;
-  if (commandLine.noRecord) recorder_.forbid();
+  if (commandLine.noRecord) session_.recorder.forbid();
   fillWindow();
   hiddenSettings_ = std::make_unique<SettingsDialog>(settingsScope());
   dispatcher_.run([this] { hiddenSettings_->open(); });
@@ -133,9 +126,9 @@ void Lumtor::fillWindow() {
   // Whatever fails here ends the start-up without a box; the window opens with what was done.
   try {
     settings_ = loadSettings(platform_.files, platform_.locations.settingsFile);
-    recorder_.setEnabled(settings_.record);
+    session_.recorder.setEnabled(settings_.record);
     form_.lbListaCOM.setItemIndex(portWatch_.refresh());
-    bringUp_.clearMonitor();
+    session_.bringUp.clearMonitor();
     if (commandLine_.port) {
       // Asked for by name at start: it wins over the installed file and the list.
       form_.edPorta.setText(*commandLine_.port);
@@ -146,7 +139,7 @@ void Lumtor::fillWindow() {
     } else {
       portPicked();
     }
-    messages_.setFillLength(form_.edTM.text());
+    session_.messages.setFillLength(form_.edTM.text());
     portWatch_.resume();
   } catch (...) {
     failedQuietly("the start did not finish: " + errorReportText(std::current_exception()));
@@ -164,7 +157,7 @@ void Lumtor::close() {
       platform_.dialogs.errorReport(errorReportText(std::current_exception()));
     }
   }
-  bringUp_.letGo();
+  session_.bringUp.letGo();
 }
 
 bool Lumtor::requestClose() {
@@ -177,7 +170,7 @@ bool Lumtor::requestClose() {
 }
 
 SettingsDialogScope Lumtor::settingsScope() {
-  return {platform_.files, platform_.locations.settingsFile, settings_, port_, platform_.comDb, settingsTrouble_, &recorder_};
+  return {platform_.files, platform_.locations.settingsFile, settings_, session_.port, platform_.comDb, settingsTrouble_, &session_.recorder};
 }
 
 void Lumtor::showSettings() {

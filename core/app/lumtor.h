@@ -5,7 +5,7 @@
 
 #include "core/app/command_line.h"
 #include "core/app/tool_actions.h"
-#include "core/device/switcher_bring_up.h"
+#include "core/commissioning/switcher_session.h"
 #include "core/device/terminal.h"
 #include "core/device/test_messages.h"
 #include "core/diagnostics/bus_statistics.h"
@@ -38,9 +38,9 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   bool requestClose();
 
   MainForm& form() { return form_; }
-  ComPort& port() { return port_; }
+  ComPort& port() { return session_.port; }
   Dispatcher& dispatcher() { return dispatcher_; }
-  SessionRecorder& recorder() { return recorder_; }
+  SessionRecorder& recorder() { return session_.recorder; }
   Platform& platform() { return platform_; }
   SettingsDialog* hiddenSettingsDialog() { return hiddenSettings_.get(); }
   DiagnosticsWindow& diagnostics() { return diagnostics_; }
@@ -126,12 +126,7 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   Dispatcher dispatcher_;
   ProgramSettings settings_;
   MainForm form_;
-  ComPort port_;
-  SessionRecorder recorder_;
-  SwitcherLine line_;
-  TestMessages messages_;
-  SwitcherBringUp bringUp_;
-  BusStatistics statistics_;
+  SwitcherSession session_;
   DiagnosticsWindow diagnostics_;
   CommunicationTerminal terminal_;
   PortWatch portWatch_;

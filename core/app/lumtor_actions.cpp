@@ -15,13 +15,12 @@ void Lumtor::findSwitcher() {
     if (!openNamedPort()) return;
   } catch (...) {
     // The port is named first; what the system said about it follows, with what to do.
-    dialogs.messageBox(withAdvice("Falha ao abrir a porta " + form_.edPorta.text(), std::current_exception()),
-                       "Erro", MessageIcon::Error);
+    dialogs.messageBox(openFailureText(form_.edPorta.text(), std::current_exception()), "Erro", MessageIcon::Error);
     form_.mmLog.addLine("Falha!");
     return;
   }
   form_.mmLog.clear();
-  bringUp_.find();
+  session_.bringUp.find();
   form_.btnParar.setEnabled(true);
   form_.btnIniciar.setEnabled(false);
 }
@@ -29,44 +28,43 @@ void Lumtor::findSwitcher() {
 bool Lumtor::openNamedPort() {
   normalisePortField();
   resetConfiguration();
-  if (bringUp_.portOpen()) return true;
+  if (session_.bringUp.portOpen()) return true;
 
   if (!listNames(form_.lbListaCOM.items(), form_.edPorta.text())) {
-    platform_.dialogs.messageBox(Bytes("Porta ") + form_.edPorta.text() + " não localizada!"_cp, "Aviso",
-                                 MessageIcon::Warning);
+    platform_.dialogs.messageBox(unlistedPortText(form_.edPorta.text()), "Aviso", MessageIcon::Warning);
     return false;
   }
-  bringUp_.open(form_.edPorta.text());
+  session_.bringUp.open(form_.edPorta.text());
   return true;
 }
 
-void Lumtor::stopPort() { bringUp_.stop(); }
+void Lumtor::stopPort() { session_.bringUp.stop(); }
 
 void Lumtor::resetConfiguration() {
-  bringUp_.reset();
+  session_.bringUp.reset();
   form_.mmLog.clear();
 }
 
 void Lumtor::startTestMode() {
   try {
-    bringUp_.startTestMode(form_.edPorta.text());
+    session_.bringUp.startTestMode(form_.edPorta.text());
   } catch (...) {
     platform_.dialogs.messageBox(withAdvice("Falha ao abrir a porta COM", std::current_exception()), "ERRO",
                                  MessageIcon::Error);
   }
 }
 
-void Lumtor::stopTestMode() { bringUp_.stopTestMode(); }
+void Lumtor::stopTestMode() { session_.bringUp.stopTestMode(); }
 
 void Lumtor::pageChosen() {
   const int page = form_.pcPaginas.activePage();
   if (page == MainForm::kPageComunicacao) {
-    bringUp_.terminalEntered();
+    session_.bringUp.terminalEntered();
     form_.mmLog.clear();
     terminal_.enter();
     form_.mmComunicacao.setFocus();
     // An open error goes to the error report and ends the page change here.
-    bringUp_.openByName(form_.edPorta.text());
+    session_.bringUp.openByName(form_.edPorta.text());
   }
   form_.cbLogEntrada.setVisible(page == MainForm::kPageModoTeste);
 }
@@ -77,21 +75,21 @@ void Lumtor::relayoutTerminal() {
 }
 
 void Lumtor::showConnected() {
-  const char* suffix = kSwitcherSpeeds[speedIndexOf(port_.baudRate())].statusText;
+  const char* suffix = kSwitcherSpeeds[speedIndexOf(session_.port.baudRate())].statusText;
   form_.stbStatus.setPanel(1, "Conectado [" + form_.edPorta.text() + suffix);
 }
 
 void Lumtor::sendMessage() {
-  if (!line_.open()) return;
-  const long long terminal = bringUp_.selectedTerminal();
+  if (!session_.line.open()) return;
+  const long long terminal = session_.bringUp.selectedTerminal();
   if (form_.edMsg.text().empty()) form_.edMsg.setItemIndex(0);
   form_.lbBytes.setCaption(messageLengthText(form_.edMsg.text()));
-  messages_.sendText(terminal, form_.edMsg.text());
+  session_.messages.sendText(terminal, form_.edMsg.text());
 }
 
 void Lumtor::clearTerminalDisplay() {
-  if (!line_.open()) return;
-  messages_.clearDisplay(bringUp_.selectedTerminal(), form_.edTM.text());
+  if (!session_.line.open()) return;
+  session_.messages.clearDisplay(session_.bringUp.selectedTerminal(), form_.edTM.text());
 }
 
 }  // namespace lumtor

@@ -34,7 +34,7 @@ void Lumtor::cancelled() { form_.mmLog.addLine("Busca Cancelada!"); }
 void Lumtor::noAnswer() { form_.mmLog.setText("Sem Resposta!"); }
 
 void Lumtor::searchFailed(const std::string& failure) {
-  form_.mmLog.addLine("Busca interrompida: falha na porta " + port_.Port + " - " + failure);
+  form_.mmLog.addLine("Busca interrompida: falha na porta " + session_.port.Port + " - " + failure);
 }
 
 void Lumtor::backToPort() { form_.pcPaginas.setActivePage(MainForm::kPagePorta); }
@@ -79,7 +79,7 @@ void Lumtor::settingChanged(SwitcherSetting setting, const SettingValue& value) 
 
 void Lumtor::settingBoxChanged(SwitcherSetting setting) {
   const ComboBox& box = form_.*boxOf(setting);
-  bringUp_.choose(setting, box.itemIndex(), box.text());
+  session_.bringUp.choose(setting, box.itemIndex(), box.text());
 }
 
 void Lumtor::shownRunning(bool running) {
@@ -131,7 +131,7 @@ void Lumtor::refreshFailed(const std::string& failure) { failedQuietly(failure);
 
 void Lumtor::failedQuietly(const std::string& failure) {
   platform_.dialogs.quietFailure(failure);
-  recorder_.note(record::StateChange::QuietFailure, failure);
+  session_.recorder.note(record::StateChange::QuietFailure, failure);
 }
 
 void Lumtor::typed(const Bytes& text) { form_.mmLog.appendText(text); }
@@ -157,7 +157,7 @@ void Lumtor::portStopped() {
 }
 
 void Lumtor::receiveFailed(const std::string& failure) {
-  form_.mmLog.addLine("Recepção interrompida: falha na porta "_cp + port_.Port + " - " + failure);
+  form_.mmLog.addLine("Recepção interrompida: falha na porta "_cp + session_.port.Port + " - " + failure);
 }
 
 void Lumtor::adapterRemoved(const Bytes& port, const std::string& devicePath) {

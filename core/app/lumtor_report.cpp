@@ -19,17 +19,17 @@ SessionFacts Lumtor::sessionFacts() {
   if (platform_.sessionFiles) facts.madeAt = dateTimeText(platform_.sessionFiles->now());
   facts.computer = platform_.locations.computerName;
   facts.user = platform_.locations.userName;
-  facts.port = cp1252ToUtf8(port_.Port);
+  facts.port = cp1252ToUtf8(session_.port.Port);
   // The adapter as the port list sees it now; a list that cannot be read leaves it unknown.
   try {
-    for (const SerialPortEntry& entry : platform_.ports.listPorts()) {
-      if (entry.portName != port_.Port) continue;
-      facts.device = entry.deviceName;
-      facts.usbIdentity = usbIdentityOf(entry);
+    if (const auto entry = listedEntryOf(platform_.ports, session_.port.Port)) {
+      facts.device = entry->deviceName;
+      facts.usbIdentity = usbIdentityOf(*entry);
     }
   } catch (...) {
+    failedQuietly("the port list could not be read for the report: " + errorReportText(std::current_exception()));
   }
-  facts.switcher = identificationText(bringUp_.banner());
+  facts.switcher = identificationText(session_.bringUp.banner());
   if (!form_.cbSTBAUD.text().empty()) {
     facts.settings = cp1252ToUtf8(form_.cbSTBAUD.text() + ", " + form_.cbSTVEL485.text() + ", " + form_.cbESC.text());
   }
@@ -39,13 +39,13 @@ SessionFacts Lumtor::sessionFacts() {
 void Lumtor::saveReport() {
   if (!platform_.reportPrinter) return;
   FileDialogOptions options;
-  options.fileName = reportFileName(cp1252ToUtf8(port_.Port));
+  options.fileName = reportFileName(cp1252ToUtf8(session_.port.Port));
   options.defaultExtension = "pdf";
   options.filter = "*.pdf";
   std::optional<std::string> path = platform_.dialogs.saveFile(options);
   if (!path) return;
   const InstallationReport report =
-      makeReport(sessionFacts(), statistics_, readClock(platform_.loop),
+      makeReport(sessionFacts(), session_.statistics, readClock(platform_.loop),
                  cp1252ToUtf8(diagnostics_.form.mmObservacoes.text()), utf8Lines(form_.mmLog.lines()));
   try {
     platform_.reportPrinter->print(report, *path);

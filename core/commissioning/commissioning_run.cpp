@@ -6,6 +6,8 @@
 #include "core/diagnostics/figures_text.h"
 #include "core/diagnostics/installation_report.h"
 #include "core/platform/advised_error.h"
+#include "core/ports/port_watch.h"
+#include "core/serial/serial_failure.h"
 #include "core/serial/switcher_speeds.h"
 
 namespace lumtor {
@@ -56,24 +58,17 @@ CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop
       ports_(ports),
       progress_(progress),
       dispatcher_(*this),
-      port_(device),
-      recorder_(loop, *this, records),
-      line_(port_, loop),
-      messages_(line_),
-      statistics_([&loop] { return loop.nowMs(); }),
+      session_(device, loop, dispatcher_, *this, records, settings_, *this),
       testTime_("testModeTime", loop, 1000),
       testCountdown_("testModeCountdown", loop, 1000),
-      readBackLimit_("readBackLimit", loop, kReadBackLimitMs),
+      readBackLimit_("readBackLimit", loop, SettingsExchange::kLongestReadBackMs),
       ending_("runEnd", loop, 1) {
   settings_.autoWrite = writeGoal();
   settings_.autoTest = plan_.goal == RunGoal::Commission;
-  messages_.setFillLength("10");
-  port_.setLineEvents(&recorder_);
-  bringUp_ = std::make_unique<SwitcherBringUp>(port_, line_, loop, dispatcher_, settings_, messages_.fill(), &recorder_,
-                                               static_cast<BringUpListener&>(*this));
-  bringUp_->setBusObserver(&statistics_);
+  // The default fill, as an empty "TM" box gives it.
+  session_.messages.setFillLength({});
   // What was written is checked against what the switcher reports afterwards.
-  bringUp_->readBackEveryWrite();
+  session_.bringUp.readBackEveryWrite();
   testTime_.onTimer = [this] { dispatcher_.run([this] { testModeOver(); }); };
   testCountdown_.onTimer = [this] {
     secondsLeft_ = std::max(secondsLeft_ - 1, 1);
@@ -82,41 +77,34 @@ CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop
   readBackLimit_.onTimer = [this] {
     readBackLimit_.setEnabled(false);
     fail(RunExit::CheckFailed, "the switcher did not report its three settings within " +
-                                   std::to_string(kReadBackLimitMs / 1000) + " s");
+                                   std::to_string(SettingsExchange::kLongestReadBackMs / 1000) + " s");
     endSoon(RunExit::CheckFailed);
   };
   ending_.onTimer = [this] { end(); };
 }
 
-CommissioningRun::~CommissioningRun() {
-  bringUp_.reset();
-  port_.ClosePort();
-}
-
 void CommissioningRun::start() {
   try {
-    bringUp_->reset();
-    bringUp_->open(plan_.port);
+    session_.bringUp.reset();
+    session_.bringUp.open(plan_.port);
   } catch (...) {
     noteDevice();
-    fail(RunExit::PortNotOpened,
-         cp1252ToUtf8(withAdvice("Falha ao abrir a porta " + plan_.port, std::current_exception())));
+    fail(RunExit::PortNotOpened, cp1252ToUtf8(openFailureText(plan_.port, std::current_exception())));
     endSoon(RunExit::PortNotOpened);
     return;
   }
   noteDevice();
   step("opened " + plan_.port);
   if (writeGoal()) chooseValuesToWrite();
-  bringUp_->find();
+  session_.bringUp.find();
 }
 
 void CommissioningRun::noteDevice() {
   try {
-    for (const SerialPortEntry& entry : ports_.listPorts()) {
-      if (entry.portName == plan_.port) outcome_.entry = entry;
-    }
+    if (auto entry = listedEntryOf(ports_, plan_.port)) outcome_.entry = std::move(*entry);
   } catch (...) {
-    // A list that cannot be read leaves the port's details unknown; the run goes on.
+    // The port's details stay unknown; the run goes on.
+    quietFailure("the port list could not be read: " + errorReportText(std::current_exception()));
   }
 }
 
@@ -124,15 +112,12 @@ void CommissioningRun::chooseValuesToWrite() {
   // Nothing given: the boxes stay empty and the write is the window's automatic one, defaults
   // included. Anything given: what is missing takes its default.
   if (std::none_of(plan_.values.begin(), plan_.values.end(), [](const auto& v) { return v.has_value(); })) return;
-  for (SwitcherSetting setting : kSwitcherSettings) {
-    const auto slot = static_cast<std::size_t>(setting);
-    bringUp_->choose(setting, plan_.values[slot].value_or(kDefaultSettingCodes[slot]), {});
-  }
+  session_.bringUp.chooseOrDefault(plan_.values);
 }
 
 void CommissioningRun::interrupt() {
   if (done_) return;
-  fail(RunExit::Interrupted, "interrupted " + phaseText(bringUp_->phase()));
+  fail(RunExit::Interrupted, "interrupted " + phaseText(session_.bringUp.phase()));
   end();
 }
 
@@ -155,9 +140,9 @@ void CommissioningRun::end() {
   testTime_.setEnabled(false);
   testCountdown_.setEnabled(false);
   readBackLimit_.setEnabled(false);
-  if (bringUp_->testModeShownRunning()) bringUp_->stopTestMode();
+  if (session_.bringUp.testModeShownRunning()) session_.bringUp.stopTestMode();
   outcome_.exit = endingWith_;
-  if (port_.Connected()) bringUp_->stop();
+  if (session_.port.Connected()) session_.bringUp.stop();
   if (onDone) onDone();
 }
 
@@ -172,24 +157,24 @@ void CommissioningRun::tryingSpeed(const SwitcherSpeed& speed) {
 }
 
 void CommissioningRun::found(bool afterWrite) {
-  outcome_.banner = identificationText(bringUp_->banner());
-  outcome_.speedFound = port_.lineSpeed();
-  step("found at " + std::to_string(port_.lineSpeed()) + " bit/s");
+  outcome_.banner = identificationText(session_.bringUp.banner());
+  outcome_.speedFound = session_.port.lineSpeed();
+  step("found at " + std::to_string(session_.port.lineSpeed()) + " bit/s");
   if (afterWrite) return;  // the read-back follows
   switch (plan_.goal) {
     case RunGoal::Find: pass(); break;
     case RunGoal::Read:
       readBackLimit_.setEnabled(true);
-      bringUp_->readSettings();
+      session_.bringUp.readSettings();
       break;
-    case RunGoal::Test: bringUp_->startTestMode(plan_.port); break;
+    case RunGoal::Test: session_.bringUp.startTestMode(plan_.port); break;
     case RunGoal::Write:
     case RunGoal::Commission: break;  // the bring-up's automatic write is due one wait later
   }
 }
 
 void CommissioningRun::cancelled() {
-  fail(RunExit::NoSwitcher, "something answered at " + std::to_string(port_.lineSpeed()) + " bit/s, but not a switcher");
+  fail(RunExit::NoSwitcher, "something answered at " + std::to_string(session_.port.lineSpeed()) + " bit/s, but not a switcher");
   endSoon(RunExit::NoSwitcher);
 }
 
@@ -209,16 +194,16 @@ void CommissioningRun::queryOnClosedPort() {
 }
 
 void CommissioningRun::written() {
-  outcome_.written = bringUp_->settings();
-  step("written " + cp1252ToUtf8(bringUp_->settings().summary()));
+  outcome_.written = session_.bringUp.settings();
+  step("written " + cp1252ToUtf8(session_.bringUp.settings().summary()));
   readBackLimit_.setEnabled(true);
   say("written; searching again");
 }
 
 void CommissioningRun::readBackComplete(bool testModeFollows) {
   readBackLimit_.setEnabled(false);
-  outcome_.readBack = bringUp_->settings();
-  step("read back " + cp1252ToUtf8(bringUp_->settings().summary()));
+  outcome_.readBack = session_.bringUp.settings();
+  step("read back " + cp1252ToUtf8(session_.bringUp.settings().summary()));
   if (outcome_.written) settingsBack();
   // Commissioning goes on into test mode, which the bring-up starts itself.
   if (!testModeFollows) pass();
@@ -252,19 +237,19 @@ void CommissioningRun::testModeOver() {
   testCountdown_.setEnabled(false);
   outcome_.testModeMs = loop_.nowMs() - testStartedMs_;
   step("test mode stopped after " + std::to_string(outcome_.testModeMs / 1000) + " s");
-  bringUp_->stopTestMode();
+  session_.bringUp.stopTestMode();
   judgeTestMode();
   endSoon(endingWith_);
 }
 
 void CommissioningRun::judgeTestMode() {
   for (int terminal : plan_.expected) {
-    if (terminal < 0 || terminal >= kTerminalsPolled || statistics_.terminal(terminal).onAnswers == 0) {
+    if (terminal < 0 || terminal >= kTerminalsPolled || session_.statistics.terminal(terminal).onAnswers == 0) {
       fail(RunExit::CheckFailed, "terminal " + zeroPadded(terminal, 2) + " was never on line");
     }
   }
   for (int terminal = 0; terminal < kTerminalsPolled; ++terminal) {
-    const int drops = statistics_.terminal(terminal).drops;
+    const int drops = session_.statistics.terminal(terminal).drops;
     if (drops > plan_.maxDrops) {
       fail(RunExit::CheckFailed, "terminal " + zeroPadded(terminal, 2) + " dropped " + std::to_string(drops) +
                                      " times (at most " + std::to_string(plan_.maxDrops) + ")");
@@ -303,7 +288,7 @@ InstallationReport CommissioningRun::report(SessionFacts facts) const {
   facts.usbIdentity = usbIdentityOf(outcome_.entry);
   facts.switcher = outcome_.banner;
   if (outcome_.readBack) facts.settings = cp1252ToUtf8(outcome_.readBack->summary());
-  return makeReport(facts, statistics_, readClock(loop_), {}, outcome_.steps);
+  return makeReport(facts, session_.statistics, readClock(loop_), {}, outcome_.steps);
 }
 
 void CommissioningRun::messageBox(const Bytes& text, const Bytes&, MessageIcon) { say(cp1252ToUtf8(text)); }

@@ -6,14 +6,11 @@
 #include <string>
 
 #include "core/commissioning/run_plan.h"
-#include "core/device/switcher_bring_up.h"
-#include "core/device/test_messages.h"
-#include "core/diagnostics/bus_statistics.h"
+#include "core/commissioning/switcher_session.h"
 #include "core/diagnostics/installation_report.h"
 #include "core/platform/dialogs.h"
 #include "core/platform/serial_device.h"
 #include "core/platform/session_files.h"
-#include "core/record/session_recorder.h"
 
 namespace lumtor {
 
@@ -28,16 +25,11 @@ class RunProgress {
 
 class CommissioningRun : BringUpListener, Dialogs {
  public:
-  // How long the three settings may take to come back before the run gives up on them: three
-  // rounds of the read-back with every value missed.
-  static constexpr int kReadBackLimitMs = 3 * (3 * SettingsExchange::kReplyWaitMs + 1000);
-
   // `records` null: no session record.
   CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop& loop, SerialPortSource& ports, SessionFiles* records,
                    RunProgress* progress);
   CommissioningRun(const CommissioningRun&) = delete;
   CommissioningRun& operator=(const CommissioningRun&) = delete;
-  ~CommissioningRun() override;
 
   void start();
   // Ctrl-C or SIGTERM: ends at once, the port closed and the record ended.
@@ -48,7 +40,7 @@ class CommissioningRun : BringUpListener, Dialogs {
 
   const RunPlan& plan() const { return plan_; }
   const RunOutcome& outcome() const { return outcome_; }
-  const BusStatistics& statistics() const { return statistics_; }
+  const BusStatistics& statistics() const { return session_.statistics; }
   // The installation report of the run, as the window's "Diagnóstico" saves it; `facts` brings
   // the computer, the user and the time.
   InstallationReport report(SessionFacts facts) const;
@@ -100,12 +92,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   RunProgress* progress_;
   Dispatcher dispatcher_;
   ProgramSettings settings_;
-  ComPort port_;
-  SessionRecorder recorder_;
-  SwitcherLine line_;
-  TestMessages messages_;
-  BusStatistics statistics_;
-  std::unique_ptr<SwitcherBringUp> bringUp_;
+  SwitcherSession session_;
   Timer testTime_;
   Timer testCountdown_;
   Timer readBackLimit_;

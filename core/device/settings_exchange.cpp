@@ -53,6 +53,13 @@ void SettingsExchange::choose(SwitcherSetting setting, int code, const Bytes& te
   }
 }
 
+void SettingsExchange::chooseOrDefault(const std::array<std::optional<int>, 3>& codes) {
+  for (SwitcherSetting setting : kSwitcherSettings) {
+    const auto slot = static_cast<std::size_t>(setting);
+    settings_.set(setting, codes[slot].value_or(kDefaultSettingCodes[slot]), SettingValue::Origin::Chosen);
+  }
+}
+
 void SettingsExchange::ask(SwitcherSetting setting) {
   if (!portOpenOrSay()) return;
   const QueryText& query = kQueries[static_cast<std::size_t>(setting)];

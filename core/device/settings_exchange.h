@@ -2,6 +2,7 @@
 // The switcher's three settings: one query at a time, the write with its new search, and the
 // read-back after a write, where each reply or its timeout starts the next query. A query borrows
 // the line for its reply and gives it back to the reader it came from.
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -47,6 +48,8 @@ class SettingsExchange : public LineHolder {
   bool write();
   // The user picked the item `code`, or typed `text` (code -1).
   void choose(SwitcherSetting setting, int code, const Bytes& text);
+  // The codes to write, by setting: what is given is chosen, what is not takes its default.
+  void chooseOrDefault(const std::array<std::optional<int>, 3>& codes);
   // The configuration page's Reset: nothing known, no query waits.
   void clear();
   // The switcher answered a search: a read-back that a write left due starts now.
@@ -63,6 +66,8 @@ class SettingsExchange : public LineHolder {
 
   // How long the read-back waits for each value it asks for.
   static constexpr int kReplyWaitMs = 3000;
+  // The longest a read-back can take: three rounds of it, with every value missed each time.
+  static constexpr int kLongestReadBackMs = 3 * (3 * kReplyWaitMs + 1000);
 
   void arrived(const Bytes& chunk, bool onScreen) override;
   void lineTaken() override;

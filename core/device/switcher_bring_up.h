@@ -97,6 +97,7 @@ class SwitcherBringUp : public PortsListedObserver, SearchListener, ExchangeList
   // value of its list nothing is written, and the listener hears of it.
   void write();
   void choose(SwitcherSetting setting, int code, const Bytes& text) { exchange_.choose(setting, code, text); }
+  void chooseOrDefault(const std::array<std::optional<int>, 3>& codes) { exchange_.chooseOrDefault(codes); }
   const SwitcherSettings& settings() const { return exchange_.settings(); }
   // The switcher's identification as the search last found it.
   const Bytes& banner() const { return search_.banner(); }

@@ -23,6 +23,7 @@ SwitcherSearch::SwitcherSearch(SwitcherLine& line, EventLoop& loop, Dispatcher& 
 }
 
 void SwitcherSearch::fresh() {
+  idleTickDue_ = false;
   phase_ = Phase::Trying;
   step_ = 0;
   reply_.clear();
@@ -47,14 +48,19 @@ void SwitcherSearch::restart() {
 
 void SwitcherSearch::rewind() {
   fresh();
-  active_ = false;
+  stopActive();
   timer_.setInterval(kFirstTickMs);
 }
 
 void SwitcherSearch::cancel() {
   if (!active_) return;
-  active_ = false;
+  stopActive();
   progress_.cancelled();
+}
+
+void SwitcherSearch::stopActive() {
+  active_ = false;
+  idleTickDue_ = timer_.enabled();
 }
 
 void SwitcherSearch::arrived(const Bytes& chunk, bool) {
@@ -67,7 +73,12 @@ void SwitcherSearch::tick() {
   // escapes the tick leaves the search stopped where it was.
   timer_.setEnabled(false);
   timer_.setInterval(waitMs_);
-  if (!active_) return;
+  // A tick due when the search stopped ("Parar", "Cancelar", Reset, test mode taking the line)
+  // ends it, even where test mode's stop has set the search standing by since: it must not take
+  // a reply that came before for a switcher found.
+  const bool idle = idleTickDue_;
+  idleTickDue_ = false;
+  if (!active_ || idle) return;
 
   try {
     if (phase_ == Phase::Held) {

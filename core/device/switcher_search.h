@@ -53,10 +53,11 @@ class SwitcherSearch : public LineHolder {
   // "Cancelar": a search (or the stand-by test mode's stop leaves) ends with a word in the log.
   void cancel();
   // Active without searching: what test mode's stop (or its start on a closed port) leaves, so
-  // that a later "Cancelar" still has something to cancel.
+  // that a later "Cancelar" still has something to cancel. A tick that was due when the search
+  // stopped stays idle all the same.
   void standBy() { active_ = true; }
   // Not active any more: the port is closing, or test mode took over.
-  void release() { active_ = false; }
+  void release() { stopActive(); }
   bool active() const { return active_; }
   // The switcher's identification as the last hit read it; empty before any.
   const Bytes& banner() const { return banner_; }
@@ -86,6 +87,8 @@ class SwitcherSearch : public LineHolder {
   void hit();
   void endOfPass();
   void holdOver();
+  // Not active; the tick already due, if any, only finds that out.
+  void stopActive();
 
   SwitcherLine& line_;
   Timer timer_;
@@ -99,6 +102,7 @@ class SwitcherSearch : public LineHolder {
   int waitMs_ = 0;  // the interval from the second tick on
   bool writeAfterHold_ = false;
   Bytes banner_;
+  bool idleTickDue_ = false;
 };
 
 }  // namespace lumtor

@@ -48,6 +48,15 @@ bool listNames(const std::vector<Bytes>& entries, const Bytes& portName) {
   return all.find(portName) != Bytes::npos;
 }
 
+std::optional<SerialPortEntry> listedEntryOf(SerialPortSource& ports, const std::string& portName) {
+  for (SerialPortEntry& entry : ports.listPorts()) {
+    if (entry.portName == portName) return std::move(entry);
+  }
+  return std::nullopt;
+}
+
+Bytes unlistedPortText(const Bytes& portName) { return "Porta " + portName + " não localizada!"_cp; }
+
 PortListing listingOf(const std::vector<SerialPortEntry>& ports) {
   PortListing listing;
   listing.entries.reserve(ports.size());

@@ -4,6 +4,7 @@
 // shows the ports as they are: any change of an entry or its tool tip replaces the entries, not
 // only a change in their number.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ Bytes normalisedPortName(const Bytes& typed);
 // Whether the list names `portName`. A plain search of the list's text, so COM1 passes as part
 // of COM12; an empty list lets every name through.
 bool listNames(const std::vector<Bytes>& entries, const Bytes& portName);
+
+// The entry of `portName` as the source lists it now, if it does; throws as the source throws.
+std::optional<SerialPortEntry> listedEntryOf(SerialPortSource& ports, const std::string& portName);
+// What the technician reads when the port asked for is not in the list.
+Bytes unlistedPortText(const Bytes& portName);
 
 // The ports as the list shows them, with their tool tips and the entry offered first: the first
 // USB adapter, else the first.

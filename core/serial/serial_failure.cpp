@@ -1,5 +1,7 @@
 #include "core/serial/serial_failure.h"
 
+#include "core/platform/advised_error.h"
+
 #include <cerrno>
 #include <utility>
 
@@ -187,6 +189,10 @@ Bytes serialFailureAdvice(const SerialFailure& failure) {
   advice += "Motivo: " + explanation.reason + " " + note + "." + explanation.moreLines;
   advice += "\nSolução: "_cp + explanation.fix;
   return advice;
+}
+
+Bytes openFailureText(const Bytes& port, const std::exception_ptr& error) {
+  return withAdvice("Falha ao abrir a porta " + port, error);
 }
 
 EComPort::EComPort(const std::string& step, SerialFailure failure, int windowsError)

@@ -1,6 +1,7 @@
 #include "fuzz/line/line_session.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,7 +13,8 @@
 #define LUMTOR_HEAP_COUNTED 1
 #endif
 #ifdef LUMTOR_HEAP_COUNTED
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's count of the heap in use (gcc ships no header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "core/text/bytes.h"
@@ -345,7 +347,7 @@ bool LineSession::checkWindow() {
 // the port opens again (saying each time that the port is closed).
 bool LineSession::finish() {
   user([&] { form().btnParar.click(); });
-  if (!pass(0) || !check()) return false;
+  if (!pass(kLongestWaitMs + 1) || !check()) return false;
   if (rig_.serial.isOpen()) return fail("the port is open after \"Parar\"");
   if (!rig_.app->requestClose()) return fail("the window could not close");
   if (!pass(kLongestWaitMs + 1) || !checkWrites()) return false;

@@ -39,7 +39,7 @@ inline constexpr int kEventsAtOneMoment = 10000;
 inline constexpr std::int64_t kLongestWaitMs = 3000;  // the search's third pass
 inline constexpr std::int64_t kLastTickMs = 100;      // two of test mode's ticks
 // Virtual time a script may spend; later pauses are cut short, so that one input stays quick.
-inline constexpr std::int64_t kScriptTimeMs = 3 * 60 * 1000;
+inline constexpr std::int64_t kScriptTimeMs = 2 * 60 * 1000;
 
 // Plays `script`; returns the first rule broken, in a sentence, or "" when every rule held.
 std::string playScript(std::string_view script);

@@ -364,6 +364,36 @@ TEST_F(LocateTest, PararDuringSearchClosesThePortAndResetsTheButtons) {
   EXPECT_TRUE(rig.dialogs.errorReports.empty());
 }
 
+// The banner came in before "Parar"; the tick due at 1150 ms still runs after the communication
+// page (whose entry stops test mode and stands the search by) took the line. It must not take
+// that banner for a switcher found: not with the port opened again, nor with a name that opens
+// nothing, where the status bar would show the closed port connected.
+TEST_F(LocateTest, ATickDueAtPararTakesNoReplyThatCameBefore) {
+  const struct {
+    const char* name;
+    Bytes portName;
+    const char* status;
+  } cases[] = {{"port opened again", "COM3", "Conectado [COM3 : 115.200]"}, {"port not opened", "COM9", "Deconectado"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rig.serial.existingPorts = {"COM3"};
+    clickIniciar();
+    at(516);
+    form().btnParar.userClick();
+    form().edPorta.setText(c.portName);
+    // As the window hands it over: a port that does not open goes to the error report.
+    app().dispatcher().run([&] { form().pcPaginas.userSelect(MainForm::kPageComunicacao); });
+    at(5000);
+    EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPageComunicacao);
+    EXPECT_EQ(form().stbStatus.panel(1), c.status);
+    EXPECT_EQ(form().mmLog.text().find("Comutadora"), Bytes::npos) << form().mmLog.text();
+    EXPECT_EQ(ticksOf("tmLocaliza"), (std::vector<std::int64_t>{150, 1150}));
+    form().pcPaginas.userSelect(MainForm::kPagePorta);
+    form().btnParar.click();
+    rig.dialogs.errorReports.clear();
+  }
+}
+
 TEST_F(LocateTest, PararLeavesAPendingReadBackAndTestModeRunning) {
   writeDefaultsAfterAHit();
   form().btnIniciaModoTeste.userClick();

@@ -15,6 +15,29 @@ TEST(LineFuzzerSeeds, EachKeepsEveryRule) {
   for (const SeedScript& seed : seedScripts()) EXPECT_EQ(playScript(seed.script), "") << seed.name;
 }
 
+// Inputs on which the fuzzer found a fault, cut down to what shows it; each plays clean now.
+struct FoundFault {
+  const char* name;
+  Bytes script;
+};
+
+const FoundFault kFoundFaults[] = {
+    // The adapter pulled on the communication page and plugged in again at once: after "Parar"
+    // and the window's close the port list's next refresh opened the port again.
+    {"AdapterBackAfterPararReopenedTheCommunicationPort",
+     ScriptWriter(kAutoWrite | kAutoTest | kSimulator).click(Click::Iniciar).pause(3000).page(3).pull().replug().script()},
+    // "Parar" while the banner waited for the search's check; the communication page, on a name
+    // that opens nothing, stood the search by, and its tick due showed the closed port connected.
+    {"SearchTickDueAtPararTookTheBannerOnAClosedPort",
+     ScriptWriter(kAutoWrite | kAutoTest | kSimulator)
+         .click(Click::Iniciar).pause(516).click(Click::Parar).typeText(Field::Port, "\x03\x01").page(3).pause(1000)
+         .script()},
+};
+
+TEST(LineFuzzerFoundFaults, EachPlaysWithoutBreakingARule) {
+  for (const FoundFault& found : kFoundFaults) EXPECT_EQ(playScript(found.script), "") << found.name;
+}
+
 TEST(LineFuzzerSeeds, TheRecordedSessionReachesTestModeAndTheCommunicationPage) {
   const record::Reading reading = record::readRecord(recordedSession());
   ASSERT_EQ(reading.failedLine, 0) << reading.problem;
