@@ -17,29 +17,13 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
+from simulator_process import Simulator  # noqa: E402
+
 PROGRAM, SIMULATOR, LINUX_PROGRAM = sys.argv[1], sys.argv[2], sys.argv[3]
 WINE = "/usr/lib/wine/wine64"
 PATIENCE = 30  # seconds; only a broken program makes a step wait this long
 SPEEDS = (115200, 57600, 38400, 230400)
-
-
-class Simulator:
-    """lumtor-sim linked as COM`number` in `prefix`, with its prompt on a pipe."""
-
-    def __init__(self, prefix, number, *options):
-        self.process = subprocess.Popen([SIMULATOR, "--prefix", prefix, "--com", str(number), *options],
-                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        link = os.path.join(prefix, "dosdevices", "com%d" % number)
-        deadline = time.monotonic() + PATIENCE
-        while not os.path.islink(link):
-            if time.monotonic() > deadline:
-                raise AssertionError("the simulator never linked " + link)
-            time.sleep(0.02)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(PATIENCE)
-        self.process.stdin.close()
 
 
 class WineCommandLine(unittest.TestCase):
@@ -71,7 +55,7 @@ class WineCommandLine(unittest.TestCase):
         self.registry("add", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM", "/v", device, "/t", "REG_SZ", "/d", port, "/f")
 
     def simulator(self, number, *options, usb=True):
-        simulator = Simulator(self.prefix, number, *options)
+        simulator = Simulator(SIMULATOR, self.prefix, number, *options, patience=PATIENCE)
         self.simulators.append(simulator)
         # A link made by hand is not in Wine's map of ports: it is written there as Windows would.
         self.list_in_serialcomm((r"\Device\VCP%d" if usb else r"\Device\Serial%d") % number, "COM%d" % number)
@@ -117,7 +101,7 @@ class WineCommandLine(unittest.TestCase):
         self.simulator(7, *options)
         linux_prefix = os.path.join(self.work, "linux-prefix")
         os.mkdir(linux_prefix)
-        linux_simulator = Simulator(linux_prefix, 7, *options)
+        linux_simulator = Simulator(SIMULATOR, linux_prefix, 7, *options, patience=PATIENCE)
         self.simulators.append(linux_simulator)
         arguments = ("commission", "--port", "COM7", "--seconds", "4", "--expect", "01,03", "--no-record", "--json")
         code, out, err = self.lumtor(*arguments)
