@@ -1,4 +1,4 @@
-// Under LeakSanitizer, for the Qt test programs only.
+// Under LeakSanitizer, for the Qt test programs and the record fuzzer, which prints with Qt.
 // - fontconfig keeps a cache for the life of the process, which Qt never frees.
 // - The thread-local data of Qt's plugins is not scanned: after a plugin's library is unloaded its
 //   dynamic TLS slot holds a stale range that makes the sanitizer's own tracer crash at exit.

@@ -137,9 +137,10 @@ void LineSession::act(const ScriptStep& step) {
       choose(static_cast<Field>(step.what % static_cast<int>(Field::Count)), step.value % 5 - 1);
       break;
     case Step::Tick: {
+      // "Log de entrada" shows above the pages while it is visible; the others are the terminal's.
       CheckBox* boxes[] = {&f.cbLogEntrada, &f.cbAdd, &f.cbHexa, &f.cbNLinhas};
       CheckBox* box = boxes[step.what % static_cast<int>(Tick::Count)];
-      user([box] { box->userClick(); });
+      if (box == &f.cbLogEntrada ? box->visible() : onPage(MainForm::kPageComunicacao)) user([box] { box->userClick(); });
       break;
     }
     case Step::SelectCell: user([&] { f.sgMonitor.userSelect(1, 1 + step.what % 11); }); break;
@@ -162,13 +163,28 @@ void LineSession::act(const ScriptStep& step) {
   }
 }
 
+// The technician reaches a control only on the page that shows it; the lower panel's grid and
+// the tool bar are on every page.
+bool LineSession::onPage(int page) { return form().pcPaginas.activePage() == page; }
+
 void LineSession::click(Click button) {
-  MainForm& f = form();
-  Button* buttons[] = {&f.btnIniciar, &f.btnParar,  &f.btnCancelar,        &f.btnGravar,         &f.btnRestStatus,
-                       &f.btSTBAUD,   &f.btSTVEL485, &f.btESC,              &f.btnIniciaModoTeste, &f.btnPararModoTeste,
-                       &f.btnMsg,     &f.btnLimpa,   &f.sbClear};
-  Button* clicked = buttons[static_cast<int>(button)];
-  user([clicked] { clicked->userClick(); });
+  struct Reach {
+    Button MainForm::*button;
+    int page;
+  };
+  static constexpr Reach kButtons[] = {
+      {&MainForm::btnIniciar, MainForm::kPagePorta},         {&MainForm::btnParar, MainForm::kPagePorta},
+      {&MainForm::btnCancelar, MainForm::kPagePorta},        {&MainForm::btnGravar, MainForm::kPageConfiguracao},
+      {&MainForm::btnRestStatus, MainForm::kPageConfiguracao}, {&MainForm::btSTBAUD, MainForm::kPageConfiguracao},
+      {&MainForm::btSTVEL485, MainForm::kPageConfiguracao},  {&MainForm::btESC, MainForm::kPageConfiguracao},
+      {&MainForm::btnIniciaModoTeste, MainForm::kPageModoTeste}, {&MainForm::btnPararModoTeste, MainForm::kPageModoTeste},
+      {&MainForm::btnMsg, MainForm::kPageModoTeste},         {&MainForm::btnLimpa, MainForm::kPageModoTeste},
+      {&MainForm::sbClear, MainForm::kPageComunicacao},
+  };
+  const Reach& reach = kButtons[static_cast<int>(button)];
+  if (!onPage(reach.page)) return;
+  Button& clicked = form().*reach.button;
+  user([&clicked] { clicked.userClick(); });
 }
 
 // A key goes out alone, upper case, as it was typed; nothing at all with the port closed, and
@@ -191,21 +207,31 @@ void LineSession::typeKey(char key) {
 void LineSession::typeText(Field field, const Bytes& text) {
   MainForm& f = form();
   switch (field) {
-    case Field::Tm: user([&] { f.edTM.userSetText(text); }); break;
-    case Field::Message: user([&] { f.edMsg.userSetText(text); }); break;
-    case Field::Port: user([&] { f.edPorta.userSetText(text); }); break;
-    case Field::Baud: user([&] { f.cbSTBAUD.userSetText(text); }); break;
-    case Field::Rs485: user([&] { f.cbSTVEL485.userSetText(text); }); break;
-    case Field::Esc:
-    case Field::Count: user([&] { f.cbESC.userSetText(text); }); break;
+    case Field::Tm:
+      if (onPage(MainForm::kPageModoTeste)) user([&] { f.edTM.userSetText(text); });
+      break;
+    case Field::Port:
+      if (onPage(MainForm::kPagePorta)) user([&] { f.edPorta.userSetText(text); });
+      break;
+    default:
+      if (ComboBox* box = comboBox(field)) user([&] { box->userSetText(text); });
   }
 }
 
 void LineSession::choose(Field box, int index) {
+  if (ComboBox* chosen = comboBox(box)) user([chosen, index] { chosen->userSelect(index); });
+}
+
+// The drop-down box of a field, when its page is shown: the message on test mode's page, the
+// three settings on the configuration page.
+ComboBox* LineSession::comboBox(Field field) {
   MainForm& f = form();
-  ComboBox* boxes[] = {&f.cbSTBAUD, &f.edMsg, &f.cbSTBAUD, &f.cbSTBAUD, &f.cbSTVEL485, &f.cbESC};
-  ComboBox* chosen = boxes[static_cast<int>(box)];
-  user([chosen, index] { chosen->userSelect(index); });
+  switch (field) {
+    case Field::Message: return onPage(MainForm::kPageModoTeste) ? &f.edMsg : nullptr;
+    case Field::Rs485: return onPage(MainForm::kPageConfiguracao) ? &f.cbSTVEL485 : nullptr;
+    case Field::Esc: return onPage(MainForm::kPageConfiguracao) ? &f.cbESC : nullptr;
+    default: return onPage(MainForm::kPageConfiguracao) ? &f.cbSTBAUD : nullptr;
+  }
 }
 
 void LineSession::changeSwitcher(Change change, std::uint8_t operand) {

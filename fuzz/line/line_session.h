@@ -1,6 +1,7 @@
 #pragma once
 // The whole program on virtual time with the fake serial device, played through a script of the
-// line fuzzer, with the rules that every input must keep checked after each step:
+// line fuzzer (a control is reached, as the technician reaches it, only on the page that shows
+// it), with the rules that every input must keep checked after each step:
 // - every write is one of the command forms (command_forms.h), at one of the four speeds (or at
 //   the port's start speed before any speed was set, see lineSpeed); a key
 //   typed on the communication page goes out alone, as that key;
@@ -59,6 +60,8 @@ class LineSession : doubles::FakeSerialDevice::FarSide {
  private:
   void received(const Bytes& bytes, int bitsPerSecond) override;
   void act(const ScriptStep& step);
+  bool onPage(int page);
+  ComboBox* comboBox(Field field);
   void click(Click button);
   void typeKey(char key);
   void typeText(Field field, const Bytes& text);

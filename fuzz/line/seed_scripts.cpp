@@ -49,7 +49,7 @@ Bytes noise() {
 Bytes searchAt57600() {
   ScriptWriter w(0);
   w.click(Click::Iniciar).pause(2200).arrive(kBanner).pause(1000).click(Click::QueryBaud).arrive("0").pause(100);
-  w.click(Click::Gravar).pause(200).click(Click::Cancelar).click(Click::Parar);
+  w.click(Click::Gravar).pause(200).page(0).click(Click::Cancelar).click(Click::Parar);
   return w.script();
 }
 
@@ -85,8 +85,8 @@ Bytes byHand() {
   ScriptWriter w(kSimulator);
   w.click(Click::Iniciar).pause(2000).choose(Field::Baud, 3).choose(Field::Rs485, 0).choose(Field::Esc, 1);
   w.click(Click::Gravar).pause(6000).click(Click::QueryBaud).pause(100).click(Click::Query485).pause(100);
-  w.click(Click::QueryEsc).pause(100).typeText(Field::Tm, "0").click(Click::ClearTerminal);
-  w.toggleAutoWrite().toggleAutoTest().click(Click::Reset).click(Click::Iniciar).pause(20000);
+  w.click(Click::QueryEsc).pause(100).page(2).typeText(Field::Tm, "0").click(Click::ClearTerminal);
+  w.toggleAutoWrite().toggleAutoTest().page(1).click(Click::Reset).page(0).click(Click::Iniciar).pause(20000);
   return w.script();
 }
 
