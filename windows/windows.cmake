@@ -32,9 +32,12 @@ target_link_options(lumtor PRIVATE -municode $<$<CONFIG:Release,MinSizeRel>:-s>)
 lumtor_require_listed("lumtor_windows;lumtor" windows *.cpp)
 
 add_library(lumtor_sim STATIC
-  sim/model/console.cpp
+  sim/model/prompt.cpp
   sim/model/replay.cpp
-  sim/model/switcher_model.cpp)
+  sim/model/sim_options.cpp
+  sim/model/switcher_model.cpp
+  sim/model/text_input.cpp)
+target_include_directories(lumtor_sim SYSTEM PRIVATE ${LUMTOR_HEADER_LINKS})
 target_link_libraries(lumtor_sim PUBLIC lumtor_core)
 
 # The test doubles that need no Linux.
