@@ -99,6 +99,16 @@ void CommissioningRun::start() {
   session_.bringUp.find();
 }
 
+void CommissioningRun::refuse(RunExit exit, std::string reason) {
+  fail(exit, std::move(reason));
+  endSoon(exit);
+}
+
+void CommissioningRun::reportFailed(const std::string& reason) {
+  outcome_.reasons.push_back("the report was not written: " + reason);
+  outcome_.exit = worstOf(outcome_.exit, RunExit::CheckFailed);
+}
+
 void CommissioningRun::noteDevice() {
   try {
     if (auto entry = listedEntryOf(ports_, plan_.port)) outcome_.entry = std::move(*entry);
