@@ -58,6 +58,7 @@ class LineSession : doubles::FakeSerialDevice::FarSide {
   bool play(const ScriptStep& step);
   bool finish();
   const std::string& broken() const { return broken_; }
+  std::string recordSummary() const;
 
  private:
   void received(const Bytes& bytes, int bitsPerSecond) override;
