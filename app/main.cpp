@@ -22,7 +22,9 @@
 #include "linux/com_db_file.h"
 #include "linux/com_name_book.h"
 #include "linux/either_serial_device.h"
+#include "linux/end_request_watch.h"
 #include "linux/network_port_source.h"
+#include "linux/opener_processes.h"
 #include "linux/posix_file_system.h"
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
   // One book for the port list and the port: a COM name means one device for the whole run.
   linux_platform::ComNameBook names(prefix, roots);
   qt_ui::QtDialogs dialogs;
-  qt_ui::QtLauncher launcher;
+  qt_ui::QtLauncher launcher({linux_platform::startOpener, linux_platform::openerEnded});
   linux_platform::PosixFileSystem files;
   linux_platform::SysfsPortSource localPorts(prefix, roots, names.assigner(), &loop);
   linux_platform::ComDbFile comDb(prefix);
@@ -164,9 +166,13 @@ int main(int argc, char** argv) {
     });
   }
   // A signal or the display's loss ends the program as closing the window does.
-  qt_ui::OutsideEnd outsideEnd(loop, dialogs, [&] {
+  qt_ui::OutsideEnd outsideEnd(dialogs, [&] {
     app.requestClose();
     if (records) records->finish();
   });
-  return outsideEnd.exitStatus(QApplication::exec());
+  linux_platform::EndRequestWatch endSignals(loop, [&outsideEnd](int) {
+    outsideEnd.endNow();
+    QCoreApplication::exit(0);
+  });
+  return endSignals.exitStatus(QApplication::exec());
 }

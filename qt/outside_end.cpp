@@ -1,6 +1,5 @@
 #include "qt/outside_end.h"
 
-#include <QCoreApplication>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +30,8 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 
 }  // namespace
 
-OutsideEnd::OutsideEnd(EventLoop& loop, QtDialogs& dialogs, std::function<void()> closeRules)
-    : dialogs_(dialogs), closeRules_(std::move(closeRules)), signals_(loop, [this](int) {
-        endNow();
-        QCoreApplication::exit(0);
-      }) {
+OutsideEnd::OutsideEnd(QtDialogs& dialogs, std::function<void()> closeRules)
+    : dialogs_(dialogs), closeRules_(std::move(closeRules)) {
   static const bool hooked = [] {
     std::atexit(atExit);
     earlierHandler = qInstallMessageHandler(onMessage);

@@ -12,22 +12,12 @@
 
 namespace lumtor::doubles {
 
-void PollEventLoop::startTimer(Timer& timer, int intervalMs) {
-  stopTimer(timer);
-  Due key{nowMs() + intervalMs, sequence_++};
-  due_[key] = Pending{&timer, {}};
-  timers_[&timer] = key;
-}
+void PollEventLoop::startTimer(Timer& timer, int intervalMs) { due_.startTimer(timer, nowMs() + intervalMs); }
 
-void PollEventLoop::stopTimer(Timer& timer) {
-  auto found = timers_.find(&timer);
-  if (found == timers_.end()) return;
-  due_.erase(found->second);
-  timers_.erase(found);
-}
+void PollEventLoop::stopTimer(Timer& timer) { due_.stopTimer(timer); }
 
 void PollEventLoop::post(std::int64_t delayMs, std::function<void()> event) {
-  due_[Due{nowMs() + delayMs, sequence_++}] = Pending{nullptr, std::move(event)};
+  due_.post(nowMs() + delayMs, std::move(event));
 }
 
 std::int64_t PollEventLoop::nowMs() {
@@ -50,31 +40,6 @@ void PollEventLoop::watchReadable(int fd, std::function<void()> onReadable) {
 }
 
 void PollEventLoop::unwatch(int fd) { watches_.erase(fd); }
-
-std::int64_t PollEventLoop::nextDueTime() const { return due_.empty() ? -1 : due_.begin()->first.time; }
-
-bool PollEventLoop::runDueEvents() {
-  // Only what is due at the start of the pass: an event that posts itself again waits for the next.
-  std::int64_t now = nowMs();
-  std::vector<Due> keys;
-  for (const auto& [key, pending] : due_) {
-    if (key.time > now) break;
-    keys.push_back(key);
-  }
-  for (const Due& key : keys) {
-    auto found = due_.find(key);
-    if (found == due_.end()) continue;  // stopped by an earlier handler
-    Pending pending = std::move(found->second);
-    due_.erase(found);
-    if (pending.timer) {
-      timers_.erase(pending.timer);
-      pending.timer->fire();
-    } else {
-      pending.event();
-    }
-  }
-  return !keys.empty();
-}
 
 void PollEventLoop::runReadyDescriptors(int waitMs) {
   std::vector<pollfd> fds;
@@ -114,10 +79,10 @@ void PollEventLoop::runReadyDescriptors(int waitMs) {
 }
 
 void PollEventLoop::runOnce(std::int64_t waitMs) {
-  std::int64_t next = nextDueTime();
+  std::int64_t next = due_.nextDueTime();
   if (next >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(next - nowMs(), 0));
   runReadyDescriptors(static_cast<int>(std::clamp<std::int64_t>(waitMs, 0, 60000)));
-  runDueEvents();
+  due_.runDue(nowMs());
 }
 
 void PollEventLoop::runFor(std::int64_t ms) {

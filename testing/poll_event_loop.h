@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "core/events/due_events.h"
 #include "core/platform/event_loop.h"
 
 namespace lumtor::doubles {
@@ -38,27 +39,12 @@ class PollEventLoop : public EventLoop {
     std::shared_ptr<std::function<void()>> onReadable;
     bool running = false;  // its callback is on the stack: a nested pump must not run it again
   };
-  struct Due {
-    std::int64_t time;
-    std::uint64_t sequence;
-    bool operator<(const Due& other) const {
-      return time != other.time ? time < other.time : sequence < other.sequence;
-    }
-  };
-  struct Pending {
-    Timer* timer;  // null for a posted event
-    std::function<void()> event;
-  };
-
   // Waits up to `waitMs` (capped by the next due event) for a descriptor, then handles what is due.
   void runOnce(std::int64_t waitMs);
-  bool runDueEvents();
   void runReadyDescriptors(int waitMs);
-  std::int64_t nextDueTime() const;
 
   std::uint64_t sequence_ = 0;
-  std::map<Due, Pending> due_;
-  std::map<const Timer*, Due> timers_;
+  DueEvents due_;
   std::map<int, Watch> watches_;
   std::uint64_t readableCalls_ = 0;
 };

@@ -27,4 +27,6 @@ finish() {
 trap finish EXIT
 wine_server -p
 /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 200
+# A Wine process now and then ends at its start, before the test has run (no output, 0 s): once
+# more for those.
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 200 --repeat until-pass:2

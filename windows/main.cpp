@@ -11,6 +11,7 @@
 #include "app/cli/subcommand_host.h"
 #include "app/cli/subcommand_line.h"
 #include "core/app/command_line.h"
+#include "portable/session_files_on_disk.h"
 #include "windows/console_end_watch.h"
 #include "windows/places.h"
 #include "windows/registry_port_source.h"
@@ -29,7 +30,11 @@ class WindowsHost : public cli::SubcommandHost {
     devices_.push_back(std::make_unique<Win32SerialDevice>(loop_));
     return *devices_.back();
   }
-  SessionFiles* newRecord() override { return nullptr; }
+  SessionFiles* newRecord() override {
+    if (recordFolder_.empty()) return nullptr;
+    records_.push_back(std::make_unique<portable::SessionFilesOnDisk>(recordFolder_));
+    return records_.back().get();
+  }
   void run() override { loop_.run(); }
   void quit() override { loop_.quit(); }
   void watchEndRequests(std::function<void()> asked) override {
@@ -51,6 +56,8 @@ class WindowsHost : public cli::SubcommandHost {
   Win32EventLoop loop_;
   RegistryPortSource ports_{&loop_};
   std::vector<std::unique_ptr<Win32SerialDevice>> devices_;
+  const std::string recordFolder_ = sessionRecordFolder();
+  std::vector<std::unique_ptr<portable::SessionFilesOnDisk>> records_;
   std::unique_ptr<ConsoleEndWatch> ending_;
 };
 

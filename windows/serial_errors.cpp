@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace lumtor::windows_platform {
@@ -52,6 +53,21 @@ bool meansDeviceRemoved(unsigned long error) {
          error == ERROR_DEVICE_NOT_CONNECTED || error == ERROR_BROKEN_PIPE;
 }
 
+int errnoOf(unsigned long error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return EBUSY;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_INVALID_PARAMETER: return EINVAL;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED: return ENOTTY;
+    case ERROR_BROKEN_PIPE: return EIO;
+    default: return meansDeviceRemoved(error) ? ENODEV : EIO;
+  }
+}
+
 Bytes serialAdvice(const SerialFailure& failure, unsigned long error) {
   const Explanation explanation = explain(failure, error);
   Bytes advice;
@@ -65,10 +81,17 @@ Bytes serialAdvice(const SerialFailure& failure, unsigned long error) {
   return advice;
 }
 
+namespace {
+SerialFailure withErrno(SerialFailure failure, unsigned long error) {
+  failure.linuxError = errnoOf(error);
+  return failure;
+}
+}  // namespace
+
 Win32ComPortError::Win32ComPortError(const std::string& step, SerialFailure failure, unsigned long error)
-    : EComPort(step, failure, static_cast<int>(error), serialAdvice(failure, error)) {}
+    : EComPort(step, withErrno(failure, error), static_cast<int>(error), serialAdvice(failure, error)) {}
 
 Win32DeviceGone::Win32DeviceGone(const std::string& step, SerialFailure failure, unsigned long error)
-    : EDeviceGone(step, failure, serialAdvice(failure, error)) {}
+    : EDeviceGone(step, withErrno(failure, error), serialAdvice(failure, error)) {}
 
 }  // namespace lumtor::windows_platform

@@ -12,6 +12,10 @@ namespace lumtor::windows_platform {
 // the far side of the line closed (ERROR_BROKEN_PIPE).
 bool meansDeviceRemoved(unsigned long error);
 
+// The errno of the same failure, as the program's other serial layers keep it: ENOENT for a
+// missing port, EBUSY for a held one, EIO for a far side that hung up, ENODEV for a removed device.
+int errnoOf(unsigned long error);
+
 // "Dispositivo: ...", "Motivo: ... (Windows: erro N).", "Solução: ..." for a failed step.
 Bytes serialAdvice(const SerialFailure& failure, unsigned long error);
 

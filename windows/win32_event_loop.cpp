@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/events/timer.h"
 
 namespace lumtor::windows_platform {
 
@@ -17,19 +16,9 @@ Win32EventLoop::Win32EventLoop() : wake_(::CreateEventW(nullptr, FALSE, FALSE, n
 
 Win32EventLoop::~Win32EventLoop() { ::CloseHandle(wake_); }
 
-void Win32EventLoop::startTimer(Timer& timer, int intervalMs) {
-  stopTimer(timer);
-  Due key{nowMs() + intervalMs, sequence_++};
-  due_[key] = Pending{&timer, {}};
-  timers_[&timer] = key;
-}
+void Win32EventLoop::startTimer(Timer& timer, int intervalMs) { due_.startTimer(timer, nowMs() + intervalMs); }
 
-void Win32EventLoop::stopTimer(Timer& timer) {
-  auto found = timers_.find(&timer);
-  if (found == timers_.end()) return;
-  due_.erase(found->second);
-  timers_.erase(found);
-}
+void Win32EventLoop::stopTimer(Timer& timer) { due_.stopTimer(timer); }
 
 std::int64_t Win32EventLoop::nowMs() { return static_cast<std::int64_t>(::GetTickCount64()); }
 
@@ -55,7 +44,7 @@ void Win32EventLoop::watchHandle(Handle handle, std::function<void()> onSignalle
 void Win32EventLoop::unwatchHandle(Handle handle) { watches_.erase(handle); }
 
 void Win32EventLoop::post(std::int64_t delayMs, std::function<void()> event) {
-  due_[Due{nowMs() + delayMs, sequence_++}] = Pending{nullptr, std::move(event)};
+  due_.post(nowMs() + delayMs, std::move(event));
 }
 
 void Win32EventLoop::postFromAnyThread(std::function<void()> event) {
@@ -64,28 +53,6 @@ void Win32EventLoop::postFromAnyThread(std::function<void()> event) {
     posted_.push_back(std::move(event));
   }
   ::SetEvent(wake_);
-}
-
-void Win32EventLoop::runDueEvents() {
-  // Only what is due at the start of the pass: an event that posts itself again waits for the next.
-  std::int64_t now = nowMs();
-  std::vector<Due> keys;
-  for (const auto& [key, pending] : due_) {
-    if (key.time > now) break;
-    keys.push_back(key);
-  }
-  for (const Due& key : keys) {
-    auto found = due_.find(key);
-    if (found == due_.end()) continue;  // stopped by an earlier handler
-    Pending pending = std::move(found->second);
-    due_.erase(found);
-    if (pending.timer) {
-      timers_.erase(pending.timer);
-      pending.timer->fire();
-    } else {
-      pending.event();
-    }
-  }
 }
 
 void Win32EventLoop::runPostedFromThreads() {
@@ -128,7 +95,7 @@ void Win32EventLoop::dispatchMessages() {
 }
 
 void Win32EventLoop::runOnce(std::int64_t waitMs) {
-  if (!due_.empty()) waitMs = std::min(waitMs, std::max<std::int64_t>(due_.begin()->first.time - nowMs(), 0));
+  if (std::int64_t next = due_.nextDueTime(); next >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(next - nowMs(), 0));
   std::vector<HANDLE> handles{wake_};
   std::vector<std::pair<Handle, std::uint64_t>> watched;
   for (const auto& [handle, watch] : watches_) {
@@ -147,7 +114,7 @@ void Win32EventLoop::runOnce(std::int64_t waitMs) {
   } else if (result == WAIT_OBJECT_0 + handles.size()) {
     dispatchMessages();
   }
-  runDueEvents();
+  due_.runDue(nowMs());
 }
 
 int Win32EventLoop::run() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/events/due_events.h"
 #include "core/platform/event_loop.h"
 
 namespace lumtor::windows_platform {
@@ -51,28 +52,14 @@ class Win32EventLoop : public EventLoop {
     std::shared_ptr<std::function<void()>> onSignalled;
     bool running = false;
   };
-  struct Due {
-    std::int64_t time;
-    std::uint64_t sequence;
-    bool operator<(const Due& other) const {
-      return time != other.time ? time < other.time : sequence < other.sequence;
-    }
-  };
-  struct Pending {
-    Timer* timer;  // null for a posted event
-    std::function<void()> event;
-  };
-
   void runOnce(std::int64_t waitMs);
-  void runDueEvents();
   void runPostedFromThreads();
   void runSignalled(Handle handle, std::uint64_t id);
   void dispatchMessages();
 
   Handle wake_;
   std::uint64_t sequence_ = 0;
-  std::map<Due, Pending> due_;
-  std::map<const Timer*, Due> timers_;
+  DueEvents due_;
   std::map<Handle, Watch> watches_;
   std::mutex postedMutex_;
   std::deque<std::function<void()>> posted_;

@@ -256,16 +256,21 @@ void Win32SerialDevice::collect() {
 void Win32SerialDevice::readCompleted() {
   if (!reading_ || !reading_->pending) return;
   const bool wasRest = reading_->rest;
+  const bool wasGone = gone_;
   collect();
   startReading();
   // The first byte of a burst is followed by a read of the rest that came with it: one
   // notification tells of both.
   if (!wasRest && reading_ && reading_->pending && reading_->rest) return;
-  if (watching_ && !received_.empty()) {
+  // A line that has just gone is told to its holder once, whose count or read then raises the
+  // loss; after that the line is quiet.
+  const bool justGone = gone_ && !wasGone;
+  if (watching_ && (!received_.empty() || justGone)) {
     // The holder may stop watching or close from inside; keep the callback alive while it runs.
     std::function<void()> onEvent = onEvent_;
     onEvent();
   }
+  if (justGone) watching_ = false;
 }
 
 void Win32SerialDevice::watch(std::function<void()> onEvent) {

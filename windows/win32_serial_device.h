@@ -63,6 +63,7 @@ class Win32SerialDevice : public SerialDevice {
   Bytes read(std::size_t maxCount) override;
 
   bool isOpen() const;
+  bool isWatching() const { return watching_; }
   // "\\.\COM5" behind the open port ("" when closed).
   const std::string& devicePath() const { return devicePath_; }
 

@@ -8,12 +8,14 @@ add_library(lumtor_windows STATIC
   windows/registry_com_database.cpp
   windows/registry_port_source.cpp
   windows/serial_errors.cpp
+  windows/settings_place.cpp
   windows/wide_text.cpp
   windows/win32_event_loop.cpp
   windows/win32_file_system.cpp
+  windows/win32_launcher.cpp
   windows/win32_serial_device.cpp)
 target_compile_definitions(lumtor_windows PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-target_link_libraries(lumtor_windows PUBLIC lumtor_core)
+target_link_libraries(lumtor_windows PUBLIC lumtor_core lumtor_portable shell32)
 
 # lumtor.exe: the command line (the window is not part of this build yet). The same app/cli
 # sources as the Linux program; JSON and options from the Debian headers, through a folder of
@@ -30,9 +32,12 @@ target_link_options(lumtor PRIVATE -municode $<$<CONFIG:Release,MinSizeRel>:-s>)
 lumtor_require_listed("lumtor_windows;lumtor" windows *.cpp)
 
 add_library(lumtor_sim STATIC
-  sim/model/console.cpp
+  sim/model/prompt.cpp
   sim/model/replay.cpp
-  sim/model/switcher_model.cpp)
+  sim/model/sim_options.cpp
+  sim/model/switcher_model.cpp
+  sim/model/text_input.cpp)
+target_include_directories(lumtor_sim SYSTEM PRIVATE ${LUMTOR_HEADER_LINKS})
 target_link_libraries(lumtor_sim PUBLIC lumtor_core)
 
 # The test doubles that need no Linux.
@@ -47,6 +52,7 @@ add_library(lumtor_testing STATIC
 target_link_libraries(lumtor_testing PUBLIC lumtor_core lumtor_sim lumtor_windows)
 
 enable_testing()
+find_program(LUMTOR_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 # Debian has no MinGW build of GoogleTest: its sources, built with the cross compiler.
 set(LUMTOR_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built for Windows")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -60,7 +66,7 @@ set(LUMTOR_WINDOWS_TEST_SOURCES
   network/telnet_codec_test.cpp
   ports/port_list_test.cpp
   record/program_record_test.cpp record/record_format_test.cpp record/session_recorder_test.cpp
-  serial/adapter_echo_test.cpp
+  serial/adapter_echo_test.cpp serial/serial_device_contract_test.cpp
   settings/terminal_network_file_test.cpp
   sim/console_test.cpp sim/simulated_switcher_test.cpp sim/switcher_model_test.cpp
   tools/opener_failure_test.cpp)
@@ -77,14 +83,22 @@ foreach(area IN LISTS LUMTOR_WINDOWS_TEST_AREAS)
   target_link_libraries(test_${area} PRIVATE lumtor_testing gtest gmock gtest_main)
   target_compile_definitions(test_${area} PRIVATE LUMTOR_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   # Listed when ctest runs, under the Wine that tools/run-windows-tests.sh has started.
-  gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES)
+  set(discovery_properties "")
+  if(area STREQUAL "serial")
+    # The serial device contract: the Win32 device on COM7 of the run's prefix, linked to a
+    # pseudo-terminal whose far side tests/windows/far_line.py holds, one test at a time.
+    target_link_libraries(test_serial PRIVATE ws2_32)
+    set_target_properties(test_serial PROPERTIES CROSSCOMPILING_EMULATOR
+      "${LUMTOR_SYSTEM_PYTHON};${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/far_line.py;--com;7;--;${LUMTOR_WINE64}")
+    set(discovery_properties PROPERTIES RESOURCE_LOCK far_line_com7)
+  endif()
+  gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES ${discovery_properties})
 endforeach()
 
 # lumtor.exe under Wine against the Linux build's lumtor-sim, and beside the Linux lumtor for
 # the JSON; each case makes a Wine prefix of its own. One test a case, so that they run side by side.
 set(LUMTOR_LINUX_BUILD ${CMAKE_CURRENT_SOURCE_DIR}/build CACHE PATH
     "The Linux build whose lumtor-sim and lumtor the Wine tests run beside lumtor.exe")
-find_program(LUMTOR_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 set(LUMTOR_WINE_CLI_TEST ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/command_line_under_wine_test.py)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUMTOR_WINE_CLI_TEST})
 file(STRINGS ${LUMTOR_WINE_CLI_TEST} wine_cli_cases REGEX "^    def test_")

@@ -58,16 +58,11 @@ json nullWhenEmpty(const std::string& text) { return text.empty() ? json(nullptr
 json settingJson(SwitcherSetting setting, const SettingValue& value) {
   if (!value.known()) return nullptr;
   if (value.code < 0) return cp1252ToUtf8(value.text);
-  switch (setting) {
-    case SwitcherSetting::SerialSpeed:
-      for (const SwitcherSpeed& speed : kSwitcherSpeeds) {
-        if (speed.switcherCode == value.code) return speed.bitsPerSecond;
-      }
-      break;
-    case SwitcherSetting::Rs485Speed: return value.code == 0 ? 177 : 345;
-    case SwitcherSetting::EscVersion: return value.code == 0 ? "3.0" : "2.0";
-  }
-  return cp1252ToUtf8(value.text);
+  const std::string name = settingValueName(setting, value.code);
+  if (name.empty()) return cp1252ToUtf8(value.text);
+  // The speeds are numbers; the ESC return's version is a name.
+  if (setting == SwitcherSetting::EscVersion) return name;
+  return std::stoi(name);
 }
 
 json portJson(const SerialPortEntry& entry, bool offered) {
@@ -90,6 +85,7 @@ json runJson(const std::string& subcommand, const CommissioningRun& run) {
           {"exitCode", static_cast<int>(outcome.exit)},
           {"reasons", outcome.reasons},
           {"speedFound", outcome.speedFound ? json(*outcome.speedFound) : json(nullptr)},
+          {"speedsSkipped", outcome.speedsSkipped},
           {"banner", nullWhenEmpty(outcome.banner)},
           {"settingsWritten", settingsJson(outcome.written)},
           {"settingsReadBack", settingsJson(outcome.readBack)},

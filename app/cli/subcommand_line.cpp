@@ -36,13 +36,13 @@ void addPortOptions(CLI::App& command, SubcommandLine& line) {
 
 void addWriteOptions(CLI::App& command, WriteValues& values) {
   command.add_option("--baud", values.baud, "the serial speed to write: 57600, 115200, 38400, 230400")
-      ->check(CLI::IsMember({57600, 115200, 38400, 230400}))
+      ->check(CLI::IsMember(settingValueNames(SwitcherSetting::SerialSpeed)))
       ->type_name("N");
   command.add_option("--rs485", values.rs485, "the RS-485 speed to write, in kbit/s: 177 or 345")
-      ->check(CLI::IsMember({177, 345}))
+      ->check(CLI::IsMember(settingValueNames(SwitcherSetting::Rs485Speed)))
       ->type_name("KBPS");
   command.add_option("--esc", values.esc, "the ESC return version to write: 3.0 or 2.0")
-      ->check(CLI::IsMember({"3.0", "2.0"}))
+      ->check(CLI::IsMember(settingValueNames(SwitcherSetting::EscVersion)))
       ->type_name("V");
 }
 
@@ -54,14 +54,6 @@ void addTestOptions(CLI::App& command, TestValues& values, bool secondsNeeded) {
   command.add_option("--max-drops", values.maxDrops, "how often a terminal may drop off line (default 0)")
       ->check(CLI::NonNegativeNumber)
       ->type_name("K");
-}
-
-std::optional<int> speedCode(std::optional<int> bitsPerSecond) {
-  if (!bitsPerSecond) return std::nullopt;
-  for (const SwitcherSpeed& speed : kSwitcherSpeeds) {
-    if (speed.bitsPerSecond == *bitsPerSecond) return speed.switcherCode;
-  }
-  return std::nullopt;
 }
 
 std::vector<int> terminalsOf(const std::string& list) {
@@ -143,8 +135,12 @@ ParsedSubcommand parseSubcommand(const std::vector<std::string>& arguments) {
     line.name = chosen->get_name();
     const RunGoal goals[] = {RunGoal::Find, RunGoal::Find, RunGoal::Read, RunGoal::Write, RunGoal::Test, RunGoal::Commission};
     line.plan.goal = goals[std::find(std::begin(kSubcommands), std::end(kSubcommands), line.name) - std::begin(kSubcommands)];
-    line.plan.values = {speedCode(write.baud), write.rs485 ? std::optional<int>(*write.rs485 == 345 ? 1 : 0) : std::nullopt,
-                        write.esc ? std::optional<int>(*write.esc == "2.0" ? 1 : 0) : std::nullopt};
+    const auto codeOf = [](SwitcherSetting setting, const std::optional<std::string>& name) {
+      return name ? settingCodeOf(setting, *name) : std::nullopt;
+    };
+    line.plan.values = {codeOf(SwitcherSetting::SerialSpeed, write.baud ? std::optional(std::to_string(*write.baud)) : std::nullopt),
+                        codeOf(SwitcherSetting::Rs485Speed, write.rs485 ? std::optional(std::to_string(*write.rs485)) : std::nullopt),
+                        codeOf(SwitcherSetting::EscVersion, write.esc)};
     if (test.seconds) line.plan.testSeconds = *test.seconds;
     line.plan.expected = terminalsOf(test.expect);
     line.plan.maxDrops = test.maxDrops;

@@ -25,7 +25,8 @@ Lumtor::Lumtor(Platform& platform)
       portWatch_(platform.ports, platform.loop, dispatcher_, session_.port, platform.locations.userName, *this),
       networkFile_(platform),
       tools_(platform),
-      logMenu_(platform, &session_.recorder) {
+      logMenu_(platform, &session_.recorder),
+      comDbReset_(platform.comDb) {
   wire();
 }
 
@@ -129,12 +130,8 @@ void Lumtor::fillWindow() {
     session_.recorder.setEnabled(settings_.record);
     form_.lbListaCOM.setItemIndex(portWatch_.refresh());
     session_.bringUp.clearMonitor();
-    if (commandLine_.port) {
-      // Asked for by name at start: it wins over the installed file and the list.
-      form_.edPorta.setText(*commandLine_.port);
-      normalisePortField();
-    } else if (networkFile_.installedFileExists()) {
-      form_.edPorta.setText(networkFile_.installedPortName());
+    if (const std::optional<Bytes> port = networkFile_.portAtStart(commandLine_.port)) {
+      form_.edPorta.setText(*port);
       normalisePortField();
     } else {
       portPicked();
@@ -149,13 +146,10 @@ void Lumtor::fillWindow() {
 void Lumtor::close() {
   // A database that cannot be written must not keep the window open: its failure is reported
   // once, with the folder and the reason, and the close goes on. It is not tried again.
-  if (!comDbResetTried_ && !networkFile_.installedFileExists() && settings_.clearComDb) {
-    comDbResetTried_ = true;
-    try {
-      ResetComDb(platform_.comDb);
-    } catch (...) {
-      platform_.dialogs.errorReport(errorReportText(std::current_exception()));
-    }
+  try {
+    comDbReset_.closing(settings_.clearComDb, networkFile_.installedFileExists());
+  } catch (...) {
+    platform_.dialogs.errorReport(errorReportText(std::current_exception()));
   }
   session_.bringUp.letGo();
 }

@@ -13,6 +13,7 @@
 #include "core/diagnostics/installation_report.h"
 #include "core/events/dispatcher.h"
 #include "core/platform/platform.h"
+#include "core/ports/com_db.h"
 #include "core/ports/port_watch.h"
 #include "core/record/log_menu.h"
 #include "core/record/session_recorder.h"
@@ -82,6 +83,7 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   // BringUpListener
   void tryingSpeed(const SwitcherSpeed& speed) override;
   void passUnanswered() override;
+  void speedRefused(const SwitcherSpeed& speed, const std::string& failure) override;
   void replied(const Bytes& reply) override;
   void found(bool afterWrite) override;
   void cancelled() override;
@@ -136,7 +138,7 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   SettingsFileTrouble settingsTrouble_;
   std::unique_ptr<SettingsDialog> hiddenSettings_;
   CommandLine commandLine_;
-  bool comDbResetTried_ = false;
+  ComDbResetOnClose comDbReset_;
 };
 
 }  // namespace lumtor

@@ -81,15 +81,14 @@ void Lumtor::showConnected() {
 
 void Lumtor::sendMessage() {
   if (!session_.line.open()) return;
-  const long long terminal = session_.bringUp.selectedTerminal();
   if (form_.edMsg.text().empty()) form_.edMsg.setItemIndex(0);
   form_.lbBytes.setCaption(messageLengthText(form_.edMsg.text()));
-  session_.messages.sendText(terminal, form_.edMsg.text());
+  session_.sendText(form_.edMsg.text());
 }
 
 void Lumtor::clearTerminalDisplay() {
   if (!session_.line.open()) return;
-  session_.messages.clearDisplay(session_.bringUp.selectedTerminal(), form_.edTM.text());
+  session_.clearDisplay(form_.edTM.text());
 }
 
 }  // namespace lumtor

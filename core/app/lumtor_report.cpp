@@ -30,9 +30,8 @@ SessionFacts Lumtor::sessionFacts() {
     failedQuietly("the port list could not be read for the report: " + errorReportText(std::current_exception()));
   }
   facts.switcher = identificationText(session_.bringUp.banner());
-  if (!form_.cbSTBAUD.text().empty()) {
-    facts.settings = cp1252ToUtf8(form_.cbSTBAUD.text() + ", " + form_.cbSTVEL485.text() + ", " + form_.cbESC.text());
-  }
+  const SwitcherSettings& settings = session_.bringUp.settings();
+  if (settings[SwitcherSetting::SerialSpeed].known()) facts.settings = cp1252ToUtf8(settings.summary());
   return facts;
 }
 

@@ -157,10 +157,10 @@ void CommissioningRun::tryingSpeed(const SwitcherSpeed& speed) {
 }
 
 void CommissioningRun::found(bool afterWrite) {
+  step("found at " + std::to_string(session_.port.lineSpeed()) + " bit/s");
+  if (afterWrite) return;  // the read-back follows; the speed found stays the one before the write
   outcome_.banner = identificationText(session_.bringUp.banner());
   outcome_.speedFound = session_.port.lineSpeed();
-  step("found at " + std::to_string(session_.port.lineSpeed()) + " bit/s");
-  if (afterWrite) return;  // the read-back follows
   switch (plan_.goal) {
     case RunGoal::Find: pass(); break;
     case RunGoal::Read:
@@ -171,6 +171,13 @@ void CommissioningRun::found(bool afterWrite) {
     case RunGoal::Write:
     case RunGoal::Commission: break;  // the bring-up's automatic write is due one wait later
   }
+}
+
+void CommissioningRun::speedRefused(const SwitcherSpeed& speed, const std::string& failure) {
+  outcome_.speedsSkipped.push_back(speed.bitsPerSecond);
+  step("skipped " + std::to_string(speed.bitsPerSecond) + " bit/s, which the port cannot run");
+  quietFailure("the port cannot run " + std::to_string(speed.bitsPerSecond) + " bit/s (" + failure +
+               "); the search goes on without it");
 }
 
 void CommissioningRun::cancelled() {

@@ -63,6 +63,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   // BringUpListener
   void tryingSpeed(const SwitcherSpeed& speed) override;
   void passUnanswered() override { ++pass_; }
+  void speedRefused(const SwitcherSpeed& speed, const std::string& failure) override;
   void found(bool afterWrite) override;
   void cancelled() override;
   void noAnswer() override;

@@ -17,6 +17,10 @@ struct SwitcherSession {
   SwitcherSession& operator=(const SwitcherSession&) = delete;
   ~SwitcherSession();
 
+  // The test messages go to the terminal test mode has selected.
+  void sendText(const Bytes& message) { messages.sendText(bringUp.selectedTerminal(), message); }
+  void clearDisplay(const Bytes& typedFill) { messages.clearDisplay(bringUp.selectedTerminal(), typedFill); }
+
   ComPort port;
   SessionRecorder recorder;
   SwitcherLine line;

@@ -18,6 +18,33 @@ const std::vector<Bytes>& settingItems(SwitcherSetting setting) {
   return esc;
 }
 
+std::vector<std::string> settingValueNames(SwitcherSetting setting) {
+  switch (setting) {
+    case SwitcherSetting::SerialSpeed: {
+      std::vector<std::string> names(kSwitcherSpeeds.size());
+      for (const SwitcherSpeed& speed : kSwitcherSpeeds) {
+        names[static_cast<std::size_t>(speed.switcherCode)] = std::to_string(speed.bitsPerSecond);
+      }
+      return names;
+    }
+    case SwitcherSetting::Rs485Speed: return {"177", "345"};
+    case SwitcherSetting::EscVersion: break;
+  }
+  return {"3.0", "2.0"};
+}
+
+std::string settingValueName(SwitcherSetting setting, int code) {
+  const std::vector<std::string> names = settingValueNames(setting);
+  return code >= 0 && static_cast<std::size_t>(code) < names.size() ? names[static_cast<std::size_t>(code)] : std::string();
+}
+
+std::optional<int> settingCodeOf(SwitcherSetting setting, std::string_view name) {
+  const std::vector<std::string> names = settingValueNames(setting);
+  const auto found = std::find(names.begin(), names.end(), name);
+  if (found == names.end()) return std::nullopt;
+  return static_cast<int>(found - names.begin());
+}
+
 void SwitcherSettings::set(SwitcherSetting setting, int code, SettingValue::Origin origin) {
   const std::vector<Bytes>& items = settingItems(setting);
   SettingValue& value = values_[slot(setting)];

@@ -4,6 +4,9 @@
 // switcher stores, reports and accepts.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text/bytes.h"
@@ -19,6 +22,13 @@ inline constexpr int kDefaultSettingCodes[] = {1, 1, 0};
 
 // The texts of a setting's values, by the switcher's code.
 const std::vector<Bytes>& settingItems(SwitcherSetting setting);
+// A value as the command line names it ("115200" bit/s, "345" kbit/s, "3.0"), by the switcher's
+// code; empty for a code that is no value.
+std::string settingValueName(SwitcherSetting setting, int code);
+// The code of the value so named, if one is.
+std::optional<int> settingCodeOf(SwitcherSetting setting, std::string_view name);
+// Every value's name, by code.
+std::vector<std::string> settingValueNames(SwitcherSetting setting);
 
 struct SettingValue {
   enum class Origin : std::uint8_t { NotKnown, ReadBack, Chosen, Typed };

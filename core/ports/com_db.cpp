@@ -51,4 +51,10 @@ void ResetComDb(ComDatabase& comDb) {
   }
 }
 
+void ComDbResetOnClose::closing(bool asked, bool installedFileExists) {
+  if (tried_ || installedFileExists || !asked) return;
+  tried_ = true;
+  ResetComDb(comDb_);
+}
+
 }  // namespace lumtor

@@ -6,4 +6,17 @@ namespace lumtor {
 
 void ResetComDb(ComDatabase& comDb);
 
+// The reset as the window's close makes it: once a run, when the settings ask for it and no
+// installed "CSerial.ini" holds the ports of the system that uses them. A failed reset throws,
+// and is not tried again.
+class ComDbResetOnClose {
+ public:
+  explicit ComDbResetOnClose(ComDatabase& comDb) : comDb_(comDb) {}
+  void closing(bool asked, bool installedFileExists);
+
+ private:
+  ComDatabase& comDb_;
+  bool tried_ = false;
+};
+
 }  // namespace lumtor

@@ -27,6 +27,12 @@ Bytes TerminalNetworkFile::installedPortName() {
   return installed.readString(kLinkSection, "Porta", {});
 }
 
+std::optional<Bytes> TerminalNetworkFile::portAtStart(const std::optional<std::string>& asked) {
+  if (asked) return *asked;
+  if (installedFileExists()) return installedPortName();
+  return std::nullopt;
+}
+
 void TerminalNetworkFile::generate(const Bytes& portName, const Bytes& baudText) {
   Dialogs& dialogs = platform_.dialogs;
   if (portName.empty() || baudText.empty()) {

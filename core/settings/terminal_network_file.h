@@ -1,5 +1,6 @@
 #pragma once
 // The terminal network file "CSerial.ini": the port name at startup, generating and opening it.
+#include <optional>
 #include <string>
 
 #include "core/platform/platform.h"
@@ -13,6 +14,9 @@ class TerminalNetworkFile {
   bool installedFileExists();
   // The port named by the installed file, as written there.
   Bytes installedPortName();
+  // The port shown at start: the one asked for by name, else the installed file's; none leaves
+  // the choice to the port list.
+  std::optional<Bytes> portAtStart(const std::optional<std::string>& asked);
   // Proposes "CSerial.ini" beside the program and writes the link and terminal list to the file
   // chosen; both fields must be filled.
   void generate(const Bytes& portName, const Bytes& baudText);

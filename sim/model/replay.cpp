@@ -1,6 +1,8 @@
 #include "sim/model/replay.h"
 
-#include "sim/model/console.h"
+#include "sim/model/prompt.h"
+#include "sim/model/sim_options.h"
+#include "sim/model/text_input.h"
 
 namespace lumtor::sim {
 

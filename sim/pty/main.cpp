@@ -26,7 +26,9 @@
 #include <vector>
 
 #include "linux/line_speed.h"
-#include "sim/model/console.h"
+#include "sim/model/prompt.h"
+#include "sim/model/sim_options.h"
+#include "sim/model/text_input.h"
 #include "linux/record_file.h"
 #include "sim/model/replay.h"
 #include "sim/model/switcher_model.h"

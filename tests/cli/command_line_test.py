@@ -17,30 +17,10 @@ import tempfile
 import time
 import unittest
 
+from simulator_process import Simulator
+
 PROGRAM, SIMULATOR = sys.argv[1], sys.argv[2]
 PATIENCE = 20  # seconds; only a broken program makes a step wait this long
-
-
-class Simulator:
-    """lumtor-sim linked as COM`number` in `prefix`, with its prompt on a pipe."""
-
-    def __init__(self, prefix, number, *options):
-        self.process = subprocess.Popen([SIMULATOR, "--prefix", prefix, "--com", str(number), *options],
-                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        link = os.path.join(prefix, "dosdevices", "com%d" % number)
-        deadline = time.monotonic() + PATIENCE
-        while not os.path.islink(link):
-            if time.monotonic() > deadline:
-                raise AssertionError("the simulator never linked " + link)
-            time.sleep(0.02)
-
-    def say(self, command):
-        self.process.stdin.write((command + "\n").encode())
-        self.process.stdin.flush()
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(PATIENCE)
 
 
 class CommandLine(unittest.TestCase):
@@ -56,7 +36,7 @@ class CommandLine(unittest.TestCase):
         shutil.rmtree(self.work)
 
     def simulator(self, number, *options):
-        simulator = Simulator(self.prefix, number, *options)
+        simulator = Simulator(SIMULATOR, self.prefix, number, *options, patience=PATIENCE)
         self.simulators.append(simulator)
         return simulator
 
@@ -125,7 +105,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(written["settingsWritten"], {"baud": 230400, "rs485Kbps": 345, "esc": "3.0"})
         self.assertEqual(written["settingsReadBack"], written["settingsWritten"])
-        self.assertEqual(written["speedFound"], 230400)
+        self.assertEqual(written["speedFound"], 57600)  # where it was found, before the write moved it
         code, [found], err = self.json_of("find", "--port", "COM3")
         self.assertEqual(found["speedFound"], 230400)
 

@@ -16,6 +16,7 @@
 #include "core/events/timer.h"
 #include "qt/qt_dialogs.h"
 #include "qt/qt_event_loop.h"
+#include "linux/opener_processes.h"
 #include "qt/qt_launcher.h"
 #include "tests/gui/gui_app.h"
 
@@ -326,6 +327,7 @@ class QtLauncherTest : public ::testing::Test {
     qputenv("LUMTOR_RECORD", record.toLocal8Bit());
   }
   ~QtLauncherTest() override { qunsetenv("LUMTOR_RECORD"); }
+  const OpenerProcesses processes{linux_platform::startOpener, linux_platform::openerEnded};
   QStringList recorded() {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, kPatienceMs));
     QFile file(record);
@@ -337,7 +339,7 @@ class QtLauncherTest : public ::testing::Test {
 };
 
 TEST_F(QtLauncherTest, StartDetachedPassesEachArgumentWholeInTheWorkingFolder) {
-  QtLauncher launcher;
+  QtLauncher launcher(processes);
   std::string folder = QFile::encodeName(dir.path()).toStdString();
   ASSERT_TRUE(launcher.startDetached(recorder.toStdString(), {"a b", "$(touch x); rm -rf y", "ç"}, folder));
   EXPECT_EQ(recorded(), (QStringList{dir.path(), "a b", "$(touch x); rm -rf y", "ç"}));
@@ -352,7 +354,7 @@ TEST_F(QtLauncherTest, DesktopOpenerGetsTheTargetAsItsOnlyArgument) {
   for (const Case& c : {Case{"http://www.morvane.com.br/MorvaneHTML/manuais/Lumtor.pdf", false},
                         Case{"Lumtor.pdf", true}, Case{"/tmp/a folder/x; y", false}}) {
     QFile::remove(record);
-    QtLauncher launcher(recorder);
+    QtLauncher launcher(processes, recorder);
     std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
     bool failed = false;
     launcher.openWithDesktop(c.target, folder, [&] { failed = true; });
@@ -368,7 +370,7 @@ TEST_F(QtLauncherTest, DesktopOpenerGetsTheTargetAsItsOnlyArgument) {
 }
 
 TEST_F(QtLauncherTest, AMissingProgramIsReportedAsNotStarted) {
-  QtLauncher launcher(dir.filePath(QStringLiteral("no-such-opener")));
+  QtLauncher launcher(processes, dir.filePath(QStringLiteral("no-such-opener")));
   EXPECT_FALSE(launcher.startDetached(dir.filePath("no-such-program").toStdString(), {}, ""));
   int failures = 0;
   launcher.openWithDesktop("Lumtor.pdf", "", [&] { ++failures; });
@@ -383,7 +385,7 @@ TEST_F(QtLauncherTest, AnOpenerThatEndsWithAnErrorIsToldOnceWhenItEnds) {
   script.write("#!/bin/sh\nsleep 0.3\nexit 3\n");
   script.close();
   QFile::setPermissions(failing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QtLauncher launcher(failing);
+  QtLauncher launcher(processes, failing);
   int failures = 0;
 
   launcher.openWithDesktop("http://www.morvane.com.br/MorvaneHTML/manuais/Lumtor.pdf", "", [&] { ++failures; });

@@ -355,7 +355,7 @@ TEST_P(SerialDeviceContract, APresentOrClosedDeviceIsNeverAnnouncedGone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SerialDeviceContract,
-                         ::testing::Values(DeviceKind::Fake, DeviceKind::PseudoTerminal, DeviceKind::Rfc2217),
+                         ::testing::ValuesIn(kDeviceKinds),
                          [](const auto& info) { return kindName(info.param); });
 
 }  // namespace

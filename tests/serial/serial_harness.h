@@ -1,29 +1,91 @@
 #pragma once
 // One serial device with a far side the test controls, on the device's own kind of time:
 // the fake on virtual time, the terminal device on a real pseudo-terminal, the network port on
-// a real pseudo-terminal behind ser2net.
+// a real pseudo-terminal behind ser2net; on Windows the Win32 device on a COM name that Wine
+// links to a pseudo-terminal (tests/windows/far_line_harness.h).
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "testing/fake_serial_device.h"
+#include "testing/virtual_event_loop.h"
+
+namespace lumtor::doubles {
+
+class SerialHarness {
+ public:
+  virtual ~SerialHarness() = default;
+  virtual SerialDevice& device() = 0;
+  virtual EventLoop& loop() = 0;
+  // A name that opens the line to the far side, and one that opens nothing.
+  virtual std::string portName() const { return "COM7"; }
+  virtual std::string missingPortName() const { return "COM8"; }
+  // What opening the port's name gives once its adapter has been pulled out.
+  virtual int unpluggedOpenError() const { return ENOENT; }
+  virtual void farSends(const Bytes& bytes) = 0;
+  // Everything the far side has received so far.
+  virtual Bytes farReceived() = 0;
+  // The line speed as the far side sees it.
+  virtual int farSeesSpeed() = 0;
+  virtual void farHangsUp() = 0;
+  // The adapter is pulled out: the line hangs up and the port's name opens nothing.
+  virtual void unplug() = 0;
+  // The same adapter is plugged in again under the same name, with a fresh far side.
+  virtual void plugBackIn() = 0;
+  virtual bool deviceWatching() const = 0;
+  // Lets what the far side sent reach the device's input queue without handing out events,
+  // as while the user-interface thread is busy.
+  virtual void letArrive(std::size_t count) = 0;
+  virtual bool runUntil(const std::function<bool()>& done, int limitMs) = 0;
+  virtual void runFor(int ms) = 0;
+};
+
+class FakeHarness : public SerialHarness {
+ public:
+  FakeHarness() { fake.existingPorts = {"COM7"}; }
+  SerialDevice& device() override { return fake; }
+  EventLoop& loop() override { return virtualLoop; }
+  void farSends(const Bytes& bytes) override { fake.arrive(bytes); }
+  Bytes farReceived() override { return fake.written(); }
+  int farSeesSpeed() override { return fake.speed(); }
+  void farHangsUp() override { fake.hangUp(); }
+  void unplug() override { fake.unplug(); }
+  void plugBackIn() override {
+    fake.plugIn();
+    fake.clearWrites();
+  }
+  bool deviceWatching() const override { return fake.isWatching(); }
+  // The fake queues arrivals ahead of their announcement, which is the same thing.
+  void letArrive(std::size_t) override {}
+  bool runUntil(const std::function<bool()>& done, int limitMs) override { return virtualLoop.runUntil(done, limitMs); }
+  void runFor(int ms) override { virtualLoop.advance(ms); }
+
+  VirtualEventLoop virtualLoop;
+  FakeSerialDevice fake{virtualLoop};
+};
+
+}  // namespace lumtor::doubles
+
+#ifdef _WIN32
+#include "tests/windows/far_line_harness.h"
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
-#include <functional>
-#include <memory>
-#include <ostream>
 #include <stdexcept>
-#include <string>
 #include <thread>
 
 #include "linux/line_speed.h"
 #include "linux/rfc2217_serial_device.h"
 #include "linux/termios_serial_device.h"
-#include "testing/fake_serial_device.h"
 #include "testing/poll_event_loop.h"
 #include "testing/temp_folder.h"
-#include "testing/virtual_event_loop.h"
 #include "tests/network/ser2net_process.h"
 
 namespace lumtor::doubles {
@@ -82,58 +144,6 @@ class PseudoTerminal {
  private:
   int master_ = -1;
   std::string slavePath_;
-};
-
-class SerialHarness {
- public:
-  virtual ~SerialHarness() = default;
-  virtual SerialDevice& device() = 0;
-  virtual EventLoop& loop() = 0;
-  // A name that opens the line to the far side, and one that opens nothing.
-  virtual std::string portName() const { return "COM7"; }
-  virtual std::string missingPortName() const { return "COM8"; }
-  // What opening the port's name gives once its adapter has been pulled out.
-  virtual int unpluggedOpenError() const { return ENOENT; }
-  virtual void farSends(const Bytes& bytes) = 0;
-  // Everything the far side has received so far.
-  virtual Bytes farReceived() = 0;
-  // The line speed as the far side sees it.
-  virtual int farSeesSpeed() = 0;
-  virtual void farHangsUp() = 0;
-  // The adapter is pulled out: the line hangs up and the port's name opens nothing.
-  virtual void unplug() = 0;
-  // The same adapter is plugged in again under the same name, with a fresh far side.
-  virtual void plugBackIn() = 0;
-  virtual bool deviceWatching() const = 0;
-  // Lets what the far side sent reach the device's input queue without handing out events,
-  // as while the user-interface thread is busy.
-  virtual void letArrive(std::size_t count) = 0;
-  virtual bool runUntil(const std::function<bool()>& done, int limitMs) = 0;
-  virtual void runFor(int ms) = 0;
-};
-
-class FakeHarness : public SerialHarness {
- public:
-  FakeHarness() { fake.existingPorts = {"COM7"}; }
-  SerialDevice& device() override { return fake; }
-  EventLoop& loop() override { return virtualLoop; }
-  void farSends(const Bytes& bytes) override { fake.arrive(bytes); }
-  Bytes farReceived() override { return fake.written(); }
-  int farSeesSpeed() override { return fake.speed(); }
-  void farHangsUp() override { fake.hangUp(); }
-  void unplug() override { fake.unplug(); }
-  void plugBackIn() override {
-    fake.plugIn();
-    fake.clearWrites();
-  }
-  bool deviceWatching() const override { return fake.isWatching(); }
-  // The fake queues arrivals ahead of their announcement, which is the same thing.
-  void letArrive(std::size_t) override {}
-  bool runUntil(const std::function<bool()>& done, int limitMs) override { return virtualLoop.runUntil(done, limitMs); }
-  void runFor(int ms) override { virtualLoop.advance(ms); }
-
-  VirtualEventLoop virtualLoop;
-  FakeSerialDevice fake{virtualLoop};
 };
 
 // A real device on a real pseudo-terminal whose master is the far side, on the poll loop.
@@ -225,6 +235,8 @@ inline std::unique_ptr<SerialHarness> makeHarness(DeviceKind kind) {
   return std::make_unique<PtyHarness>();
 }
 
+inline const DeviceKind kDeviceKinds[] = {DeviceKind::Fake, DeviceKind::PseudoTerminal, DeviceKind::Rfc2217};
+
 inline std::string kindName(DeviceKind kind) {
   switch (kind) {
     case DeviceKind::Fake: return "Fake";
@@ -236,3 +248,4 @@ inline std::string kindName(DeviceKind kind) {
 inline void PrintTo(DeviceKind kind, std::ostream* out) { *out << kindName(kind); }
 
 }  // namespace lumtor::doubles
+#endif

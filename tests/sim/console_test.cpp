@@ -1,4 +1,6 @@
-#include "sim/model/console.h"
+#include "sim/model/prompt.h"
+#include "sim/model/sim_options.h"
+#include "sim/model/text_input.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@ and stopped after it.
 
 Usage: command_line_under_wine_test.py LUMTOR_EXE SIMULATOR LINUX_LUMTOR [TEST...]
 """
+import glob
 import json
 import os
 import shutil
@@ -16,29 +17,13 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
+from simulator_process import Simulator  # noqa: E402
+
 PROGRAM, SIMULATOR, LINUX_PROGRAM = sys.argv[1], sys.argv[2], sys.argv[3]
 WINE = "/usr/lib/wine/wine64"
 PATIENCE = 30  # seconds; only a broken program makes a step wait this long
 SPEEDS = (115200, 57600, 38400, 230400)
-
-
-class Simulator:
-    """lumtor-sim linked as COM`number` in `prefix`, with its prompt on a pipe."""
-
-    def __init__(self, prefix, number, *options):
-        self.process = subprocess.Popen([SIMULATOR, "--prefix", prefix, "--com", str(number), *options],
-                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        link = os.path.join(prefix, "dosdevices", "com%d" % number)
-        deadline = time.monotonic() + PATIENCE
-        while not os.path.islink(link):
-            if time.monotonic() > deadline:
-                raise AssertionError("the simulator never linked " + link)
-            time.sleep(0.02)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(PATIENCE)
-        self.process.stdin.close()
 
 
 class WineCommandLine(unittest.TestCase):
@@ -70,7 +55,7 @@ class WineCommandLine(unittest.TestCase):
         self.registry("add", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM", "/v", device, "/t", "REG_SZ", "/d", port, "/f")
 
     def simulator(self, number, *options, usb=True):
-        simulator = Simulator(self.prefix, number, *options)
+        simulator = Simulator(SIMULATOR, self.prefix, number, *options, patience=PATIENCE)
         self.simulators.append(simulator)
         # A link made by hand is not in Wine's map of ports: it is written there as Windows would.
         self.list_in_serialcomm((r"\Device\VCP%d" if usb else r"\Device\Serial%d") % number, "COM%d" % number)
@@ -89,6 +74,10 @@ class WineCommandLine(unittest.TestCase):
         code, out, err = self.lumtor(*arguments, "--json", timeout=timeout)
         return code, [json.loads(line) for line in out.splitlines()], err
 
+    def records(self):
+        """The session records, in %LOCALAPPDATA%\\Lumtor of the prefix's user."""
+        return sorted(glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData", "Local", "Lumtor", "*")))
+
     def test_find_at_each_of_the_four_speeds(self):
         for number, speed in enumerate(SPEEDS, start=3):
             with self.subTest(speed=speed):
@@ -99,16 +88,20 @@ class WineCommandLine(unittest.TestCase):
                 self.assertEqual(found["speedFound"], speed)
                 self.assertEqual(found["banner"], "Comutadora Morvane CM-485 v3.0")
                 self.assertEqual(found["verdict"], "passed")
-        code, out, err = self.lumtor("find", "--port", "4", "--no-record")
+        self.assertEqual(self.records(), [])
+        code, out, err = self.lumtor("find", "--port", "4")
         self.assertEqual((code, out), (0, "COM4: found at 57600 bit/s: Comutadora Morvane CM-485 v3.0\nCOM4: passed\n"),
                          err)
+        [record] = self.records()
+        self.assertTrue(record.endswith(".gz"), record)
+        self.assertIn("COM4", subprocess.run(["zcat", record], capture_output=True, text=True, check=True).stdout)
 
     def test_commission_gives_the_json_of_the_linux_program(self):
         options = ("--baud", "57600", "--online", "1,3", "--keys", "3:ab")
         self.simulator(7, *options)
         linux_prefix = os.path.join(self.work, "linux-prefix")
         os.mkdir(linux_prefix)
-        linux_simulator = Simulator(linux_prefix, 7, *options)
+        linux_simulator = Simulator(SIMULATOR, linux_prefix, 7, *options, patience=PATIENCE)
         self.simulators.append(linux_simulator)
         arguments = ("commission", "--port", "COM7", "--seconds", "4", "--expect", "01,03", "--no-record", "--json")
         code, out, err = self.lumtor(*arguments)
@@ -165,7 +158,7 @@ class WineCommandLine(unittest.TestCase):
 
     def test_ctrl_c_ends_with_130_and_lets_the_port_go(self):
         self.simulator(3)
-        process = self.start("test", "--port", "COM3", "--seconds", "60", "--no-record", "--json")
+        process = self.start("test", "--port", "COM3", "--seconds", "60", "--json")
         time.sleep(6)
         process.send_signal(signal.SIGINT)  # Wine hands it to the console's handler as Ctrl-C
         out, err = process.communicate(timeout=PATIENCE)
@@ -173,6 +166,9 @@ class WineCommandLine(unittest.TestCase):
         [result] = [json.loads(line) for line in out.splitlines()]
         self.assertEqual(result["reasons"], ["interrupted in test mode"])
         self.assertEqual(result["steps"][-1], "closed COM3")
+        # The record was ended: a whole gzip stream.
+        [record] = self.records()
+        self.assertEqual(subprocess.run(["gzip", "-t", record]).returncode, 0)
         self.assertEqual(self.lumtor("find", "--port", "COM3", "--no-record")[0], 0)
 
     def test_list_shows_serialcomm_in_the_registrys_order(self):

@@ -1,8 +1,4 @@
-#include "linux/session_files_on_disk.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "portable/session_files_on_disk.h"
 
 #include <cerrno>
 #include <chrono>
@@ -11,21 +7,38 @@
 #include <filesystem>
 #include <system_error>
 
-namespace lumtor::linux_platform {
+namespace lumtor::portable {
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string reason(int error) { return std::generic_category().message(error); }
-}  // namespace
 
-std::string sessionRecordFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && *state == '/') return std::string(state) + "/Lumtor";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.local/state/Lumtor";
-  return {};
+std::string reason(int error) { return std::generic_category().message(error); }
+
+// Appending, binary; on Linux the file is not handed to the programs this one starts (Windows
+// hands a child only what it is told to).
+#ifdef _WIN32
+constexpr const char* kAppend = "ab";
+#else
+constexpr const char* kAppend = "abe";
+#endif
+
+std::tm localTime(std::time_t seconds) {
+  std::tm local{};
+#ifdef _WIN32
+  ::localtime_s(&local, &seconds);
+#else
+  ::localtime_r(&seconds, &local);
+#endif
+  return local;
 }
+
+std::int64_t epochMs(fs::file_time_type time) {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(file_clock::to_sys(time).time_since_epoch()).count();
+}
+
+}  // namespace
 
 SessionFilesOnDisk::SessionFilesOnDisk(std::string folder) : folder_(std::move(folder)), worker_([this] { run(); }) {}
 
@@ -36,27 +49,28 @@ SessionFilesOnDisk::~SessionFilesOnDisk() {
   }
   wake_.notify_one();
   worker_.join();
-  if (fd_ >= 0) ::close(fd_);
+  if (file_) std::fclose(file_);
 }
 
 CalendarTime SessionFilesOnDisk::now() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
+  using namespace std::chrono;
+  const std::int64_t ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  const std::time_t second = static_cast<std::time_t>(ms / 1000);
   // A busy line stamps thousands of record lines a second: the date and hour are worked out once
   // a second.
-  if (ts.tv_sec != localSecond_) {
-    ::localtime_r(&ts.tv_sec, &local_);
-    localSecond_ = ts.tv_sec;
+  if (second != localSecond_) {
+    local_ = localTime(second);
+    localSecond_ = second;
   }
   CalendarTime t;
-  t.epochMs = static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  t.epochMs = ms;
   t.year = local_.tm_year + 1900;
   t.month = local_.tm_mon + 1;
   t.day = local_.tm_mday;
   t.hour = local_.tm_hour;
   t.minute = local_.tm_min;
   t.second = local_.tm_sec;
-  t.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+  t.millisecond = static_cast<int>(ms % 1000);
   return t;
 }
 
@@ -64,10 +78,12 @@ std::vector<StoredRecord> SessionFilesOnDisk::list() {
   std::vector<StoredRecord> found;
   std::error_code error;
   for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
-    struct stat info {};
-    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    found.push_back({it->path().filename().string(), static_cast<std::uint64_t>(info.st_size),
-                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000});
+    std::error_code entryError;
+    if (!fs::is_regular_file(fs::symlink_status(it->path(), entryError))) continue;
+    const std::uintmax_t size = fs::file_size(it->path(), entryError);
+    const fs::file_time_type modified = fs::last_write_time(it->path(), entryError);
+    if (entryError) continue;  // gone meanwhile
+    found.push_back({it->path().filename().string(), static_cast<std::uint64_t>(size), epochMs(modified)});
   }
   return found;
 }
@@ -129,55 +145,55 @@ void SessionFilesOnDisk::run() {
 void SessionFilesOnDisk::perform(const Work& work) {
   switch (work.kind) {
     case Kind::Begin: {
-      if (fd_ >= 0) ::close(fd_);
+      if (file_) std::fclose(file_);
+      file_ = nullptr;
       compressor_.reset();
       currentBytes_ = 0;
       path_ = folder_ + "/" + work.text;
       std::error_code error;
       fs::create_directories(folder_, error);
       if (error) {
-        fd_ = -1;
         failed(folder_ + ": " + error.message());
         return;
       }
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-      if (fd_ < 0) failed(path_ + ": " + reason(errno));
-      if (fd_ >= 0 && work.text.ends_with(".gz")) compressor_ = std::make_unique<GzipWriter>();
+      errno = 0;
+      file_ = std::fopen(path_.c_str(), kAppend);
+      if (!file_) failed(path_ + ": " + reason(errno ? errno : EIO));
+      if (file_ && work.text.ends_with(".gz")) compressor_ = std::make_unique<GzipWriter>();
       return;
     }
     case Kind::Append:
-      if (fd_ >= 0) write(compressor_ ? compressor_->add(work.text) : work.text);
+      if (file_) write(compressor_ ? compressor_->add(work.text) : work.text);
       return;
     case Kind::End:
-      if (fd_ >= 0 && compressor_) write(compressor_->finish());
+      if (file_ && compressor_) write(compressor_->finish());
       compressor_.reset();
-      if (fd_ >= 0 && ::close(fd_) != 0) failed(path_ + ": " + reason(errno));
-      fd_ = -1;
+      if (file_ && std::fclose(file_) != 0) failed(path_ + ": " + reason(errno));
+      file_ = nullptr;
       return;
     case Kind::Remove: {
       std::string path = folder_ + "/" + work.text;
-      if (::unlink(path.c_str()) != 0 && errno != ENOENT) failed(path + ": " + reason(errno));
+      std::error_code error;
+      fs::remove(path, error);
+      if (error && error != std::errc::no_such_file_or_directory) failed(path + ": " + error.message());
       return;
     }
   }
 }
 
 void SessionFilesOnDisk::write(const std::string& bytes) {
-  // After a failure the rest of this file is dropped: it was reported once.
-  std::size_t done = 0;
-  while (fd_ >= 0 && done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      currentBytes_ += static_cast<std::uint64_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      failed(path_ + ": " + reason(n < 0 ? errno : ENOSPC));
-      ::close(fd_);
-      fd_ = -1;
-    }
+  // Each piece goes to the disk at once, so that a killed program leaves what it had. After a
+  // failure the rest of this file is dropped: it was reported once.
+  if (!file_) return;
+  errno = 0;
+  const std::size_t done = std::fwrite(bytes.data(), 1, bytes.size(), file_);
+  if (done == bytes.size() && std::fflush(file_) == 0) {
+    currentBytes_ += done;
+    return;
   }
+  failed(path_ + ": " + reason(errno ? errno : ENOSPC));
+  std::fclose(file_);
+  file_ = nullptr;
 }
 
 void SessionFilesOnDisk::failed(const std::string& what) {
@@ -185,4 +201,4 @@ void SessionFilesOnDisk::failed(const std::string& what) {
   if (failure_.empty()) failure_ = what;
 }
 
-}  // namespace lumtor::linux_platform
+}  // namespace lumtor::portable

@@ -1,11 +1,11 @@
-#include "linux/gzip_text.h"
+#include "portable/gzip_text.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace lumtor::linux_platform {
+namespace lumtor::portable {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string gunzip(std::string_view bytes, std::size_t maxBytes) {
   throw std::runtime_error("is damaged (" + std::string(z.msg ? z.msg : "gzip data") + ")");
 }
 
-}  // namespace lumtor::linux_platform
+}  // namespace lumtor::portable

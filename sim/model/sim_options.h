@@ -1,10 +1,6 @@
 #pragma once
-// The simulator's command line and its prompt: options that set up a switcher model, and the
-// commands a person types while it runs (keys on a terminal, terminals on and off, ESC 2.0...).
-// Texts typed here are UTF-8 and reach the device as Windows-1252 bytes; escapes give raw bytes.
-#include <optional>
+// The simulator's command line: options that set up a switcher model, and its help.
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,28 +47,5 @@ std::string versionText();
 
 // The Windows side of the machine as the options and environment say.
 std::string resolvePrefix(const SimOptions& options);
-
-// "05", "1,2,7", "0-3,9", "all", "none" into terminal numbers 0 to 10.
-std::optional<std::vector<int>> parseTerminalList(std::string_view text);
-// A terminal number 0 to 10 (one or two digits).
-std::optional<int> parseTerminal(std::string_view text);
-// UTF-8 text with the escapes \r \n \t \b \e \\ \xHH into the bytes a keyboard sends.
-std::optional<Bytes> parseKeys(std::string_view text);
-// Hexadecimal bytes, two digits each, blanks between them allowed: "1B", "1B00FF", "1b 00".
-std::optional<Bytes> parseHex(std::string_view text);
-// Bytes shown readably: printable text as it is, others as the escapes above.
-std::string showBytes(const Bytes& bytes);
-
-// The outcome of one line typed at the prompt.
-struct PromptOutcome {
-  std::string message;  // for the person at the prompt; may be empty
-  Bytes send;           // bytes put on the line now (KeyEvents, injected noise)
-  bool quit = false;
-};
-
-PromptOutcome runPromptCommand(std::string_view line, SwitcherModel& model);
-std::string promptHelp();
-// Settings, terminals and their displays, a few lines.
-std::string describe(const SwitcherModel& model);
 
 }  // namespace lumtor::sim
