@@ -151,6 +151,8 @@ void CommissioningRun::end() {
   testCountdown_.setEnabled(false);
   readBackLimit_.setEnabled(false);
   if (session_.bringUp.testModeShownRunning()) session_.bringUp.stopTestMode();
+  // Test mode cut short (Ctrl-C, a lost adapter, ESC 2.0) still ran for as long as it did.
+  if (testStartedMs_ && outcome_.testModeMs == 0) outcome_.testModeMs = loop_.nowMs() - *testStartedMs_;
   outcome_.exit = endingWith_;
   if (session_.port.Connected()) session_.bringUp.stop();
   if (onDone) onDone();
@@ -252,7 +254,7 @@ void CommissioningRun::shownRunning(bool running) {
 void CommissioningRun::testModeOver() {
   testTime_.setEnabled(false);
   testCountdown_.setEnabled(false);
-  outcome_.testModeMs = loop_.nowMs() - testStartedMs_;
+  outcome_.testModeMs = loop_.nowMs() - *testStartedMs_;
   step("test mode stopped after " + std::to_string(outcome_.testModeMs / 1000) + " s");
   session_.bringUp.stopTestMode();
   judgeTestMode();
@@ -308,7 +310,8 @@ InstallationReport CommissioningRun::report(SessionFacts facts) const {
   return makeReport(facts, session_.statistics, readClock(loop_), {}, outcome_.steps);
 }
 
-void CommissioningRun::messageBox(const Bytes& text, const Bytes&, MessageIcon) { say(cp1252ToUtf8(text)); }
+// What the window shows in a box (a record that cannot be written, say) is said on the error output.
+void CommissioningRun::messageBox(const Bytes& text, const Bytes&, MessageIcon) { quietFailure(cp1252ToUtf8(text)); }
 
 void CommissioningRun::writeRefused() {
   fail(RunExit::CheckFailed, "nothing was written: the switcher's settings to write were not known");

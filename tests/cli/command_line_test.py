@@ -213,6 +213,8 @@ class CommandLine(unittest.TestCase):
     def test_ctrl_c_during_test_mode(self):
         result = self.interrupted(7, "in test mode")
         self.assertIn("test mode started", result["steps"])
+        # Cut short, test mode still ran for a while, and its figures say how long.
+        self.assertGreater(result["testMode"]["seconds"], 0.5)
 
     def test_a_busy_port_is_told_with_its_holder(self):
         self.simulator(3)
@@ -227,6 +229,15 @@ class CommandLine(unittest.TestCase):
             holder.send_signal(signal.SIGTERM)
             holder.communicate(timeout=PATIENCE)
         self.assertEqual(holder.returncode, 130)
+
+    def test_a_record_that_cannot_be_written_is_said(self):
+        self.simulator(3)
+        with open(self.state, "w") as blocker:  # no folder can be made where this file stands
+            blocker.write("")
+        code, out, err = self.lumtor("find", "--port", "COM3")
+        self.assertEqual(code, 0, err)
+        self.assertIn("COM3: passed\n", out)
+        self.assertIn("Falha ao gravar o registro da sessão", err)
 
     def test_a_port_not_in_the_list_and_a_wrong_line(self):
         self.simulator(3)
