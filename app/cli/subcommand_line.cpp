@@ -52,7 +52,7 @@ void addTestOptions(CLI::App& command, TestValues& values, bool secondsNeeded) {
   if (secondsNeeded) seconds->required();
   command.add_option("--expect", values.expect, "terminals that must be on line, as 00,01,03")->type_name("LIST");
   command.add_option("--max-drops", values.maxDrops, "how often a terminal may drop off line (default 0)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(CLI::Range(0, 1000000))
       ->type_name("K");
 }
 

@@ -170,12 +170,17 @@ void CommissioningRun::tryingSpeed(const SwitcherSpeed& speed) {
 
 void CommissioningRun::found(bool afterWrite) {
   step("found at " + std::to_string(session_.port.lineSpeed()) + " bit/s");
-  if (afterWrite) return;  // the read-back follows; the speed found stays the one before the write
+  if (afterWrite) {
+    // The read-back follows; the speed found stays the one before the write.
+    say("found again at " + std::to_string(session_.port.lineSpeed()) + " bit/s; reading the settings back");
+    return;
+  }
   outcome_.banner = identificationText(session_.bringUp.banner());
   outcome_.speedFound = session_.port.lineSpeed();
   switch (plan_.goal) {
     case RunGoal::Find: pass(); break;
     case RunGoal::Read:
+      say("reading the settings");
       readBackLimit_.setEnabled(true);
       session_.bringUp.readSettings();
       break;

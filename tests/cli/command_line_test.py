@@ -223,8 +223,10 @@ class CommandLine(unittest.TestCase):
             time.sleep(1)
             code, out, err = self.lumtor("find", "--port", "COM3", "--no-record")
             self.assertEqual(code, 3, out)
-            self.assertIn("COM3: failed: Falha ao abrir a porta COM3\n", out)
+            self.assertIn("COM3: failed: Falha ao abrir a porta COM3 ", out)
             self.assertIn("lumtor", out)
+            # The reason with its advice is one line of the port's, as every line of the output.
+            self.assertTrue(all(line.startswith("COM3: ") for line in out.splitlines()), out)
         finally:
             holder.send_signal(signal.SIGTERM)
             holder.communicate(timeout=PATIENCE)
