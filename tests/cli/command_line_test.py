@@ -248,6 +248,10 @@ class CommandLine(unittest.TestCase):
         code, out, err = self.lumtor("write", "--port", "COM3", "--baud", "9600")
         self.assertEqual(code, 2)
         self.assertIn("--baud", err)
+        # What was not expected is named as it was typed.
+        code, out, err = self.lumtor("find", "--seconds", "5")
+        self.assertEqual(code, 2)
+        self.assertIn("not expected: --seconds 5;", err)
 
     def test_bash_completion(self):
         self.simulator(3)
