@@ -44,6 +44,9 @@ void FakeSerialDevice::open(const std::string& portName) {
 
 void FakeSerialDevice::applyLineSettings(int bitsPerSecond) {
   if (hungUp_) throw gone("Unable to apply the line settings");
+  if (refusedSpeeds.count(bitsPerSecond) != 0) {
+    throw EComPort("Unable to apply the line settings", failure(EINVAL, openedName_, bitsPerSecond));
+  }
   if (settingsError) {
     throw EComPort("Unable to apply the line settings", failure(settingsError, openedName_, bitsPerSecond));
   }

@@ -74,6 +74,8 @@ class FakeSerialDevice : public SerialDevice {
   int writeError = 0;
   int readError = 0;
   int countError = 0;
+  // Speeds the port cannot run, as a built-in UART refuses 230400 bit/s (EINVAL).
+  std::set<int> refusedSpeeds;
   // How many bytes of each write go out before its time runs out (a short count); none: all.
   std::optional<std::size_t> writeTakes;
 

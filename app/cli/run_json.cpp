@@ -85,6 +85,7 @@ json runJson(const std::string& subcommand, const CommissioningRun& run) {
           {"exitCode", static_cast<int>(outcome.exit)},
           {"reasons", outcome.reasons},
           {"speedFound", outcome.speedFound ? json(*outcome.speedFound) : json(nullptr)},
+          {"speedsSkipped", outcome.speedsSkipped},
           {"banner", nullWhenEmpty(outcome.banner)},
           {"settingsWritten", settingsJson(outcome.written)},
           {"settingsReadBack", settingsJson(outcome.readBack)},

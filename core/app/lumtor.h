@@ -83,6 +83,7 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   // BringUpListener
   void tryingSpeed(const SwitcherSpeed& speed) override;
   void passUnanswered() override;
+  void speedRefused(const SwitcherSpeed& speed, const std::string& failure) override;
   void replied(const Bytes& reply) override;
   void found(bool afterWrite) override;
   void cancelled() override;

@@ -20,6 +20,11 @@ void mirrorKey(Memo& log, char key) {
 
 void Lumtor::tryingSpeed(const SwitcherSpeed& speed) { form_.mmLog.addLine(timeStamp() + speed.searchLogText); }
 
+void Lumtor::speedRefused(const SwitcherSpeed& speed, const std::string&) {
+  form_.mmLog.addLine(timeStamp() + " - A porta " + session_.port.Port + " não aceita "_cp + std::to_string(speed.bitsPerSecond) +
+                      " bit/s: a busca segue sem essa velocidade.");
+}
+
 void Lumtor::passUnanswered() { form_.mmLog.clear(); }
 
 void Lumtor::replied(const Bytes& reply) {

@@ -99,6 +99,16 @@ void CommissioningRun::start() {
   session_.bringUp.find();
 }
 
+void CommissioningRun::refuse(RunExit exit, std::string reason) {
+  fail(exit, std::move(reason));
+  endSoon(exit);
+}
+
+void CommissioningRun::reportFailed(const std::string& reason) {
+  outcome_.reasons.push_back("the report was not written: " + reason);
+  outcome_.exit = worstOf(outcome_.exit, RunExit::CheckFailed);
+}
+
 void CommissioningRun::noteDevice() {
   try {
     if (auto entry = listedEntryOf(ports_, plan_.port)) outcome_.entry = std::move(*entry);
@@ -157,10 +167,10 @@ void CommissioningRun::tryingSpeed(const SwitcherSpeed& speed) {
 }
 
 void CommissioningRun::found(bool afterWrite) {
+  step("found at " + std::to_string(session_.port.lineSpeed()) + " bit/s");
+  if (afterWrite) return;  // the read-back follows; the speed found stays the one before the write
   outcome_.banner = identificationText(session_.bringUp.banner());
   outcome_.speedFound = session_.port.lineSpeed();
-  step("found at " + std::to_string(session_.port.lineSpeed()) + " bit/s");
-  if (afterWrite) return;  // the read-back follows
   switch (plan_.goal) {
     case RunGoal::Find: pass(); break;
     case RunGoal::Read:
@@ -171,6 +181,13 @@ void CommissioningRun::found(bool afterWrite) {
     case RunGoal::Write:
     case RunGoal::Commission: break;  // the bring-up's automatic write is due one wait later
   }
+}
+
+void CommissioningRun::speedRefused(const SwitcherSpeed& speed, const std::string& failure) {
+  outcome_.speedsSkipped.push_back(speed.bitsPerSecond);
+  step("skipped " + std::to_string(speed.bitsPerSecond) + " bit/s, which the port cannot run");
+  quietFailure("the port cannot run " + std::to_string(speed.bitsPerSecond) + " bit/s (" + failure +
+               "); the search goes on without it");
 }
 
 void CommissioningRun::cancelled() {

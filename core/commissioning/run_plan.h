@@ -38,7 +38,8 @@ struct RunOutcome {
   std::vector<std::string> reasons;  // one sentence each, why the run did not pass
   std::vector<std::string> steps;    // what was done, in order
   SerialPortEntry entry;  // the port as the list shows it; its device empty when not listed
-  std::optional<int> speedFound;  // bit/s
+  std::optional<int> speedFound;  // bit/s, where the switcher was found first
+  std::vector<int> speedsSkipped;  // bit/s the port cannot run, left out of the search
   std::string banner;             // the switcher's identification, one line
   std::optional<SwitcherSettings> written;
   std::optional<SwitcherSettings> readBack;

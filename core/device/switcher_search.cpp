@@ -1,5 +1,7 @@
 #include "core/device/switcher_search.h"
 
+#include <cerrno>
+
 #include "core/device/commands.h"
 
 namespace lumtor {
@@ -32,6 +34,7 @@ void SwitcherSearch::fresh() {
 
 void SwitcherSearch::start(bool fixedSpeed) {
   fresh();
+  refused_.fill(false);
   active_ = true;
   timer_.setInterval(kFirstTickMs);
   if (!fixedSpeed) {
@@ -100,9 +103,27 @@ void SwitcherSearch::tick() {
 }
 
 void SwitcherSearch::sendIdentify() {
-  const SwitcherSpeed& speed = kSwitcherSpeeds[static_cast<std::size_t>(step_ / 2)];
+  const auto index = static_cast<std::size_t>(step_ / 2);
+  const SwitcherSpeed& speed = kSwitcherSpeeds[index];
+  // A speed the line refused keeps its place in the pass, with nothing sent: the waits stay as
+  // they are for the speeds that remain.
+  if (refused_[index]) {
+    ++step_;
+    reply_.clear();
+    return;
+  }
   progress_.tryingSpeed(speed);
-  setPortSpeed(line_.port(), speed);
+  try {
+    setPortSpeed(line_.port(), speed);
+  } catch (const EComPort& failure) {
+    if (failure.linuxError() != EINVAL) throw;
+    refused_[index] = true;
+    if (notes_) notes_->note(record::StateChange::SpeedRefused, std::to_string(speed.bitsPerSecond));
+    progress_.speedRefused(speed, failure.what());
+    ++step_;
+    reply_.clear();
+    return;
+  }
   if (notes_) notes_->note(record::StateChange::SpeedTried, std::to_string(line_.port().lineSpeed()));
   ++step_;
   reply_.clear();

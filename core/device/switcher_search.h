@@ -2,6 +2,7 @@
 // The search for the switcher: "V" at each of the four speeds, a longer wait at each pass, up to
 // three passes. What follows a hit is its owner's to say: the search may hold the line for one
 // more wait, and then ask for the write.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,9 @@ class SearchProgress {
   virtual void replied(const Bytes&) {}
   // "Cancelar", or something that is no switcher answered: the search ends here.
   virtual void cancelled() = 0;
+  // The port cannot run `speed` (`failure` says why): the search goes on without it, and says
+  // so once.
+  virtual void speedRefused(const SwitcherSpeed& speed, const std::string& failure) = 0;
 };
 
 // What the search's owner acts on.
@@ -102,6 +106,7 @@ class SwitcherSearch : public LineHolder {
   int waitMs_ = 0;  // the interval from the second tick on
   bool writeAfterHold_ = false;
   Bytes banner_;
+  std::array<bool, kSwitcherSpeeds.size()> refused_{};  // speeds this port's line cannot run
   bool idleTickDue_ = false;
 };
 

@@ -234,6 +234,7 @@ std::string_view wordOf(StateChange change) {
     case StateChange::TestModeStarted: return "test-mode-started";
     case StateChange::TestModeStopped: return "test-mode-stopped";
     case StateChange::QuietFailure: return "quiet-failure";
+    case StateChange::SpeedRefused: return "speed-refused";
   }
   return "?";
 }

@@ -36,6 +36,7 @@ inline constexpr std::string_view kPlainFileExtension = ".log";
 enum class StateChange {
   SearchStarted, SpeedTried, Found, Written, ReadBack, TestModeStarted, TestModeStopped,
   QuietFailure,  // a failure the window did not show
+  SpeedRefused,  // the line cannot run a speed; the search goes on without it
 };
 enum class LogChange { Added, Set, InsertedAtTop, LastCharacterRemoved, Cleared };
 enum class EventKind { Open, Close, Speed, Sent, Received, Log, State, Grid };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace lumtor {
 
@@ -29,14 +30,27 @@ int bitsPerSecond(BaudRate rate, int customBaudRate) {
 
 void ComPort::setBaudRate(BaudRate rate) {
   if (rate == baudRate_) return;
-  baudRate_ = rate;
-  if (connected_) applySpeed();
+  const BaudRate before = std::exchange(baudRate_, rate);
+  if (!connected_) return;
+  try {
+    applySpeed();
+  } catch (...) {
+    // A speed the line refused is not the line's: it keeps running at the one before.
+    baudRate_ = before;
+    throw;
+  }
 }
 
 void ComPort::setCustomBaudRate(int speed) {
   if (speed == customBaudRate_) return;
-  customBaudRate_ = speed;
-  if (connected_) applySpeed();
+  const int before = std::exchange(customBaudRate_, speed);
+  if (!connected_) return;
+  try {
+    applySpeed();
+  } catch (...) {
+    customBaudRate_ = before;
+    throw;
+  }
 }
 
 void ComPort::applySpeed() {

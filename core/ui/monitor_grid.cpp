@@ -37,13 +37,20 @@ Bytes FormatMonitorData(TextLines& log, const Bytes& data) {
   return result;
 }
 
+// Each cell is set once to what the reset leaves in it, so that only the cells that change are
+// told (and recorded): a reset of a grid that shows nothing new adds nothing to the session record.
 void ResetMonitorGrid(Grid& grid) {
-  for (int column = 0; column < grid.columns(); ++column) grid.clearColumn(column);
-  grid.setCell(0, 0, "ID");
-  grid.setCell(1, 0, "Status");
-  grid.setCell(2, 0, "Dados");
-  for (int address = 0; address <= kMonitorLastTerminal; ++address) {
-    grid.setCell(0, monitorRowOf(address), zeroPadded(address, 2));
+  const Bytes headings[] = {"ID", "Status", "Dados"};
+  for (int row = 0; row < grid.rows(); ++row) {
+    for (int column = 0; column < grid.columns(); ++column) {
+      Bytes text;
+      if (row == 0 && column < 3) {
+        text = headings[column];
+      } else if (column == 0 && row <= monitorRowOf(kMonitorLastTerminal)) {
+        text = zeroPadded(row - 1, 2);
+      }
+      grid.setCell(column, row, std::move(text));
+    }
   }
 }
 

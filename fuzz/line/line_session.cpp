@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,7 +75,10 @@ std::string playScript(std::string_view script) {
   if (trace) std::fprintf(stderr, "settings %d\n", reader.settings());
   while (auto step = reader.next()) {
     if (trace) std::fprintf(stderr, "%s\n", describe(*step).c_str());
-    if (!session.play(*step)) return session.broken();
+    if (!session.play(*step)) {
+      if (trace) std::fprintf(stderr, "%s", session.recordSummary().c_str());
+      return session.broken();
+    }
   }
   session.finish();
   return session.broken();
@@ -298,6 +302,27 @@ bool LineSession::checkWrites() {
     if (commandsIn(write.bytes, fill).empty()) return fail("\"" + shown(write.bytes) + "\" is none of the commands");
   }
   return true;
+}
+
+// How many lines and bytes of each kind the session record holds, for a reproducer's run.
+std::string LineSession::recordSummary() const {
+  std::map<std::string, std::pair<std::size_t, std::size_t>> kinds;
+  for (const auto& [name, file] : files_.files) {
+    for (std::size_t at = 0; at < file.content.size();) {
+      std::size_t end = std::min(file.content.find('\n', at), file.content.size());
+      const std::string line = file.content.substr(at, end - at);
+      const std::size_t word = line.find(' ');
+      const std::string kind = word == std::string::npos ? line : line.substr(word + 1, line.find(' ', word + 1) - word - 1);
+      ++kinds[kind].first;
+      kinds[kind].second += end - at + 1;
+      at = end + 1;
+    }
+  }
+  std::string summary;
+  for (const auto& [kind, count] : kinds) {
+    summary += "record: " + kind + " " + std::to_string(count.first) + " lines, " + std::to_string(count.second) + " bytes\n";
+  }
+  return summary;
 }
 
 std::size_t LineSession::recordBytes() const {

@@ -3,15 +3,17 @@
 // line fuzzer (a control is reached, as the technician reaches it, only on the page that shows
 // it), with the rules that every input must keep checked after each step:
 // - every write is one of the command forms (command_forms.h), at one of the four speeds (or at
-//   the port's start speed before any speed was set, see lineSpeed); a key
-//   typed on the communication page goes out alone, as that key;
+//   the port's start speed before any speed was set, see lineSpeed); a key typed on the
+//   communication page goes out alone, as that key;
 // - the log, the communication screen, the monitor grid, the session record and the memory in
 //   use stay within the bounds below;
 // - virtual time keeps running: a pause reaches its end, and no moment runs more events than
 //   kEventsAtOneMoment (a timer that fires again at once, a notification that brings itself back);
+//   a handler that hangs is libFuzzer's timeout (10 s an input in tools/run-fuzz.sh), and a nested
+//   wait cannot be written (the loop the program sees has no way to pump);
 // - the window shows what the activities do: the status bar's connection text and the open
-//   port, the port page's and test mode's buttons; the search's and test mode's timers stop within
-//   their longest wait once the port is closed;
+//   port, the port page's and test mode's buttons; test mode polls only with its "Parar" enabled,
+//   and the search's and test mode's timers stop once the tick due at the port's close has run;
 // - after "Parar" and the window's close the port is closed and no timer ticks again but the port
 //   list's refresh and a read-back still missing a value (see finish).
 #include <cstdint>
@@ -56,6 +58,7 @@ class LineSession : doubles::FakeSerialDevice::FarSide {
   bool play(const ScriptStep& step);
   bool finish();
   const std::string& broken() const { return broken_; }
+  std::string recordSummary() const;
 
  private:
   void received(const Bytes& bytes, int bitsPerSecond) override;

@@ -148,7 +148,7 @@ TEST_F(Commissioning, WriteSendsTheGivenValueAndTheDefaultsForTheRestThenFindsAn
   ASSERT_TRUE(outcome.written && outcome.readBack);
   EXPECT_EQ(outcome.written->summary(), "230400, 345 kbps, ESC - V3.0");
   EXPECT_EQ(outcome.readBack->summary(), "230400, 345 kbps, ESC - V3.0");
-  EXPECT_EQ(outcome.speedFound, 230400);
+  EXPECT_EQ(outcome.speedFound, 115200) << "where it was found, before the write moved it";
   EXPECT_EQ(line.model().bitsPerSecond(), 230400);
 }
 
@@ -275,6 +275,38 @@ TEST(SameChain, CommissionAndTheWindowsAutomaticChainAreTheSameOnTheLine) {
 
   ASSERT_GT(windowLine.heard.size(), 20u);
   EXPECT_EQ(commandLine.heard, windowLine.heard);
+}
+
+}  // namespace
+}  // namespace lumtor::doubles
+
+namespace lumtor::doubles {
+namespace {
+
+// A built-in UART runs no 230400 bit/s: the search goes on at the speeds it can run, says so
+// once, and finds a switcher that answers only in the second pass.
+class RefusingPort : public Commissioning, public RunProgress {
+ protected:
+  void progress(const std::string&, const std::string&) override {}
+  void failedQuietly(const std::string& port, const std::string& text) override { told.push_back(port + ": " + text); }
+  std::vector<std::string> told;
+};
+
+TEST_F(RefusingPort, IsSearchedAtEverySpeedItCanRun) {
+  serial.refusedSpeeds = {230400};
+  line.model().setSerialSpeedIndex(0);  // 57600, answering too late for the first pass
+  line.model().replyDelayMs = 1500;
+  RunPlan plan = planFor(RunGoal::Find);
+  run_ = std::make_unique<CommissioningRun>(plan, serial, loop, ports, nullptr, this);
+  run_->onDone = [this] { ++ended; };
+  run_->start();
+  const RunOutcome& outcome = finish();
+  EXPECT_EQ(outcome.exit, RunExit::Passed) << (outcome.reasons.empty() ? "" : outcome.reasons[0]);
+  EXPECT_EQ(outcome.speedFound, 57600);
+  EXPECT_EQ(outcome.speedsSkipped, std::vector<int>{230400});
+  ASSERT_EQ(told.size(), 1u) << "said once, not at every pass";
+  EXPECT_NE(told[0].find("COM3: the port cannot run 230400 bit/s"), std::string::npos) << told[0];
+  for (const HeardLine::Heard& heard : line.heard) EXPECT_NE(heard.bitsPerSecond, 230400);
 }
 
 }  // namespace

@@ -116,6 +116,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "Conectado [COM3 : 115.200]", 115200}),
     NameFromWhat());
 
+TEST_F(LocateTest, ASpeedThePortCannotRunIsSaidOnceAndTheSearchGoesOnWithoutIt) {
+  rig.serial.refusedSpeeds = {230400};
+  device.speed = 57600;
+  device.identifyReply = {{"xx T.Vorn Comut 2.1\r\n", 1500}};  // too late for the first pass
+  clickIniciar();
+  at(7149);
+  EXPECT_EQ(logLines(), (std::vector<Bytes>{stampAt(150) + " - Localizando a 115200",
+                                            stampAt(2150) + " - Localizando a 57600",
+                                            stampAt(4150) + " - Localizando a 38400",
+                                            stampAt(6150) + " - Localizando a 230400",
+                                            stampAt(6150) + " - A porta COM3 não aceita 230400 bit/s: a busca segue sem essa velocidade."_cp}));
+  // Found at 57600 in the second pass, the port open at that speed, no error box.
+  at(15000);
+  EXPECT_TRUE(rig.dialogs.errorReports.empty());
+  EXPECT_TRUE(lineOpen());
+  EXPECT_EQ(rig.serial.speed(), 57600);
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPageConfiguracao);
+  for (const auto& heard : device.heard) EXPECT_NE(heard.bitsPerSecond, 230400);
+}
+
 TEST_F(LocateTest, LateReplyOfThePreviousSpeedIsThrownAwayBeforeTheNextSend) {
   device.identifyReply = {{"Comutadora Morvane", 1500}};
   clickIniciar();
@@ -500,8 +520,10 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, VanishTest,
     ::testing::Values(VanishCase{"write fails", &FakeSerialDevice::writeError, EIO,
                                  "Unable to write to com port (win error code: 1167)", 2150},
-                      VanishCase{"speed refused", &FakeSerialDevice::settingsError, EINVAL,
-                                 "Unable to apply the line settings (win error code: 87)", 2150},
+                      // A speed the line cannot run (EINVAL) is left out instead (see above); any
+                      // other failure of a speed change ends the search.
+                      VanishCase{"speed change fails", &FakeSerialDevice::settingsError, EIO,
+                                 "Unable to apply the line settings (win error code: 1167)", 2150},
                       VanishCase{"read fails", &FakeSerialDevice::readError, EIO,
                                  "Unable to read from com port (win error code: 1167)", 4150,
                                  "Recepção interrompida: falha na porta COM3 - "},

@@ -32,6 +32,14 @@ const FoundFault kFoundFaults[] = {
      ScriptWriter(kAutoWrite | kAutoTest | kSimulator)
          .click(Click::Iniciar).pause(516).click(Click::Parar).typeText(Field::Port, "\x03\x01").page(3).pause(1000)
          .script()},
+    // Reset clicked over and over on a quiet grid: every click recorded the grid's headings and
+    // addresses again, and the record outgrew its bound within seconds.
+    {"ResetsOfAQuietGridFilledTheRecord", [] {
+       ScriptWriter w(kSimulator);
+       w.click(Click::Iniciar).pause(2000);
+       for (int i = 0; i < 100; ++i) w.click(Click::Reset);
+       return w.pause(300).script();
+     }()},
 };
 
 TEST(LineFuzzerFoundFaults, EachPlaysWithoutBreakingARule) {

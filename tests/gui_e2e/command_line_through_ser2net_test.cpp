@@ -69,7 +69,7 @@ TEST_F(CommandLineThroughSer2net, CommissionWritesReadsBackAndTestsThroughTheDec
   EXPECT_EQ(done.exitCode, 0) << done.output;
   for (const std::string& part : {std::string("\"verdict\":\"passed\""), std::string("\"port\":\"COM20\""),
                                   "\"device\":\"" + server->address() + "\"", std::string("\"found at 57600 bit/s\""),
-                                  std::string("\"found at 115200 bit/s\""), std::string("\"speedFound\":115200")}) {
+                                  std::string("\"found at 115200 bit/s\""), std::string("\"speedFound\":57600")}) {
     EXPECT_NE(done.output.find(part), std::string::npos) << part << "\n" << done.output;
   }
 }

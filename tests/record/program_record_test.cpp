@@ -92,6 +92,28 @@ TEST_F(ProgramRecordTest, ASessionFromIniciarToTestModeLeavesEveryByteAndEverySt
   EXPECT_NE(std::find(log.begin(), log.end(), "Gravação enviada...Aguarde!\r\n"_cp), log.end());
 }
 
+// A reset of the monitor grid records the cells it changes, not the headings and addresses it
+// leaves as they were: a Reset clicked again and again does not fill the record.
+TEST_F(ProgramRecordTest, AResetOfTheMonitorGridRecordsOnlyTheCellsItChanges) {
+  switcher.model.setAllOnline(true);
+  rig.start();
+  form().edPorta.setText("COM3");
+  form().pcPaginas.userSelect(MainForm::kPageModoTeste);
+  form().btnIniciaModoTeste.userClick();
+  ASSERT_TRUE(rig.loop.runUntil([&] { return form().sgMonitor.cell(1, 11) == "ON"; }, 5000));
+  auto gridLines = [&] {
+    rig.loop.advance(SessionRecorder::kFlushIntervalMs);
+    return details(files.begun.at(0), EventKind::Grid).size();
+  };
+  const std::size_t polled = gridLines();
+  form().btnPararModoTeste.userClick();  // the port stays open, the grid is reset
+  EXPECT_EQ(gridLines(), polled + 11) << "the eleven statuses emptied";
+  form().pcPaginas.userSelect(MainForm::kPageConfiguracao);
+  form().btnRestStatus.userClick();
+  form().btnRestStatus.userClick();
+  EXPECT_EQ(gridLines(), polled + 11);
+}
+
 TEST_F(ProgramRecordTest, EachOpeningOfThePortHasARecordOfItsOwn) {
   rig.start();
   for (const char* port : {"COM3", "COM5"}) {
