@@ -13,33 +13,53 @@
 namespace lumtor::cli {
 namespace {
 
-// Progress goes to a terminal only, one line a port, so that a script's standard error stays
-// for what went wrong.
+// Progress goes to a terminal only, so that a script's standard error stays for what went wrong:
+// one status line, redrawn in place, with what each port is doing now.
 class TerminalProgress : public RunProgress {
  public:
-  TerminalProgress(bool onePort, bool shown) : onePort_(onePort), shown_(shown) {}
-  ~TerminalProgress() override {
-    if (shown_ && onePort_ && pending_) std::fputs("\r\033[K", stderr);
-  }
+  explicit TerminalProgress(bool shown) : shown_(shown) {}
+  ~TerminalProgress() override { clear(); }
   void progress(const std::string& port, const std::string& text) override {
     if (!shown_) return;
-    if (onePort_) {
-      std::fprintf(stderr, "\r\033[K%s: %s", port.c_str(), text.c_str());
-      pending_ = true;
+    auto found = std::find_if(now_.begin(), now_.end(), [&](const auto& p) { return p.first == port; });
+    if (found == now_.end()) {
+      now_.emplace_back(port, text);
     } else {
-      std::fprintf(stderr, "%s: %s\n", port.c_str(), text.c_str());
+      found->second = text;
     }
+    redraw();
   }
   void failedQuietly(const std::string& port, const std::string& text) override {
-    if (shown_ && onePort_ && pending_) std::fputs("\r\033[K", stderr);
-    pending_ = false;
+    clear();
     std::fprintf(stderr, "%s: %s\n", port.c_str(), text.c_str());
+    redraw();
   }
+  // `port` has ended: its result is printed on a line of its own, and it leaves the status line.
+  void ended(const std::string& port) {
+    clear();
+    std::erase_if(now_, [&](const auto& p) { return p.first == port; });
+  }
+  void resume() { redraw(); }
 
  private:
-  bool onePort_;
+  void clear() {
+    if (shown_ && drawn_) std::fputs("\r\033[K", stderr);
+    drawn_ = false;
+  }
+  void redraw() {
+    if (!shown_ || now_.empty()) return;
+    std::string line;
+    for (const auto& [port, text] : now_) line += (line.empty() ? "" : " | ") + port + ": " + text;
+    // Never wider than a terminal's line, or the next redraw could not take it back.
+    if (line.size() > 79) line = line.substr(0, 76) + "...";
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
   bool shown_;
-  bool pending_ = false;
+  bool drawn_ = false;
+  std::vector<std::pair<std::string, std::string>> now_;  // each running port and what it does
 };
 
 // The report of each port: "OUT.pdf" for one, "OUT-COM3.pdf" and so on for several.
@@ -149,13 +169,14 @@ int runSubcommandOn(const SubcommandLine& line, SubcommandHost& host) {
     const std::vector<PortAsked> ports = portsToUse(line, source, problem);
     if (ports.empty()) return fail(RunExit::PortNotOpened, problem);
 
-    TerminalProgress progress(ports.size() == 1, host.errorsOnTerminal());
+    TerminalProgress progress(host.errorsOnTerminal());
     std::vector<std::unique_ptr<CommissioningRun>> runs;
     std::size_t running = ports.size();
     RunExit worst = RunExit::Passed;
     // Each port's outcome (and report) is given the moment that port ends, whatever became of
     // another's; the exit is the worst of them.
     const auto ended = [&](CommissioningRun& run) {
+      progress.ended(run.plan().port);
       try {
         // The report is written before the verdict is given, so that the verdict tells its failure.
         std::string reportWritten;
@@ -179,6 +200,7 @@ int runSubcommandOn(const SubcommandLine& line, SubcommandHost& host) {
         worst = worstOf(worst, RunExit::CheckFailed);
       }
       worst = worstOf(worst, run.outcome().exit);
+      progress.resume();
       if (--running == 0) host.quit();
     };
     for (const PortAsked& port : ports) {

@@ -107,7 +107,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   RunExit endingWith_ = RunExit::Passed;
   int pass_ = 1;
   int secondsLeft_ = 0;
-  std::int64_t testStartedMs_ = 0;
+  std::optional<std::int64_t> testStartedMs_;
   bool done_ = false;
 };
 

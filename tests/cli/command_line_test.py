@@ -213,6 +213,8 @@ class CommandLine(unittest.TestCase):
     def test_ctrl_c_during_test_mode(self):
         result = self.interrupted(7, "in test mode")
         self.assertIn("test mode started", result["steps"])
+        # Cut short, test mode still ran for a while, and its figures say how long.
+        self.assertGreater(result["testMode"]["seconds"], 0.5)
 
     def test_a_busy_port_is_told_with_its_holder(self):
         self.simulator(3)
@@ -221,12 +223,23 @@ class CommandLine(unittest.TestCase):
             time.sleep(1)
             code, out, err = self.lumtor("find", "--port", "COM3", "--no-record")
             self.assertEqual(code, 3, out)
-            self.assertIn("COM3: failed: Falha ao abrir a porta COM3\n", out)
+            self.assertIn("COM3: failed: Falha ao abrir a porta COM3 ", out)
             self.assertIn("lumtor", out)
+            # The reason with its advice is one line of the port's, as every line of the output.
+            self.assertTrue(all(line.startswith("COM3: ") for line in out.splitlines()), out)
         finally:
             holder.send_signal(signal.SIGTERM)
             holder.communicate(timeout=PATIENCE)
         self.assertEqual(holder.returncode, 130)
+
+    def test_a_record_that_cannot_be_written_is_said(self):
+        self.simulator(3)
+        with open(self.state, "w") as blocker:  # no folder can be made where this file stands
+            blocker.write("")
+        code, out, err = self.lumtor("find", "--port", "COM3")
+        self.assertEqual(code, 0, err)
+        self.assertIn("COM3: passed\n", out)
+        self.assertIn("Falha ao gravar o registro da sessão", err)
 
     def test_a_port_not_in_the_list_and_a_wrong_line(self):
         self.simulator(3)
@@ -235,6 +248,10 @@ class CommandLine(unittest.TestCase):
         code, out, err = self.lumtor("write", "--port", "COM3", "--baud", "9600")
         self.assertEqual(code, 2)
         self.assertIn("--baud", err)
+        # What was not expected is named as it was typed.
+        code, out, err = self.lumtor("find", "--seconds", "5")
+        self.assertEqual(code, 2)
+        self.assertIn("not expected: --seconds 5;", err)
 
     def test_bash_completion(self):
         self.simulator(3)
