@@ -19,17 +19,17 @@
 #include "core/app/lumtor.h"
 #include "core/settings/network_ports_setting.h"
 #include "core/settings/settings_location.h"
+#include "linux/any_port_device.h"
 #include "linux/com_db_file.h"
 #include "linux/com_name_book.h"
-#include "linux/either_serial_device.h"
 #include "linux/end_request_watch.h"
-#include "linux/network_port_source.h"
 #include "linux/opener_processes.h"
 #include "linux/posix_file_system.h"
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
 #include "linux/termios_serial_device.h"
 #include "linux/user_name.h"
+#include "portable/network_port_source.h"
 #include "qt/font_preload.h"
 #include "qt/loop_pause_probe.h"
 #include "qt/main_window.h"
@@ -123,13 +123,13 @@ int main(int argc, char** argv) {
   locations.computerName = linux_platform::hostName();
 
   // The network ports declared in the settings file open through the device server.
-  linux_platform::NetworkPortBook networkPorts(loadNetworkPorts(files, settings.file));
+  portable::NetworkPortBook networkPorts(loadNetworkPorts(files, settings.file));
   for (const std::string& line : networkPorts.rejected()) {
     std::fprintf(stderr, "lumtor: %s, [PortasRede]: linha ignorada, não declara COMn=rfc2217://servidor:porta: %s\n",
                  settings.file.c_str(), line.c_str());
   }
   linux_platform::AnyPortDevice serial(loop, names, networkPorts);
-  linux_platform::NetworkPortSource ports(localPorts, networkPorts);
+  portable::NetworkPortSource ports(localPorts, networkPorts);
 
   Platform platform{loop, serial.either, dialogs, launcher, files, ports, comDb, windows, locations};
   qt_ui::QtReportPrinter reports;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -17,28 +16,8 @@ namespace lumtor::linux_platform {
 
 namespace {
 
-// Digits without a leading zero, 1 up to INT_MAX; anything else is no number.
-int parsePortNumber(const std::string& digits) {
-  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return 0;
-  long long value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value <= INT_MAX ? static_cast<int>(value) : 0;
-}
-
-bool startsWithComIgnoringCase(const std::string& name) {
-  if (name.size() < 3) return false;
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  return lower(name[0]) == 'c' && lower(name[1]) == 'o' && lower(name[2]) == 'm';
-}
-
-// "comN" in any case -> N; 0 when the name is not a COM name.
-int comNumberOf(const std::string& name) {
-  if (!startsWithComIgnoringCase(name)) return 0;
-  return parsePortNumber(name.substr(3));
-}
+using portable::comNumberOf;
+using portable::parsePortNumber;
 
 bool isCharacterDevice(const std::string& path) {
   struct stat info {};
@@ -149,10 +128,6 @@ std::string comLinkTarget(const std::string& prefix, int number) {
     if (comNumberOf(name) == number) return linkTarget(dosdevices, name);
   }
   return {};
-}
-
-int comNumberOfName(const std::string& portName) {
-  return startsWithComIgnoringCase(portName) ? comNumberOf(portName) : parsePortNumber(portName);
 }
 
 }  // namespace lumtor::linux_platform

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "portable/com_port_name.h"
+
 namespace lumtor::linux_platform {
 
 struct DeviceRoots {
@@ -29,7 +31,6 @@ std::vector<ComAssignment> assignComNames(const std::string& prefix, const Devic
 // Where the link that fixes COMn points ("" when there is none), whether or not a device is there.
 std::string comLinkTarget(const std::string& prefix, int number);
 
-// n of a port name "COMn" in any case, or of a bare number n; 0 when it is no such name.
-int comNumberOfName(const std::string& portName);
+using portable::comNumberOfName;
 
 }  // namespace lumtor::linux_platform

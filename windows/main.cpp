@@ -11,24 +11,44 @@
 #include "app/cli/subcommand_host.h"
 #include "app/cli/subcommand_line.h"
 #include "core/app/command_line.h"
+#include "core/settings/network_ports_setting.h"
+#include "portable/either_serial_device.h"
+#include "portable/network_port_source.h"
 #include "portable/session_files_on_disk.h"
 #include "windows/console_end_watch.h"
 #include "windows/places.h"
 #include "windows/registry_port_source.h"
+#include "windows/settings_place.h"
 #include "windows/wide_text.h"
 #include "windows/win32_event_loop.h"
+#include "windows/win32_file_system.h"
 #include "windows/win32_serial_device.h"
 
 namespace lumtor::windows_platform {
 namespace {
+
+// The network ports Lumtor.ini declares.
+NetworkPortsSetting declaredNetworkPorts() {
+  Win32FileSystem files;
+  return loadNetworkPorts(files, settingsPlace(programFolder(), roamingSettingsFolder()).file);
+}
+
+// A COM port of this machine and a device server's port, the COM name choosing between them.
+struct AnyPortDevice {
+  AnyPortDevice(Win32EventLoop& loop, portable::NetworkPortBook& networkPorts)
+      : local(loop), network(loop, networkPorts), either(local, network, networkPorts) {}
+  Win32SerialDevice local;
+  portable::Rfc2217SerialDevice network;
+  portable::EitherSerialDevice either;
+};
 
 class WindowsHost : public cli::SubcommandHost {
  public:
   EventLoop& loop() override { return loop_; }
   SerialPortSource& ports() override { return ports_; }
   SerialDevice& newDevice() override {
-    devices_.push_back(std::make_unique<Win32SerialDevice>(loop_));
-    return *devices_.back();
+    devices_.push_back(std::make_unique<AnyPortDevice>(loop_, networkPorts_));
+    return devices_.back()->either;
   }
   SessionFiles* newRecord() override {
     if (recordFolder_.empty()) return nullptr;
@@ -54,8 +74,10 @@ class WindowsHost : public cli::SubcommandHost {
 
  private:
   Win32EventLoop loop_;
-  RegistryPortSource ports_{&loop_};
-  std::vector<std::unique_ptr<Win32SerialDevice>> devices_;
+  RegistryPortSource localPorts_{&loop_};
+  portable::NetworkPortBook networkPorts_{declaredNetworkPorts()};
+  portable::NetworkPortSource ports_{localPorts_, networkPorts_};
+  std::vector<std::unique_ptr<AnyPortDevice>> devices_;
   const std::string recordFolder_ = sessionRecordFolder();
   std::vector<std::unique_ptr<portable::SessionFilesOnDisk>> records_;
   std::unique_ptr<ConsoleEndWatch> ending_;

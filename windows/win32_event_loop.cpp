@@ -1,12 +1,12 @@
 #include "windows/win32_event_loop.h"
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
-
 
 namespace lumtor::windows_platform {
 
@@ -28,11 +28,32 @@ TimeOfDay Win32EventLoop::timeOfDay() {
   return TimeOfDay{local.wHour, local.wMinute, local.wSecond, local.wMilliseconds};
 }
 
-void Win32EventLoop::watchReadable(int, std::function<void()>) {
-  throw std::logic_error("a descriptor cannot be watched on Windows; watch its handle");
+void Win32EventLoop::watchReadable(int fd, std::function<void()> onReadable) {
+  unwatch(fd);
+  const auto socket = static_cast<SOCKET>(fd);
+  WSAEVENT event = ::WSACreateEvent();
+  if (event == WSA_INVALID_EVENT) throw std::runtime_error("the event of a socket cannot be created");
+  if (::WSAEventSelect(socket, event, FD_READ | FD_CLOSE) != 0) {
+    ::WSACloseEvent(event);
+    throw std::runtime_error("a socket cannot be watched");
+  }
+  socketEvents_[fd] = event;
+  watchHandle(event, [socket, event, onReadable = std::move(onReadable)] {
+    // Resets the event; Winsock signals it again while data stays unread.
+    WSANETWORKEVENTS happened;
+    ::WSAEnumNetworkEvents(socket, event, &happened);
+    onReadable();
+  });
 }
 
-void Win32EventLoop::unwatch(int) {}
+void Win32EventLoop::unwatch(int fd) {
+  auto watched = socketEvents_.find(fd);
+  if (watched == socketEvents_.end()) return;
+  unwatchHandle(watched->second);
+  ::WSAEventSelect(static_cast<SOCKET>(fd), nullptr, 0);
+  ::WSACloseEvent(watched->second);
+  socketEvents_.erase(watched);
+}
 
 void Win32EventLoop::watchHandle(Handle handle, std::function<void()> onSignalled) {
   if (watches_.size() >= MAXIMUM_WAIT_OBJECTS - 2 && !watches_.count(handle)) {

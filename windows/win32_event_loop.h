@@ -27,7 +27,8 @@ class Win32EventLoop : public EventLoop {
   void stopTimer(Timer& timer) override;
   std::int64_t nowMs() override;
   TimeOfDay timeOfDay() override;
-  // Windows has no descriptors to watch: its devices are watched by their handles.
+  // The descriptors here are sockets (SOCKET values, which keep to 32 bits): data or the far
+  // end's close on one runs `onReadable`. Devices are watched by their handles instead.
   void watchReadable(int fd, std::function<void()> onReadable) override;
   void unwatch(int fd) override;
 
@@ -61,6 +62,7 @@ class Win32EventLoop : public EventLoop {
   std::uint64_t sequence_ = 0;
   DueEvents due_;
   std::map<Handle, Watch> watches_;
+  std::map<int, Handle> socketEvents_;  // a watched socket's event
   std::mutex postedMutex_;
   std::deque<std::function<void()>> posted_;
   bool quitting_ = false;

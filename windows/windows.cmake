@@ -15,7 +15,7 @@ add_library(lumtor_windows STATIC
   windows/win32_launcher.cpp
   windows/win32_serial_device.cpp)
 target_compile_definitions(lumtor_windows PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-target_link_libraries(lumtor_windows PUBLIC lumtor_core lumtor_portable shell32)
+target_link_libraries(lumtor_windows PUBLIC lumtor_core lumtor_portable shell32 ws2_32)
 
 # lumtor.exe: the command line (the window is not part of this build yet). The same app/cli
 # sources as the Linux program; JSON and options from the Debian headers, through a folder of
@@ -29,7 +29,7 @@ add_executable(lumtor windows/main.cpp app/cli/run_json.cpp app/cli/run_text.cpp
 target_include_directories(lumtor SYSTEM PRIVATE ${LUMTOR_HEADER_LINKS})
 target_link_libraries(lumtor PRIVATE lumtor_windows)
 target_link_options(lumtor PRIVATE -municode $<$<CONFIG:Release,MinSizeRel>:-s>)
-lumtor_require_listed("lumtor_windows;lumtor" windows *.cpp)
+lumtor_require_listed("lumtor_windows;lumtor;lumtor_portable" windows *.cpp)
 
 add_library(lumtor_sim STATIC
   sim/model/prompt.cpp

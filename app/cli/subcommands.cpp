@@ -12,15 +12,15 @@
 #include "app/cli/subcommand_line.h"
 #include "app/program_place.h"
 #include "core/settings/network_ports_setting.h"
+#include "linux/any_port_device.h"
 #include "linux/com_name_book.h"
-#include "linux/either_serial_device.h"
 #include "linux/end_request_watch.h"
-#include "linux/network_port_book.h"
-#include "linux/network_port_source.h"
 #include "linux/posix_file_system.h"
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
 #include "linux/user_name.h"
+#include "portable/network_port_book.h"
+#include "portable/network_port_source.h"
 #include "qt/qt_event_loop.h"
 #include "qt/report_printer.h"
 
@@ -28,9 +28,9 @@ namespace lumtor::cli {
 namespace {
 
 // The network ports the settings file declares, as the window knows them.
-std::unique_ptr<linux_platform::NetworkPortBook> declaredNetworkPorts() {
+std::unique_ptr<portable::NetworkPortBook> declaredNetworkPorts() {
   linux_platform::PosixFileSystem files;
-  return std::make_unique<linux_platform::NetworkPortBook>(loadNetworkPorts(files, programSettingsPlace().file));
+  return std::make_unique<portable::NetworkPortBook>(loadNetworkPorts(files, programSettingsPlace().file));
 }
 
 // The subcommands on Linux: Qt's loop (its GUI side only for a report's PDF writer), the ports
@@ -82,8 +82,8 @@ class LinuxHost : public SubcommandHost {
   qt_ui::QtEventLoop loop_;
   linux_platform::ComNameBook names_;
   linux_platform::SysfsPortSource localSource_;
-  const std::unique_ptr<linux_platform::NetworkPortBook> networkPorts_;
-  linux_platform::NetworkPortSource source_;
+  const std::unique_ptr<portable::NetworkPortBook> networkPorts_;
+  portable::NetworkPortSource source_;
   const std::string recordFolder_;
   std::vector<std::unique_ptr<linux_platform::AnyPortDevice>> devices_;
   std::vector<std::unique_ptr<linux_platform::SessionFilesOnDisk>> records_;

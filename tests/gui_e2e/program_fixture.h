@@ -16,10 +16,10 @@
 #include "core/settings/network_ports_setting.h"
 #include "linux/com_db_file.h"
 #include "linux/com_name_book.h"
-#include "linux/either_serial_device.h"
-#include "linux/network_port_book.h"
-#include "linux/network_port_source.h"
-#include "linux/rfc2217_serial_device.h"
+#include "linux/any_port_device.h"
+#include "portable/network_port_book.h"
+#include "portable/network_port_source.h"
+#include "portable/rfc2217_serial_device.h"
 #include "linux/record_file.h"
 #include "linux/posix_file_system.h"
 #include "linux/session_files_on_disk.h"
@@ -61,10 +61,10 @@ class ProgramAgainstSimulator : public ::testing::Test {
       declared = "[PortasRede]\r\nCOM20=" + server->address() + "\r\n";
     }
     if (!settings.empty() || through) folder.write("exe/Lumtor.ini", settings + declared);
-    networkPorts = std::make_unique<linux_platform::NetworkPortBook>(loadNetworkPorts(files, folder / "exe/Lumtor.ini"));
-    networkSerial = std::make_unique<linux_platform::Rfc2217SerialDevice>(loop, *networkPorts);
-    eitherSerial = std::make_unique<linux_platform::EitherSerialDevice>(serial, *networkSerial, *networkPorts);
-    allPorts = std::make_unique<linux_platform::NetworkPortSource>(ports, *networkPorts);
+    networkPorts = std::make_unique<portable::NetworkPortBook>(loadNetworkPorts(files, folder / "exe/Lumtor.ini"));
+    networkSerial = std::make_unique<portable::Rfc2217SerialDevice>(loop, *networkPorts);
+    eitherSerial = std::make_unique<portable::EitherSerialDevice>(serial, *networkSerial, *networkPorts);
+    allPorts = std::make_unique<portable::NetworkPortSource>(ports, *networkPorts);
     platform = std::make_unique<Platform>(Platform{
         loop, *eitherSerial, dialogs, launcher, files, *allPorts, comDb, windows,
         Locations{folder / "exe/", prefix + "/drive_c/Ostrane/CSerial.ini", "http://localhost/manual", {"/dev"}, "",
@@ -113,10 +113,10 @@ class ProgramAgainstSimulator : public ::testing::Test {
   linux_platform::PosixFileSystem files;
   linux_platform::SysfsPortSource ports{prefix, linux_platform::DeviceRoots{}, names.assigner()};
   linux_platform::ComDbFile comDb{prefix};
-  std::unique_ptr<linux_platform::NetworkPortBook> networkPorts;
-  std::unique_ptr<linux_platform::Rfc2217SerialDevice> networkSerial;
-  std::unique_ptr<linux_platform::EitherSerialDevice> eitherSerial;
-  std::unique_ptr<linux_platform::NetworkPortSource> allPorts;
+  std::unique_ptr<portable::NetworkPortBook> networkPorts;
+  std::unique_ptr<portable::Rfc2217SerialDevice> networkSerial;
+  std::unique_ptr<portable::EitherSerialDevice> eitherSerial;
+  std::unique_ptr<portable::NetworkPortSource> allPorts;
   std::unique_ptr<SimProcess> simulator;
   std::unique_ptr<Ser2netProcess> server;
   // The port the program is given: the simulator's line, or the server's.

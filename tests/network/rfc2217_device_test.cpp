@@ -12,9 +12,9 @@
 
 #include "core/network/com_port_client.h"
 #include "core/network/telnet_codec.h"
-#include "linux/network_port_book.h"
-#include "linux/network_port_source.h"
-#include "linux/rfc2217_serial_device.h"
+#include "portable/network_port_book.h"
+#include "portable/network_port_source.h"
+#include "portable/rfc2217_serial_device.h"
 #include "ser2net_process.h"
 #include "testing/poll_event_loop.h"
 #include "testing/recording_platform.h"
@@ -24,8 +24,8 @@ namespace lumtor::doubles {
 namespace {
 
 using namespace std::chrono_literals;
-using linux_platform::NetworkPortBook;
-using linux_platform::Rfc2217SerialDevice;
+using portable::NetworkPortBook;
+using portable::Rfc2217SerialDevice;
 
 const char* const kBanner = "Comutadora Morvane";
 
@@ -40,7 +40,7 @@ struct SwitcherBehindServer {
     server = std::make_unique<Ser2netProcess>(device, kind);
     book = std::make_unique<NetworkPortBook>(
         std::vector<DeclaredNetworkPort>{{"COM20", *parseNetworkAddress(server->address())}});
-    port = std::make_unique<Rfc2217SerialDevice>(loop, *book, linux_platform::NetworkWaits{1000ms, 500ms, 1000ms});
+    port = std::make_unique<Rfc2217SerialDevice>(loop, *book, portable::NetworkWaits{1000ms, 500ms, 1000ms});
   }
 
   void openAndCollect(int speed) {
@@ -142,7 +142,7 @@ TEST(NetworkPortThroughSer2net, APortInUseByAnotherClientIsToldSo) {
 TEST(NetworkPortThroughSer2net, AServerThatStopsIsALostAdapterToldOnceAndListedAgainWhenItAccepts) {
   SwitcherBehindServer rig({});
   FakePortSource local;
-  linux_platform::NetworkPortSource ports(local, *rig.book);
+  portable::NetworkPortSource ports(local, *rig.book);
   auto listed = [&] {
     std::vector<std::string> names;
     for (const SerialPortEntry& entry : ports.listPorts()) names.push_back(entry.portName + " " + entry.networkAddress);
@@ -237,7 +237,7 @@ TEST(NetworkPortFaults, AnUnknownHostARefusedPortAndASilentAddressAreToldWithThe
     SCOPED_TRACE(c.name);
     PollEventLoop loop;
     NetworkPortBook book({{"COM20", *parseNetworkAddress(c.address)}});
-    Rfc2217SerialDevice port(loop, book, linux_platform::NetworkWaits{c.connectWait, 400ms, 400ms});
+    Rfc2217SerialDevice port(loop, book, portable::NetworkWaits{c.connectWait, 400ms, 400ms});
     try {
       port.open("com20");
       ADD_FAILURE() << "opened";
@@ -343,7 +343,7 @@ TEST(NetworkPortServers, ASpeedIsAwaitedAloneAndItsSilenceOrRefusalIsToldInTime)
     {
       PollEventLoop loop;
       NetworkPortBook book({{"COM20", {"127.0.0.1", server.port()}}});
-      Rfc2217SerialDevice port(loop, book, linux_platform::NetworkWaits{1000ms, 1000ms, 600ms});
+      Rfc2217SerialDevice port(loop, book, portable::NetworkWaits{1000ms, 1000ms, 600ms});
       port.open("COM20");
       port.watchNotes([&](const Bytes& note) { notes.push_back(note); });
       EXPECT_EQ(port.speedSettable(), c.takesComPort);
@@ -393,7 +393,7 @@ TEST(NetworkPortServers, AResetConnectionIsLostWithItsOwnReason) {
   });
   PollEventLoop loop;
   NetworkPortBook book({{"COM20", {"127.0.0.1", port}}});
-  Rfc2217SerialDevice device(loop, book, linux_platform::NetworkWaits{1000ms, 1000ms, 600ms});
+  Rfc2217SerialDevice device(loop, book, portable::NetworkWaits{1000ms, 1000ms, 600ms});
   device.open("COM20");
   server.join();
   try {

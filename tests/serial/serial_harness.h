@@ -82,7 +82,7 @@ class FakeHarness : public SerialHarness {
 #include <thread>
 
 #include "linux/line_speed.h"
-#include "linux/rfc2217_serial_device.h"
+#include "portable/rfc2217_serial_device.h"
 #include "linux/termios_serial_device.h"
 #include "testing/poll_event_loop.h"
 #include "testing/temp_folder.h"
@@ -223,8 +223,8 @@ class NetworkHarness : public LineHarness {
   int port_ = freeLocalPort();
   std::unique_ptr<Ser2netProcess> server_ =
       std::make_unique<Ser2netProcess>(line_->slavePath(), Ser2netProcess::Kind::Rfc2217, port_);
-  linux_platform::NetworkPortBook book{{{"COM7", {"127.0.0.1", port_}}}};
-  linux_platform::Rfc2217SerialDevice network{pollLoop, book};
+  portable::NetworkPortBook book{{{"COM7", {"127.0.0.1", port_}}}};
+  portable::Rfc2217SerialDevice network{pollLoop, book};
 };
 
 enum class DeviceKind { Fake, PseudoTerminal, Rfc2217 };

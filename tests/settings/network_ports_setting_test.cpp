@@ -4,7 +4,7 @@
 
 #include "core/settings/ini_file.h"
 #include "core/settings/network_ports_setting.h"
-#include "linux/network_port_book.h"
+#include "portable/network_port_book.h"
 #include "linux/posix_file_system.h"
 #include "testing/temp_folder.h"
 
@@ -35,7 +35,7 @@ TEST(NetworkPortsSettingTest, EachDeclarationOfTheSectionIsReadAndNothingElse) {
 }
 
 TEST(NetworkPortsSettingTest, TheBookKnowsEachComNumberOnceByAnySpellingOfItsName) {
-  linux_platform::NetworkPortBook book({{"COM21", {"b", 2}}, {"COM20", {"a", 1}}, {"com20", {"again", 3}},
+  portable::NetworkPortBook book({{"COM21", {"b", 2}}, {"COM20", {"a", 1}}, {"com20", {"again", 3}},
                                         {"Porta1", {"c", 4}}, {"COM0", {"d", 5}}});
   ASSERT_EQ(book.declared().size(), 2u);
   EXPECT_EQ(book.declared()[0].number, 20);
@@ -50,7 +50,7 @@ TEST(NetworkPortsSettingTest, TheBookKnowsEachComNumberOnceByAnySpellingOfItsNam
   for (const char* name : {"COM2", "COM200", "COM020", "XCOM20", ""}) EXPECT_FALSE(book.addressOf(name).has_value()) << name;
 
   // Built from the settings, it rejects the lines they could not read as well.
-  const linux_platform::NetworkPortBook fromSettings(NetworkPortsSetting{{{"COM20", {"a", 1}}, {"COM20", {"b", 2}}}, {"COM9=x"}});
+  const portable::NetworkPortBook fromSettings(NetworkPortsSetting{{{"COM20", {"a", 1}}, {"COM20", {"b", 2}}}, {"COM9=x"}});
   EXPECT_EQ(fromSettings.rejected(), (std::vector<std::string>{"COM9=x", "COM20=rfc2217://b:2"}));
 }
 

@@ -19,6 +19,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
 from simulator_process import Simulator  # noqa: E402
+from far_line import Ser2net, free_local_port  # noqa: E402
 
 PROGRAM, SIMULATOR, LINUX_PROGRAM = sys.argv[1], sys.argv[2], sys.argv[3]
 WINE = "/usr/lib/wine/wine64"
@@ -152,17 +153,48 @@ class WineCommandLine(unittest.TestCase):
         code, out, err = self.lumtor("find", "--port", "COM8", "--no-record")
         self.assertEqual(code, 3, out + err)
         self.assertIn("COM8: failed: Falha ao abrir a porta COM8", out)
-        # A device server's port is not reached from this build: told so, with exit 3.
-        code, out, err = self.lumtor("find", "--port", "rfc2217://127.0.0.1:2001", "--no-record")
-        self.assertEqual(code, 3, out + err)
-        self.assertIn("as portas de rede (RFC 2217) ainda não fazem parte desta versão para Windows", out)
-        # A name with an accent arrives whole through the wide-character arguments: told as the
-        # Linux program tells it.
-        windows = self.lumtor("find", "--port", "COMé", "--no-record")
-        linux = subprocess.run([LINUX_PROGRAM, "find", "--port", "COMé", "--no-record", "--prefix", self.work],
-                               capture_output=True, text=True, timeout=60, env=dict(os.environ, HOME=self.work))
-        self.assertEqual(windows, (linux.returncode, linux.stdout, linux.stderr))
-        self.assertIn("COMé", windows[1] + windows[2])
+        # A name with an accent arrives whole through the wide-character arguments, and a device
+        # server that nothing serves or whose name nobody knows is refused: each told as the Linux
+        # program tells it, Winsock's errors in the words of Linux's.
+        for port in ("COMé", "rfc2217://127.0.0.1:%d" % free_local_port(), "rfc2217://nobody.invalid:2001"):
+            with self.subTest(port=port):
+                windows = self.lumtor("find", "--port", port, "--no-record")
+                linux = subprocess.run([LINUX_PROGRAM, "find", "--port", port, "--no-record", "--prefix", self.work],
+                                       capture_output=True, text=True, timeout=60, env=dict(os.environ, HOME=self.work))
+                self.assertEqual(windows, (linux.returncode, linux.stdout, linux.stderr))
+                self.assertEqual(windows[0], 3)
+                self.assertIn(port, windows[1] + windows[2])
+
+    def test_a_device_servers_port_through_winsock(self):
+        # lumtor-sim on the Linux side behind ser2net; the Windows program connects over 127.0.0.1.
+        linux_side = os.path.join(self.work, "linux")
+        self.simulators.append(Simulator(SIMULATOR, linux_side, 4, "--baud", "57600", patience=PATIENCE))
+        port = free_local_port()
+        server = Ser2net(os.readlink(os.path.join(linux_side, "dosdevices", "com4")), port)
+        self.addCleanup(server.stop)
+        address = "rfc2217://127.0.0.1:%d" % port
+        # Given as the port, the speed set through the server as the search goes.
+        code, [found], err = self.json_of("find", "--port", address, "--no-record")
+        self.assertEqual(code, 0, err)
+        self.assertEqual((found["port"], found["speedFound"], found["verdict"]), (address, 57600, "passed"))
+        self.assertEqual(found["banner"], "Comutadora Morvane CM-485 v3.0")
+        # Declared in the Lumtor.ini beside the program, under a COM name of its own.
+        program = os.path.join(self.work, "exe", "lumtor.exe")
+        os.mkdir(os.path.dirname(program))
+        shutil.copy(PROGRAM, program)
+        with open(os.path.join(self.work, "exe", "Lumtor.ini"), "w", newline="\r\n") as settings:
+            settings.write("[PortasRede]\nCOM20=%s\nCOM21=no address\n" % address)
+        listed = subprocess.run([WINE, program, "list", "--json"], capture_output=True, text=True, env=self.environment,
+                                timeout=120)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        network = [entry for entry in json.loads(listed.stdout) if entry["port"] in ("COM20", "COM21")]
+        self.assertEqual([(entry["port"], entry["device"], entry["usb"]) for entry in network],
+                         [("COM20", address, False)])
+        found = subprocess.run([WINE, program, "find", "--port", "com20", "--no-record"], capture_output=True,
+                               text=True, env=self.environment, timeout=120)
+        self.assertEqual((found.returncode, found.stdout),
+                         (0, "COM20: found at 57600 bit/s: Comutadora Morvane CM-485 v3.0\nCOM20: passed\n"),
+                         found.stderr)
 
     def test_ctrl_c_ends_with_130_and_lets_the_port_go(self):
         self.simulator(3)

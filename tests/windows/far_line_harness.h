@@ -1,7 +1,8 @@
 #pragma once
 // The Win32 serial device on COM7, which Wine links to a pseudo-terminal whose master end
 // tests/windows/far_line.py holds: the test steers that far side over a local connection named
-// by LUMTOR_FAR_LINE. Each harness is one connection and one fresh far side.
+// by LUMTOR_FAR_LINE. Each harness is one connection and one fresh far side. The network port
+// reaches the same far side through ser2net on the Linux side, over Winsock.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -12,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "portable/network_port_book.h"
+#include "portable/rfc2217_serial_device.h"
 #include "windows/win32_event_loop.h"
 #include "windows/win32_serial_device.h"
 
@@ -74,9 +77,9 @@ inline Bytes bytesOfHex(const std::string& hex) {
   return bytes;
 }
 
-class Win32ComHarness : public SerialHarness {
+// A device on the loop of Windows whose far side far_line.py holds.
+class FarLineHarness : public SerialHarness {
  public:
-  SerialDevice& device() override { return win32; }
   EventLoop& loop() override { return winLoop; }
   void farSends(const Bytes& bytes) override { farSide.ask("send " + hexOf(bytes)); }
   Bytes farReceived() override {
@@ -90,7 +93,6 @@ class Win32ComHarness : public SerialHarness {
     farSide.ask("plug");
     received.clear();
   }
-  bool deviceWatching() const override { return win32.isWatching(); }
   // What the far side sent reaches Wine's side of the line a moment after it was sent; the
   // device takes it in only on the loop.
   void letArrive(std::size_t) override { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
@@ -99,20 +101,48 @@ class Win32ComHarness : public SerialHarness {
 
   FarLineConnection farSide;
   windows_platform::Win32EventLoop winLoop;
-  windows_platform::Win32SerialDevice win32{winLoop};
   Bytes received;
 };
 
-enum class DeviceKind { Fake, Win32Com };
+class Win32ComHarness : public FarLineHarness {
+ public:
+  SerialDevice& device() override { return win32; }
+  bool deviceWatching() const override { return win32.isWatching(); }
+
+  windows_platform::Win32SerialDevice win32{winLoop};
+};
+
+// The far side's line served by ser2net as an RFC 2217 port, declared as COM7: the adapter
+// pulled out is the server stopped, whose port then refuses connections.
+class Rfc2217Harness : public FarLineHarness {
+ public:
+  SerialDevice& device() override { return network; }
+  int unpluggedOpenError() const override { return ECONNREFUSED; }
+  bool deviceWatching() const override { return network.isWatching(); }
+
+  const int port = std::stoi(farSide.ask("serve"));
+  portable::NetworkPortBook book{{{"COM7", {"127.0.0.1", port}}}};
+  portable::Rfc2217SerialDevice network{winLoop, book};
+};
+
+enum class DeviceKind { Fake, Win32Com, Rfc2217 };
 
 inline std::unique_ptr<SerialHarness> makeHarness(DeviceKind kind) {
   if (kind == DeviceKind::Fake) return std::make_unique<FakeHarness>();
+  if (kind == DeviceKind::Rfc2217) return std::make_unique<Rfc2217Harness>();
   return std::make_unique<Win32ComHarness>();
 }
 
-inline const DeviceKind kDeviceKinds[] = {DeviceKind::Fake, DeviceKind::Win32Com};
+inline const DeviceKind kDeviceKinds[] = {DeviceKind::Fake, DeviceKind::Win32Com, DeviceKind::Rfc2217};
 
-inline std::string kindName(DeviceKind kind) { return kind == DeviceKind::Fake ? "Fake" : "Win32ComThroughWine"; }
+inline std::string kindName(DeviceKind kind) {
+  switch (kind) {
+    case DeviceKind::Fake: return "Fake";
+    case DeviceKind::Win32Com: return "Win32ComThroughWine";
+    case DeviceKind::Rfc2217: return "Rfc2217ThroughWinsockAndSer2net";
+  }
+  return "";
+}
 inline void PrintTo(DeviceKind kind, std::ostream* out) { *out << kindName(kind); }
 
 }  // namespace lumtor::doubles

@@ -3,9 +3,9 @@
 // network port whose server has not gone away. A declared COM name hides a local port of the
 // same name, as it is the one that opens.
 #include "core/platform/port_source.h"
-#include "linux/network_port_book.h"
+#include "portable/network_port_book.h"
 
-namespace lumtor::linux_platform {
+namespace lumtor::portable {
 
 class NetworkPortSource : public SerialPortSource {
  public:
@@ -20,4 +20,4 @@ class NetworkPortSource : public SerialPortSource {
   NetworkPortBook& ports_;
 };
 
-}  // namespace lumtor::linux_platform
+}  // namespace lumtor::portable

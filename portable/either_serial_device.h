@@ -1,16 +1,15 @@
 #pragma once
 // The program's one serial device: a COM name that the network port book declares opens a port
-// on a device server, every other name a terminal device of this machine.
+// on a device server, every other name a serial device of this machine.
 #include "core/platform/serial_device.h"
-#include "linux/network_port_book.h"
-#include "linux/rfc2217_serial_device.h"
-#include "linux/termios_serial_device.h"
+#include "portable/network_port_book.h"
+#include "portable/rfc2217_serial_device.h"
 
-namespace lumtor::linux_platform {
+namespace lumtor::portable {
 
 class EitherSerialDevice : public SerialDevice {
  public:
-  EitherSerialDevice(TermiosSerialDevice& local, Rfc2217SerialDevice& network, NetworkPortBook& ports)
+  EitherSerialDevice(SerialDevice& local, Rfc2217SerialDevice& network, NetworkPortBook& ports)
       : local_(local), network_(network), ports_(ports) {}
 
   void open(const std::string& portName) override;
@@ -27,20 +26,10 @@ class EitherSerialDevice : public SerialDevice {
  private:
   SerialDevice& active() { return networkActive_ ? static_cast<SerialDevice&>(network_) : local_; }
 
-  TermiosSerialDevice& local_;
+  SerialDevice& local_;
   Rfc2217SerialDevice& network_;
   NetworkPortBook& ports_;
   bool networkActive_ = false;
 };
 
-// The devices behind one port object: a terminal of this machine and a device server's port,
-// the COM name choosing between them. The names are the book shared with the port list.
-struct AnyPortDevice {
-  AnyPortDevice(EventLoop& loop, ComNameBook& names, NetworkPortBook& networkPorts)
-      : local(loop, names), network(loop, networkPorts), either(local, network, networkPorts) {}
-  TermiosSerialDevice local;
-  Rfc2217SerialDevice network;
-  EitherSerialDevice either;
-};
-
-}  // namespace lumtor::linux_platform
+}  // namespace lumtor::portable

@@ -1,9 +1,8 @@
-#include "linux/network_port_source.h"
+#include "portable/network_port_source.h"
 
 #include <algorithm>
 
-
-namespace lumtor::linux_platform {
+namespace lumtor::portable {
 
 std::vector<SerialPortEntry> NetworkPortSource::listPorts() {
   std::vector<SerialPortEntry> entries = local_.listPorts();
@@ -25,4 +24,4 @@ bool NetworkPortSource::notifyChanges(std::function<void()> onChanged) {
   return local_.notifyChanges(std::move(onChanged)) && ports_.declared().empty();
 }
 
-}  // namespace lumtor::linux_platform
+}  // namespace lumtor::portable

@@ -1,12 +1,10 @@
-#include "linux/network_port_book.h"
-
-#include <unistd.h>
+#include "portable/network_port_book.h"
 
 #include <algorithm>
 
-#include "linux/com_names.h"
+#include "portable/com_port_name.h"
 
-namespace lumtor::linux_platform {
+namespace lumtor::portable {
 
 NetworkPortBook::NetworkPortBook(const std::vector<DeclaredNetworkPort>& declared) {
   for (const DeclaredNetworkPort& port : declared) {
@@ -27,7 +25,7 @@ NetworkPortBook::NetworkPortBook(const NetworkPortsSetting& setting) : NetworkPo
 
 NetworkPortBook::~NetworkPortBook() {
   for (auto& [number, away] : away_) {
-    if (away.probe >= 0) ::close(away.probe);
+    if (away.probe != kNoSocket) closeSocket(away.probe);
   }
 }
 
@@ -42,14 +40,15 @@ std::optional<NetworkAddress> NetworkPortBook::addressOf(const std::string& port
 }
 
 bool NetworkPortBook::backAgain(Away& away) {
-  if (away.probe < 0) {
-    away.probe = beginConnect(away.address);
-    if (away.probe < 0) return false;
+  if (away.probe == kNoSocket) {
+    int error = 0;
+    away.probe = beginConnect(away.address, error);
+    if (away.probe == kNoSocket) return false;
   }
   const int progress = connectProgress(away.probe);
   if (progress == 0) return false;
-  ::close(away.probe);
-  away.probe = -1;
+  closeSocket(away.probe);
+  away.probe = kNoSocket;
   return progress > 0;
 }
 
@@ -70,15 +69,15 @@ void NetworkPortBook::lost(const std::string& portName, const SocketAddress& add
   const int number = comNumberOfName(portName);
   if (number == 0) return;
   Away& away = away_[number];
-  if (away.probe >= 0) ::close(away.probe);
-  away = Away{address, -1};
+  if (away.probe != kNoSocket) closeSocket(away.probe);
+  away = Away{address, kNoSocket};
 }
 
 void NetworkPortBook::reached(const std::string& portName) {
   auto away = away_.find(comNumberOfName(portName));
   if (away == away_.end()) return;
-  if (away->second.probe >= 0) ::close(away->second.probe);
+  if (away->second.probe != kNoSocket) closeSocket(away->second.probe);
   away_.erase(away);
 }
 
-}  // namespace lumtor::linux_platform
+}  // namespace lumtor::portable

@@ -10,9 +10,9 @@
 
 #include "core/network/network_address.h"
 #include "core/settings/network_ports_setting.h"
-#include "linux/tcp_connection.h"
+#include "portable/tcp_socket.h"
 
-namespace lumtor::linux_platform {
+namespace lumtor::portable {
 
 class NetworkPortBook {
  public:
@@ -47,7 +47,7 @@ class NetworkPortBook {
  private:
   struct Away {
     SocketAddress address;
-    int probe = -1;  // a connect under way
+    SocketHandle probe = kNoSocket;  // a connect under way
   };
   bool backAgain(Away& away);
 
@@ -56,4 +56,4 @@ class NetworkPortBook {
   std::map<int, Away> away_;
 };
 
-}  // namespace lumtor::linux_platform
+}  // namespace lumtor::portable

@@ -1,15 +1,11 @@
-#include "linux/rfc2217_serial_device.h"
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "portable/rfc2217_serial_device.h"
 
 #include <cerrno>
 #include <utility>
 
 #include "core/platform/serial_steps.h"
 
-namespace lumtor::linux_platform {
+namespace lumtor::portable {
 
 namespace {
 
@@ -34,9 +30,9 @@ Rfc2217SerialDevice::Rfc2217SerialDevice(EventLoop& loop, NetworkPortBook& ports
 
 Rfc2217SerialDevice::~Rfc2217SerialDevice() { close(); }
 
-SerialFailure Rfc2217SerialDevice::failure(int linuxError, int bitsPerSecond) const {
+SerialFailure Rfc2217SerialDevice::failure(int error, int bitsPerSecond) const {
   SerialFailure failure;
-  failure.linuxError = linuxError;
+  failure.linuxError = error;
   failure.portName = portName_;
   if (!address_.host.empty()) {
     failure.networkPort = shownAddress(address_);
@@ -46,8 +42,8 @@ SerialFailure Rfc2217SerialDevice::failure(int linuxError, int bitsPerSecond) co
   return failure;
 }
 
-void Rfc2217SerialDevice::failOpen(int linuxError, const std::string& resolverProblem) {
-  SerialFailure failed = failure(linuxError);
+void Rfc2217SerialDevice::failOpen(int error, const std::string& resolverProblem) {
+  SerialFailure failed = failure(error);
   failed.resolverProblem = resolverProblem;
   close();
   portName_.clear();
@@ -70,8 +66,8 @@ void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddre
   portName_ = portName;
   address_ = address;
   Connection connection = connectWithin(address, waits_.connect);
-  if (connection.fd < 0) failOpen(connection.error, connection.resolverProblem);
-  fd_ = connection.fd;
+  if (connection.socket == kNoSocket) failOpen(connection.error, connection.resolverProblem);
+  socket_ = connection.socket;
   socketAddress_ = connection.address;
   client_ = ComPortClient();
   mode_ = Mode::ComPort;
@@ -104,11 +100,11 @@ void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddre
   // The log, and with it the session record, names the server behind the COM name.
   noteDue_ = true;
   ports_.reached(portName);
-  loop_.watchReadable(fd_, [this] { socketReadable(); });
+  socketWatch_ = watchReadable(loop_, socket_, [this] { socketReadable(); });
 }
 
 void Rfc2217SerialDevice::applyLineSettings(int bitsPerSecond) {
-  if (fd_ < 0) throw EComPort(serial_steps::kSettings, failure(EBADF, bitsPerSecond));
+  if (socket_ == kNoSocket) throw EComPort(serial_steps::kSettings, failure(EBADF, bitsPerSecond));
   // ser2net takes up the option before it tells a second client that the port is in use and
   // lets it go: a connection lost before its line was ever set was not this client's to keep.
   auto lost = [&] {
@@ -142,7 +138,7 @@ void Rfc2217SerialDevice::applyLineSettings(int bitsPerSecond) {
 }
 
 void Rfc2217SerialDevice::watch(std::function<void()> onEvent) {
-  if (fd_ < 0) throw EComPort(serial_steps::kWatch, failure(EBADF));
+  if (socket_ == kNoSocket) throw EComPort(serial_steps::kWatch, failure(EBADF));
   onEvent_ = std::move(onEvent);
   watching_ = !gone_;
   if (!input_.empty()) {
@@ -152,7 +148,7 @@ void Rfc2217SerialDevice::watch(std::function<void()> onEvent) {
 }
 
 void Rfc2217SerialDevice::watchPresence(std::function<void(const EDeviceGone&)> onGone) {
-  if (fd_ < 0) throw EComPort(serial_steps::kWatch, failure(EBADF));
+  if (socket_ == kNoSocket) throw EComPort(serial_steps::kWatch, failure(EBADF));
   onGone_ = std::move(onGone);
   placeDelivery();
 }
@@ -165,7 +161,7 @@ void Rfc2217SerialDevice::watchNotes(std::function<void(const Bytes&)> onNote) {
 void Rfc2217SerialDevice::stopWatching() {
   watching_ = false;
   eventDue_ = false;
-  if (fd_ < 0 || gone_) {
+  if (socket_ == kNoSocket || gone_) {
     input_.clear();
     return;
   }
@@ -178,10 +174,10 @@ void Rfc2217SerialDevice::stopWatching() {
 }
 
 void Rfc2217SerialDevice::close() noexcept {
-  if (fd_ < 0) return;
-  if (!gone_) loop_.unwatch(fd_);
-  ::close(fd_);
-  fd_ = -1;
+  if (socket_ == kNoSocket) return;
+  socketWatch_.reset();
+  closeSocket(socket_);
+  socket_ = kNoSocket;
   portName_.clear();
   address_ = {};
   input_.clear();
@@ -199,7 +195,7 @@ void Rfc2217SerialDevice::close() noexcept {
 }
 
 std::size_t Rfc2217SerialDevice::write(const Bytes& bytes, std::chrono::milliseconds timeout) {
-  if (fd_ < 0) throw EComPort(serial_steps::kWrite, failure(EBADF));
+  if (socket_ == kNoSocket) throw EComPort(serial_steps::kWrite, failure(EBADF));
   if (gone_) throw goneError(serial_steps::kWrite);
   if (mode_ == Mode::PlainTcp) {
     const std::size_t sent = send(bytes, timeout);
@@ -222,7 +218,7 @@ std::size_t Rfc2217SerialDevice::write(const Bytes& bytes, std::chrono::millisec
 }
 
 std::size_t Rfc2217SerialDevice::bytesWaiting() {
-  if (fd_ < 0) throw EComPort(serial_steps::kCount, failure(EBADF));
+  if (socket_ == kNoSocket) throw EComPort(serial_steps::kCount, failure(EBADF));
   const std::size_t before = input_.size();
   if (!gone_) pull();
   if (gone_ && input_.empty()) throw goneError(serial_steps::kCount);
@@ -235,7 +231,7 @@ std::size_t Rfc2217SerialDevice::bytesWaiting() {
 }
 
 Bytes Rfc2217SerialDevice::read(std::size_t maxCount) {
-  if (fd_ < 0) throw EComPort(serial_steps::kRead, failure(EBADF));
+  if (socket_ == kNoSocket) throw EComPort(serial_steps::kRead, failure(EBADF));
   if (gone_ && input_.empty()) throw goneError(serial_steps::kRead);
   Bytes taken = input_.substr(0, maxCount);
   input_.erase(0, taken.size());
@@ -249,7 +245,8 @@ Bytes Rfc2217SerialDevice::read(std::size_t maxCount) {
 bool Rfc2217SerialDevice::pull() {
   char chunk[4096];
   for (;;) {
-    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    int error = 0;
+    const long n = receiveSome(socket_, chunk, sizeof chunk, error);
     if (n > 0) {
       const std::string_view got(chunk, static_cast<std::size_t>(n));
       if (heard_) heard_->append(got);
@@ -268,9 +265,8 @@ bool Rfc2217SerialDevice::pull() {
       if (gone_) return false;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    markGone(n < 0 ? errno : 0);  // reset, or closed by the server
+    if (n < 0 && error == EAGAIN) return true;
+    markGone(n < 0 ? error : 0);  // reset, or closed by the server
     return false;
   }
 }
@@ -279,10 +275,7 @@ bool Rfc2217SerialDevice::pullUntil(const std::function<bool()>& done, std::chro
   const Clock::time_point deadline = Clock::now() + limit;
   if (!pull()) return false;
   while (!done()) {
-    pollfd wait{fd_, POLLIN, 0};
-    const int ready = ::poll(&wait, 1, millisecondsLeft(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
+    if (!waitFor(socket_, Readiness::Readable, millisecondsLeft(deadline))) return false;
     if (!pull()) return false;
   }
   return true;
@@ -292,26 +285,25 @@ std::size_t Rfc2217SerialDevice::send(const Bytes& bytes, std::chrono::milliseco
   const Clock::time_point deadline = Clock::now() + limit;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    int error = 0;
+    const long n = sendSome(socket_, bytes.data() + done, bytes.size() - done, error);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      markGone(errno);
+    if (n < 0 && error != EAGAIN) {
+      markGone(error);
       break;
     }
     // The socket's queue is full: wait for room until the time runs out, then give up the rest.
-    pollfd room{fd_, POLLOUT, 0};
     const int left = millisecondsLeft(deadline);
-    if (left == 0 || ::poll(&room, 1, left) <= 0) break;
+    if (left == 0 || !waitFor(socket_, Readiness::Writable, left)) break;
   }
   return done;
 }
 
 void Rfc2217SerialDevice::socketReadable() {
-  if (fd_ < 0 || gone_) return;
+  if (socket_ == kNoSocket || gone_) return;
   if (!pull()) {
     // As a line's hang-up: one last event lets the holder meet the loss.
     const bool told = watching_;
@@ -328,19 +320,19 @@ void Rfc2217SerialDevice::markGone(int error) {
   if (gone_) return;
   gone_ = true;
   goneError_ = error;
-  loop_.unwatch(fd_);  // a closed socket is readable for ever
+  socketWatch_.reset();  // a closed socket is readable for ever
   ports_.lost(portName_, socketAddress_);
   placeDelivery();
 }
 
 void Rfc2217SerialDevice::placeDelivery() {
   const bool due = (gone_ && onGone_) || ((noteDue_ || dropNoteDue_) && onNote_) || eventDue_;
-  if (fd_ >= 0 && due && !delivery_.enabled()) delivery_.setEnabled(true);
+  if (socket_ != kNoSocket && due && !delivery_.enabled()) delivery_.setEnabled(true);
 }
 
 void Rfc2217SerialDevice::deliver() {
   delivery_.setEnabled(false);
-  if (fd_ < 0) return;
+  if (socket_ == kNoSocket) return;
   if (gone_) {
     // Once per opening; the holder may close the port from inside.
     std::function<void(const EDeviceGone&)> onGone = std::move(onGone_);
@@ -352,14 +344,14 @@ void Rfc2217SerialDevice::deliver() {
     noteDue_ = false;
     std::function<void(const Bytes&)> onNote = onNote_;
     onNote(openingNote());
-    if (fd_ < 0) return;
+    if (socket_ == kNoSocket) return;
   }
   if (dropNoteDue_ && onNote_) {
     dropNoteDue_ = false;
     std::function<void(const Bytes&)> onNote = onNote_;
     onNote("Porta de rede " + shownAddress(address_) +
            ": mais de 1 MiB recebido sem ser lido; o que chegou primeiro foi descartado."_cp);
-    if (fd_ < 0) return;
+    if (socket_ == kNoSocket) return;
   }
   if (eventDue_) {
     eventDue_ = false;
@@ -390,4 +382,4 @@ Bytes Rfc2217SerialDevice::openingNote() const {
          "; o programa não pode mudar a velocidade da linha, que fica na velocidade fixa do servidor."_cp;
 }
 
-}  // namespace lumtor::linux_platform
+}  // namespace lumtor::portable

@@ -7,16 +7,17 @@
 // opening says once, for the log, which server it reached and which of the two it is.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/events/timer.h"
 #include "core/network/com_port_client.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_device.h"
-#include "linux/network_port_book.h"
-#include "linux/tcp_connection.h"
+#include "portable/network_port_book.h"
+#include "portable/tcp_socket.h"
 
-namespace lumtor::linux_platform {
+namespace lumtor::portable {
 
 struct NetworkWaits {
   std::chrono::milliseconds connect{3000};
@@ -44,7 +45,7 @@ class Rfc2217SerialDevice : public SerialDevice {
   std::size_t bytesWaiting() override;
   Bytes read(std::size_t maxCount) override;
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return socket_ != kNoSocket; }
   bool isWatching() const { return watching_; }
   // How the open line is set: through the option, or fixed by the server.
   bool speedSettable() const { return mode_ == Mode::ComPort; }
@@ -52,8 +53,8 @@ class Rfc2217SerialDevice : public SerialDevice {
  private:
   enum class Mode { ComPort, TelnetFixedSpeed, PlainTcp };
   void openAt(const std::string& portName, const NetworkAddress& address);
-  SerialFailure failure(int linuxError, int bitsPerSecond = 0) const;
-  [[noreturn]] void failOpen(int linuxError, const std::string& resolverProblem = {});
+  SerialFailure failure(int error, int bitsPerSecond = 0) const;
+  [[noreturn]] void failOpen(int error, const std::string& resolverProblem = {});
   // Takes what the socket holds into the input queue, answering the server; false once the
   // connection is lost.
   bool pull();
@@ -75,7 +76,8 @@ class Rfc2217SerialDevice : public SerialDevice {
   EventLoop& loop_;
   NetworkPortBook& ports_;
   NetworkWaits waits_;
-  int fd_ = -1;
+  SocketHandle socket_ = kNoSocket;
+  std::unique_ptr<SocketWatch> socketWatch_;
   std::string portName_;
   NetworkAddress address_;
   SocketAddress socketAddress_;
@@ -98,4 +100,4 @@ class Rfc2217SerialDevice : public SerialDevice {
   Timer delivery_;
 };
 
-}  // namespace lumtor::linux_platform
+}  // namespace lumtor::portable

@@ -1,6 +1,6 @@
-#include "linux/either_serial_device.h"
+#include "portable/either_serial_device.h"
 
-namespace lumtor::linux_platform {
+namespace lumtor::portable {
 
 void EitherSerialDevice::open(const std::string& portName) {
   active().close();
@@ -8,4 +8,4 @@ void EitherSerialDevice::open(const std::string& portName) {
   active().open(portName);
 }
 
-}  // namespace lumtor::linux_platform
+}  // namespace lumtor::portable
