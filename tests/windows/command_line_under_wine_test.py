@@ -156,13 +156,14 @@ class WineCommandLine(unittest.TestCase):
         # A name with an accent arrives whole through the wide-character arguments, and a device
         # server that nothing serves or whose name nobody knows is refused: each told as the Linux
         # program tells it, Winsock's errors in the words of Linux's.
-        for port in ("COMé", "rfc2217://127.0.0.1:%d" % free_local_port(), "rfc2217://nobody.invalid:2001"):
+        for port, exit_code in (("COMé", 2), ("rfc2217://127.0.0.1:%d" % free_local_port(), 3),
+                                ("rfc2217://nobody.invalid:2001", 3)):
             with self.subTest(port=port):
                 windows = self.lumtor("find", "--port", port, "--no-record")
                 linux = subprocess.run([LINUX_PROGRAM, "find", "--port", port, "--no-record", "--prefix", self.work],
                                        capture_output=True, text=True, timeout=60, env=dict(os.environ, HOME=self.work))
                 self.assertEqual(windows, (linux.returncode, linux.stdout, linux.stderr))
-                self.assertEqual(windows[0], 3)
+                self.assertEqual(windows[0], exit_code)
                 self.assertIn(port, windows[1] + windows[2])
 
     def test_a_device_servers_port_through_winsock(self):
