@@ -25,7 +25,7 @@ finish() {
   rm -rf "$WINEPREFIX"
 }
 trap finish EXIT
-wine_server -p
+wine_server -p >/dev/null 2>&1  # its list of objects, printed when it is stopped, is no test output
 /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 # A Wine process now and then ends at its start, before the test has run (no output, 0 s): once
 # more for those.

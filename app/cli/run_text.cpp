@@ -1,5 +1,7 @@
 #include "app/cli/run_text.h"
 
+#include "core/text/hex.h"
+
 namespace lumtor::cli {
 namespace {
 
@@ -23,6 +25,35 @@ std::string testModeText(const CommissioningRun& run) {
          (drops.empty() ? std::string("none") : joined(drops, ", ")) + "\n";
 }
 
+// One line for the terminal: a reason's advice lines run together, and no control character
+// of what the switcher said reaches the screen raw.
+std::string oneLine(const std::string& text) {
+  std::string line;
+  bool blank = false;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n' || c == '\r' || c == '\t') {
+      blank = !line.empty();
+      continue;
+    }
+    if (blank) line += ' ';
+    blank = false;
+    if (byte < 0x20 || byte == 0x7F) {
+      line += "\\x";
+      appendHexByte(line, byte);
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+std::vector<std::string> oneLineEach(const std::vector<std::string>& texts) {
+  std::vector<std::string> lines;
+  for (const std::string& text : texts) lines.push_back(oneLine(text));
+  return lines;
+}
+
 }  // namespace
 
 std::string runText(const CommissioningRun& run) {
@@ -31,7 +62,7 @@ std::string runText(const CommissioningRun& run) {
   std::string text;
   if (outcome.speedFound) {
     text += port + "found at " + std::to_string(*outcome.speedFound) + " bit/s" +
-            (outcome.banner.empty() ? std::string() : ": " + outcome.banner) + "\n";
+            (outcome.banner.empty() ? std::string() : ": " + oneLine(outcome.banner)) + "\n";
   }
   if (outcome.written) text += port + "written " + cp1252ToUtf8(outcome.written->summary()) + "\n";
   if (outcome.readBack) text += port + "read back " + cp1252ToUtf8(outcome.readBack->summary()) + "\n";
@@ -39,7 +70,7 @@ std::string runText(const CommissioningRun& run) {
     if (outcome.testModeMs > 0) text += port + testModeText(run);
   }
   if (outcome.exit == RunExit::Interrupted) text += port + "interrupted after: " + joined(outcome.steps, ", ") + "\n";
-  text += port + (outcome.exit == RunExit::Passed ? "passed" : "failed: " + joined(outcome.reasons, "; ")) + "\n";
+  text += port + (outcome.exit == RunExit::Passed ? "passed" : "failed: " + joined(oneLineEach(outcome.reasons), "; ")) + "\n";
   return text;
 }
 

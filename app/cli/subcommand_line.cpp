@@ -52,7 +52,7 @@ void addTestOptions(CLI::App& command, TestValues& values, bool secondsNeeded) {
   if (secondsNeeded) seconds->required();
   command.add_option("--expect", values.expect, "terminals that must be on line, as 00,01,03")->type_name("LIST");
   command.add_option("--max-drops", values.maxDrops, "how often a terminal may drop off line (default 0)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(CLI::Range(0, 1000000))
       ->type_name("K");
 }
 
@@ -149,7 +149,15 @@ ParsedSubcommand parseSubcommand(const std::vector<std::string>& arguments) {
     const CLI::App* chosen = app.get_subcommands().empty() ? &app : app.get_subcommands().front();
     parsed.output = chosen->help();
   } catch (const CLI::ParseError& error) {
-    parsed.output = "lumtor: " + std::string(error.what()) + "; lumtor " +
+    // The parser is handed the arguments from the end, and its own sentence names what it did
+    // not expect backwards: they are named here in the order typed.
+    std::string what = error.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+      const std::vector<std::string> extras = app.remaining(true);
+      what = std::string(extras.size() == 1 ? "this argument was" : "these arguments were") + " not expected:";
+      for (const std::string& extra : extras) what += " " + extra;
+    }
+    parsed.output = "lumtor: " + what + "; lumtor " +
                     (app.get_subcommands().empty() ? std::string() : app.get_subcommands().front()->get_name() + " ") +
                     "--help lists the options\n";
     parsed.exitCode = 2;

@@ -1,5 +1,6 @@
 #include "app/cli/subcommand_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -12,33 +13,53 @@
 namespace lumtor::cli {
 namespace {
 
-// Progress goes to a terminal only, one line a port, so that a script's standard error stays
-// for what went wrong.
+// Progress goes to a terminal only, so that a script's standard error stays for what went wrong:
+// one status line, redrawn in place, with what each port is doing now.
 class TerminalProgress : public RunProgress {
  public:
-  TerminalProgress(bool onePort, bool shown) : onePort_(onePort), shown_(shown) {}
-  ~TerminalProgress() override {
-    if (shown_ && onePort_ && pending_) std::fputs("\r\033[K", stderr);
-  }
+  explicit TerminalProgress(bool shown) : shown_(shown) {}
+  ~TerminalProgress() override { clear(); }
   void progress(const std::string& port, const std::string& text) override {
     if (!shown_) return;
-    if (onePort_) {
-      std::fprintf(stderr, "\r\033[K%s: %s", port.c_str(), text.c_str());
-      pending_ = true;
+    auto found = std::find_if(now_.begin(), now_.end(), [&](const auto& p) { return p.first == port; });
+    if (found == now_.end()) {
+      now_.emplace_back(port, text);
     } else {
-      std::fprintf(stderr, "%s: %s\n", port.c_str(), text.c_str());
+      found->second = text;
     }
+    redraw();
   }
   void failedQuietly(const std::string& port, const std::string& text) override {
-    if (shown_ && onePort_ && pending_) std::fputs("\r\033[K", stderr);
-    pending_ = false;
+    clear();
     std::fprintf(stderr, "%s: %s\n", port.c_str(), text.c_str());
+    redraw();
   }
+  // `port` has ended: its result is printed on a line of its own, and it leaves the status line.
+  void ended(const std::string& port) {
+    clear();
+    std::erase_if(now_, [&](const auto& p) { return p.first == port; });
+  }
+  void resume() { redraw(); }
 
  private:
-  bool onePort_;
+  void clear() {
+    if (shown_ && drawn_) std::fputs("\r\033[K", stderr);
+    drawn_ = false;
+  }
+  void redraw() {
+    if (!shown_ || now_.empty()) return;
+    std::string line;
+    for (const auto& [port, text] : now_) line += (line.empty() ? "" : " | ") + port + ": " + text;
+    // Never wider than a terminal's line, or the next redraw could not take it back.
+    if (line.size() > 79) line = line.substr(0, 76) + "...";
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
   bool shown_;
-  bool pending_ = false;
+  bool drawn_ = false;
+  std::vector<std::pair<std::string, std::string>> now_;  // each running port and what it does
 };
 
 // The report of each port: "OUT.pdf" for one, "OUT-COM3.pdf" and so on for several.
@@ -75,32 +96,55 @@ int listPorts(const SubcommandLine& line, SerialPortSource& source) {
   return 0;
 }
 
+// A port a run goes to, or why it cannot: each port asked for is judged on its own.
+struct PortAsked {
+  std::string name;  // as the run names it: a COM name, a server's address, or what was typed
+  RunExit refusal = RunExit::Passed;
+  std::string reason;
+};
+
 // The ports the runs go to: as asked (upper case, "COM" in front), else the one the window offers.
-std::vector<std::string> portsToUse(const SubcommandLine& line, SerialPortSource& source, std::string& problem) {
+std::vector<PortAsked> portsToUse(const SubcommandLine& line, SerialPortSource& source, std::string& problem) {
   const std::vector<SerialPortEntry> ports = listedPorts(source);
   const PortListing listing = listingOf(ports);
-  std::vector<std::string> names;
+  std::vector<PortAsked> asked;
   if (line.ports.empty()) {
     if (ports.empty()) {
       problem = "Nenhuma porta serial encontrada: conecte o adaptador USB.";
       return {};
     }
-    names.push_back(ports[static_cast<std::size_t>(listing.preferred)].portName);
+    PortAsked offered;
+    offered.name = ports[static_cast<std::size_t>(listing.preferred)].portName;
+    asked.push_back(offered);
   }
   for (const std::string& typed : line.ports) {
-    // A network port's own address needs no declaration and no listing.
-    if (parseNetworkAddress(typed)) {
-      names.push_back(typed);
+    PortAsked port;
+    port.name = typed;
+    if (typed.find("://") != std::string::npos) {
+      // A network port's own address needs no declaration and no listing.
+      if (!parseNetworkAddress(typed)) {
+        port.refusal = RunExit::Usage;
+        port.reason = "\"" + typed + "\" is no network port's address (rfc2217://host:port, port 1 to 65535)";
+      }
+    } else if (const std::optional<Bytes> name = comNameOf(utf8ToCp1252(typed))) {
+      port.name = cp1252ToUtf8(*name);
+      if (!listNames(listing.entries, *name)) {
+        port.refusal = RunExit::PortNotOpened;
+        port.reason = cp1252ToUtf8(unlistedPortText(*name));
+      }
+    } else {
+      port.refusal = RunExit::Usage;
+      port.reason = "\"" + typed + "\" is no COM name (COM1 to COM256, com7 or 7) nor a network port's address";
+    }
+    // The same port asked for twice runs once.
+    const bool again = std::any_of(asked.begin(), asked.end(), [&](const PortAsked& a) { return a.name == port.name; });
+    if (again) {
+      std::fprintf(stderr, "lumtor: %s is asked for more than once; it runs once\n", port.name.c_str());
       continue;
     }
-    const Bytes name = normalisedPortName(utf8ToCp1252(typed));
-    if (!listNames(listing.entries, name)) {
-      problem = cp1252ToUtf8(unlistedPortText(name));
-      return {};
-    }
-    names.push_back(cp1252ToUtf8(name));
+    asked.push_back(std::move(port));
   }
-  return names;
+  return asked;
 }
 
 void printOutcome(const SubcommandLine& line, const CommissioningRun& run) {
@@ -122,47 +166,63 @@ int runSubcommandOn(const SubcommandLine& line, SubcommandHost& host) {
   try {
     if (line.name == "list") return listPorts(line, source);
     std::string problem;
-    const std::vector<std::string> ports = portsToUse(line, source, problem);
+    const std::vector<PortAsked> ports = portsToUse(line, source, problem);
     if (ports.empty()) return fail(RunExit::PortNotOpened, problem);
 
-    TerminalProgress progress(ports.size() == 1, host.errorsOnTerminal());
+    TerminalProgress progress(host.errorsOnTerminal());
     std::vector<std::unique_ptr<CommissioningRun>> runs;
     std::size_t running = ports.size();
-    for (const std::string& port : ports) {
+    RunExit worst = RunExit::Passed;
+    // Each port's outcome (and report) is given the moment that port ends, whatever became of
+    // another's; the exit is the worst of them.
+    const auto ended = [&](CommissioningRun& run) {
+      progress.ended(run.plan().port);
+      try {
+        // The report is written before the verdict is given, so that the verdict tells its failure.
+        std::string reportWritten;
+        if (report && run.outcome().exit != RunExit::Interrupted && run.outcome().exit != RunExit::Usage) {
+          SessionFacts facts;
+          facts.computer = host.computerName();
+          facts.user = host.userName();
+          const std::string path = reportPathFor(*line.reportFile, run.plan().port, ports.size() > 1);
+          try {
+            host.reportPrinter()->print(run.report(facts), path);
+            reportWritten = path;
+          } catch (const std::exception& error) {
+            run.reportFailed(error.what());
+          }
+        }
+        printOutcome(line, run);
+        if (!reportWritten.empty() && !line.json) std::printf("%s: report %s\n", run.plan().port.c_str(), reportWritten.c_str());
+        std::fflush(stdout);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "lumtor: %s: %s\n", run.plan().port.c_str(), error.what());
+        worst = worstOf(worst, RunExit::CheckFailed);
+      }
+      worst = worstOf(worst, run.outcome().exit);
+      progress.resume();
+      if (--running == 0) host.quit();
+    };
+    for (const PortAsked& port : ports) {
       RunPlan plan = line.plan;
-      plan.port = port;
+      plan.port = port.name;
       SerialDevice& device = host.newDevice();
-      SessionFiles* record = line.noRecord ? nullptr : host.newRecord();
+      SessionFiles* record = line.noRecord || port.refusal != RunExit::Passed ? nullptr : host.newRecord();
       runs.push_back(std::make_unique<CommissioningRun>(plan, device, host.loop(), source, record, &progress));
-      runs.back()->onDone = [&running, &host] {
-        if (--running == 0) host.quit();
-      };
+      CommissioningRun& run = *runs.back();
+      run.onDone = [&ended, &run] { ended(run); };
     }
     host.watchEndRequests([&runs] {
       for (auto& run : runs) run->interrupt();
     });
-    for (auto& run : runs) run->start();
-    if (running > 0) host.run();
-
-    // Every port's outcome is printed, whatever became of another's; the exit is the worst.
-    RunExit worst = RunExit::Passed;
-    for (const auto& run : runs) {
-      worst = worstOf(worst, run->outcome().exit);
-      try {
-        printOutcome(line, *run);
-        if (report && run->outcome().exit != RunExit::Interrupted) {
-          SessionFacts facts;
-          facts.computer = host.computerName();
-          facts.user = host.userName();
-          const std::string path = reportPathFor(*line.reportFile, run->plan().port, runs.size() > 1);
-          host.reportPrinter()->print(run->report(facts), path);
-          if (!line.json) std::printf("%s: report %s\n", run->plan().port.c_str(), path.c_str());
-        }
-      } catch (const std::exception& error) {
-        std::fprintf(stderr, "lumtor: %s: %s\n", run->plan().port.c_str(), error.what());
-        worst = worstOf(worst, RunExit::CheckFailed);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      if (ports[i].refusal == RunExit::Passed) {
+        runs[i]->start();
+      } else {
+        runs[i]->refuse(ports[i].refusal, ports[i].reason);
       }
     }
+    if (running > 0) host.run();
     return static_cast<int>(worst);
   } catch (const std::exception& error) {
     return fail(RunExit::CheckFailed, error.what());

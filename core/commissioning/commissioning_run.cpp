@@ -99,6 +99,16 @@ void CommissioningRun::start() {
   session_.bringUp.find();
 }
 
+void CommissioningRun::refuse(RunExit exit, std::string reason) {
+  fail(exit, std::move(reason));
+  endSoon(exit);
+}
+
+void CommissioningRun::reportFailed(const std::string& reason) {
+  outcome_.reasons.push_back("the report was not written: " + reason);
+  outcome_.exit = worstOf(outcome_.exit, RunExit::CheckFailed);
+}
+
 void CommissioningRun::noteDevice() {
   try {
     if (auto entry = listedEntryOf(ports_, plan_.port)) outcome_.entry = std::move(*entry);
@@ -141,6 +151,8 @@ void CommissioningRun::end() {
   testCountdown_.setEnabled(false);
   readBackLimit_.setEnabled(false);
   if (session_.bringUp.testModeShownRunning()) session_.bringUp.stopTestMode();
+  // Test mode cut short (Ctrl-C, a lost adapter, ESC 2.0) still ran for as long as it did.
+  if (testStartedMs_ && outcome_.testModeMs == 0) outcome_.testModeMs = loop_.nowMs() - *testStartedMs_;
   outcome_.exit = endingWith_;
   if (session_.port.Connected()) session_.bringUp.stop();
   if (onDone) onDone();
@@ -158,12 +170,17 @@ void CommissioningRun::tryingSpeed(const SwitcherSpeed& speed) {
 
 void CommissioningRun::found(bool afterWrite) {
   step("found at " + std::to_string(session_.port.lineSpeed()) + " bit/s");
-  if (afterWrite) return;  // the read-back follows; the speed found stays the one before the write
+  if (afterWrite) {
+    // The read-back follows; the speed found stays the one before the write.
+    say("found again at " + std::to_string(session_.port.lineSpeed()) + " bit/s; reading the settings back");
+    return;
+  }
   outcome_.banner = identificationText(session_.bringUp.banner());
   outcome_.speedFound = session_.port.lineSpeed();
   switch (plan_.goal) {
     case RunGoal::Find: pass(); break;
     case RunGoal::Read:
+      say("reading the settings");
       readBackLimit_.setEnabled(true);
       session_.bringUp.readSettings();
       break;
@@ -242,7 +259,7 @@ void CommissioningRun::shownRunning(bool running) {
 void CommissioningRun::testModeOver() {
   testTime_.setEnabled(false);
   testCountdown_.setEnabled(false);
-  outcome_.testModeMs = loop_.nowMs() - testStartedMs_;
+  outcome_.testModeMs = loop_.nowMs() - *testStartedMs_;
   step("test mode stopped after " + std::to_string(outcome_.testModeMs / 1000) + " s");
   session_.bringUp.stopTestMode();
   judgeTestMode();
@@ -298,7 +315,8 @@ InstallationReport CommissioningRun::report(SessionFacts facts) const {
   return makeReport(facts, session_.statistics, readClock(loop_), {}, outcome_.steps);
 }
 
-void CommissioningRun::messageBox(const Bytes& text, const Bytes&, MessageIcon) { say(cp1252ToUtf8(text)); }
+// What the window shows in a box (a record that cannot be written, say) is said on the error output.
+void CommissioningRun::messageBox(const Bytes& text, const Bytes&, MessageIcon) { quietFailure(cp1252ToUtf8(text)); }
 
 void CommissioningRun::writeRefused() {
   fail(RunExit::CheckFailed, "nothing was written: the switcher's settings to write were not known");

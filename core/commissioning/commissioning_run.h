@@ -32,6 +32,11 @@ class CommissioningRun : BringUpListener, Dialogs {
   CommissioningRun& operator=(const CommissioningRun&) = delete;
 
   void start();
+  // A port the run cannot go to (a name that is none, a port not listed): the run ends from the
+  // loop with `exit` and `reason`, nothing opened.
+  void refuse(RunExit exit, std::string reason);
+  // After the end: the installation report could not be written; the verdict says so.
+  void reportFailed(const std::string& reason);
   // Ctrl-C or SIGTERM: ends at once, the port closed and the record ended.
   void interrupt();
   bool done() const { return done_; }
@@ -102,7 +107,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   RunExit endingWith_ = RunExit::Passed;
   int pass_ = 1;
   int secondsLeft_ = 0;
-  std::int64_t testStartedMs_ = 0;
+  std::optional<std::int64_t> testStartedMs_;
   bool done_ = false;
 };
 

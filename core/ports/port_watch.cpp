@@ -41,6 +41,17 @@ Bytes normalisedPortName(const Bytes& typed) {
   return name.find("COM") == Bytes::npos ? "COM" + name : name;
 }
 
+std::optional<Bytes> comNameOf(const Bytes& typed) {
+  const Bytes name = upperAscii(typed);
+  const std::string_view number = std::string_view(name).substr(name.rfind("COM", 0) == 0 ? 3 : 0);
+  if (number.empty() || number.size() > 3 || number.front() == '0') return std::nullopt;
+  for (char c : number) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  if (std::stoi(std::string(number)) > 256) return std::nullopt;
+  return "COM" + Bytes(number);
+}
+
 bool listNames(const std::vector<Bytes>& entries, const Bytes& portName) {
   if (entries.empty()) return true;
   Bytes all;

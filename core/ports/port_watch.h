@@ -32,6 +32,9 @@ Bytes portNameOfEntry(const Bytes& entry);
 
 // A typed port name as it is opened: upper case, and "COM" in front of a name without it.
 Bytes normalisedPortName(const Bytes& typed);
+// A COM name as a command line takes it ("COM7", "com7" or "7"), upper case with "COM" in front;
+// none for anything else ("LPT1", "COMx", "0").
+std::optional<Bytes> comNameOf(const Bytes& typed);
 // Whether the list names `portName`. A plain search of the list's text, so COM1 passes as part
 // of COM12; an empty list lets every name through.
 bool listNames(const std::vector<Bytes>& entries, const Bytes& portName);

@@ -254,8 +254,13 @@ std::string timeText(const CalendarTime& at) { return stamp(at, 'T', ':'); }
 
 std::string fileName(const CalendarTime& at, std::string_view port) {
   std::string name = stamp(at, '_', '-') + "_";
-  // A port name is a COM name, but nothing else may reach the folder's structure.
-  for (char c : port) name += (c == '/' || c == '\0') ? '_' : c;
+  // A port name is a COM name or a server's address: nothing of it may reach the folder's
+  // structure or be a character that Windows refuses in a file name.
+  constexpr std::string_view kRefused = "<>:\"/\\|?*";
+  for (char c : port) {
+    const bool refused = static_cast<unsigned char>(c) < 0x20 || kRefused.find(c) != std::string_view::npos;
+    name += refused ? '_' : c;
+  }
   return name + std::string(kFileExtension);
 }
 

@@ -149,6 +149,30 @@ class CommandLine(unittest.TestCase):
         self.assertLess(elapsed, 60)
         self.assertEqual(len(self.records()), 4)
 
+    def test_each_port_is_judged_and_printed_on_its_own(self):
+        self.simulator(3)
+        self.simulator(6, "--silent")
+        process = self.start("find", "--json", "--no-record", "--port", "COM6", "--port", "COM3", "--port", "LPT1",
+                             "--port", "rfc2217://127.0.0.1", "--port", "COM9", "--port", "3")
+        started = time.monotonic()
+        arrivals = []
+        for line in process.stdout:
+            arrivals.append((time.monotonic() - started, json.loads(line)))
+        err = process.stderr.read()
+        process.wait(timeout=PATIENCE)
+        self.assertEqual(process.returncode, 2, err)  # the worst: a name that is no port
+        by_port = {result["port"]: (at, result) for at, result in arrivals}
+        self.assertEqual(sorted(by_port), ["COM3", "COM6", "COM9", "LPT1", "rfc2217://127.0.0.1"])
+        expected = {"COM3": 0, "COM6": 4, "COM9": 3, "LPT1": 2, "rfc2217://127.0.0.1": 2}
+        for port, code in expected.items():
+            self.assertEqual(by_port[port][1]["exitCode"], code, by_port[port][1]["reasons"])
+        # Each result comes as its port ends: the good one long before the silent one's three passes.
+        self.assertLess(by_port["COM3"][0], 10)
+        self.assertLess(by_port["LPT1"][0], 10)
+        self.assertGreater(by_port["COM6"][0], 40)
+        self.assertEqual(arrivals[-1][1]["port"], "COM6")
+        self.assertIn("COM3 is asked for more than once; it runs once", err)
+
     def test_commission_writes_the_report(self):
         self.simulator(3, "--online", "1")
         report = os.path.join(self.work, "report.pdf")
@@ -158,6 +182,11 @@ class CommandLine(unittest.TestCase):
         self.assertTrue(out.endswith("COM3: passed\nCOM3: report " + report + "\n"), out)
         with open(report, "rb") as pdf:
             self.assertEqual(pdf.read(5), b"%PDF-")
+        # A report that cannot be written fails the run, and its verdict says so.
+        code, [result], err = self.json_of("commission", "--port", "COM3", "--seconds", "1", "--no-record",
+                                           "--report", os.path.join(self.work, "missing", "report.pdf"))
+        self.assertEqual((code, result["exitCode"], result["verdict"]), (1, 1, "failed"), err)
+        self.assertIn("the report was not written", result["reasons"][-1])
 
     def interrupted(self, after, where, *options):
         self.simulator(3, *options)
@@ -184,6 +213,8 @@ class CommandLine(unittest.TestCase):
     def test_ctrl_c_during_test_mode(self):
         result = self.interrupted(7, "in test mode")
         self.assertIn("test mode started", result["steps"])
+        # Cut short, test mode still ran for a while, and its figures say how long.
+        self.assertGreater(result["testMode"]["seconds"], 0.5)
 
     def test_a_busy_port_is_told_with_its_holder(self):
         self.simulator(3)
@@ -192,20 +223,35 @@ class CommandLine(unittest.TestCase):
             time.sleep(1)
             code, out, err = self.lumtor("find", "--port", "COM3", "--no-record")
             self.assertEqual(code, 3, out)
-            self.assertIn("COM3: failed: Falha ao abrir a porta COM3\n", out)
+            self.assertIn("COM3: failed: Falha ao abrir a porta COM3 ", out)
             self.assertIn("lumtor", out)
+            # The reason with its advice is one line of the port's, as every line of the output.
+            self.assertTrue(all(line.startswith("COM3: ") for line in out.splitlines()), out)
         finally:
             holder.send_signal(signal.SIGTERM)
             holder.communicate(timeout=PATIENCE)
         self.assertEqual(holder.returncode, 130)
 
+    def test_a_record_that_cannot_be_written_is_said(self):
+        self.simulator(3)
+        with open(self.state, "w") as blocker:  # no folder can be made where this file stands
+            blocker.write("")
+        code, out, err = self.lumtor("find", "--port", "COM3")
+        self.assertEqual(code, 0, err)
+        self.assertIn("COM3: passed\n", out)
+        self.assertIn("Falha ao gravar o registro da sessão", err)
+
     def test_a_port_not_in_the_list_and_a_wrong_line(self):
         self.simulator(3)
         code, out, err = self.lumtor("find", "--port", "COM9")
-        self.assertEqual((code, err), (3, "lumtor: Porta COM9 não localizada!\n"))
+        self.assertEqual((code, out, err), (3, "COM9: failed: Porta COM9 não localizada!\n", ""))
         code, out, err = self.lumtor("write", "--port", "COM3", "--baud", "9600")
         self.assertEqual(code, 2)
         self.assertIn("--baud", err)
+        # What was not expected is named as it was typed.
+        code, out, err = self.lumtor("find", "--seconds", "5")
+        self.assertEqual(code, 2)
+        self.assertIn("not expected: --seconds 5;", err)
 
     def test_bash_completion(self):
         self.simulator(3)

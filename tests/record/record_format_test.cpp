@@ -179,6 +179,8 @@ TEST(RecordFileNameTest, SortsByDateAndTimeAndKeepsAPathOutOfTheName) {
   EXPECT_EQ(record::fileName(kAt, "COM7"), "2026-03-09_07-05-04.032_COM7.log.gz");
   EXPECT_LT(record::fileName(kAt, "COM7"), record::fileName(CalendarTime{0, 2026, 3, 9, 7, 5, 4, 33}, "COM7"));
   EXPECT_EQ(record::fileName(kAt, "../x"), "2026-03-09_07-05-04.032_.._x.log.gz");
+  // A server's address keeps no character that a Windows file name refuses.
+  EXPECT_EQ(record::fileName(kAt, "rfc2217://127.0.0.1:20218"), "2026-03-09_07-05-04.032_rfc2217___127.0.0.1_20218.log.gz");
 }
 
 }  // namespace

@@ -146,15 +146,19 @@ class WineCommandLine(unittest.TestCase):
     def test_a_missing_port_ends_with_3(self):
         self.simulator(3)
         code, out, err = self.lumtor("find", "--port", "COM9", "--no-record")
-        self.assertEqual((code, err), (3, "lumtor: Porta COM9 não localizada!\n"))
+        self.assertEqual((code, out, err), (3, "COM9: failed: Porta COM9 não localizada!\n", ""))
         # Listed, but no device behind the name: the open fails with Windows' own code.
         self.list_in_serialcomm(r"\Device\VCP8", "COM8")
         code, out, err = self.lumtor("find", "--port", "COM8", "--no-record")
         self.assertEqual(code, 3, out + err)
         self.assertIn("COM8: failed: Falha ao abrir a porta COM8", out)
-        # A name with an accent arrives whole through the wide-character arguments.
-        code, out, err = self.lumtor("find", "--port", "COMé", "--no-record")
-        self.assertEqual((code, err), (3, "lumtor: Porta COMé não localizada!\n"))
+        # A name with an accent arrives whole through the wide-character arguments: told as the
+        # Linux program tells it.
+        windows = self.lumtor("find", "--port", "COMé", "--no-record")
+        linux = subprocess.run([LINUX_PROGRAM, "find", "--port", "COMé", "--no-record", "--prefix", self.work],
+                               capture_output=True, text=True, timeout=60, env=dict(os.environ, HOME=self.work))
+        self.assertEqual(windows, (linux.returncode, linux.stdout, linux.stderr))
+        self.assertIn("COMé", windows[1] + windows[2])
 
     def test_ctrl_c_ends_with_130_and_lets_the_port_go(self):
         self.simulator(3)

@@ -4,6 +4,7 @@
 #include "core/ports/port_watch.h"
 #include "tests/windows/registry_fixture.h"
 #include "windows/registry_port_source.h"
+#include "windows/win32_event_loop.h"
 
 namespace lumtor::windows_tests {
 namespace {
@@ -77,6 +78,23 @@ TEST_F(SerialMap, AValueThatHoldsNoTextIsTheRegistrysError) {
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "Invalid data type for '\\Device\\VCP4'");
   }
+}
+
+TEST_F(SerialMap, AnAdapterPluggedInIsToldOnTheLoopAsAChange) {
+  windows_platform::Win32EventLoop loop;
+  windows_platform::RegistryPortSource watched(&loop);
+  int changes = 0;
+  ASSERT_TRUE(watched.notifyChanges([&changes] { ++changes; }));
+  loop.runFor(50);
+  EXPECT_EQ(changes, 0) << "told of a change that did not happen";
+  map.setText(L"\\Device\\VCP5", L"COM9");
+  EXPECT_TRUE(loop.runUntil([&changes] { return changes > 0; }, 1000));
+  ASSERT_EQ(watched.listPorts().size(), 1u);
+  // The watch goes on after the first change.
+  const int before = changes;
+  map.removeValue(L"\\Device\\VCP5");
+  EXPECT_TRUE(loop.runUntil([&] { return changes > before; }, 1000));
+  EXPECT_TRUE(watched.listPorts().empty());
 }
 
 TEST_F(SerialMap, NoValuesGiveAnEmptyListWithTheFirstIndex) {
