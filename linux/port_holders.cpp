@@ -98,6 +98,24 @@ void addOpeners(const std::string& device, const HolderRoots& roots, std::set<in
   }
 }
 
+// Whether `pid` holds the master side of the pseudo-terminal numbered `index`: the line's far end
+// (a simulator, a terminal emulator, socat), not a program that keeps the port from opening.
+bool holdsMasterOf(const HolderRoots& roots, int pid, const std::string& index) {
+  const std::string process = roots.proc + "/" + std::to_string(pid);
+  for (int fd : numberedEntries(process + "/fd")) {
+    const std::string target = linkTarget(process + "/fd/" + std::to_string(fd));
+    if (target != "/dev/ptmx" && target != "/dev/pts/ptmx") continue;
+    std::ifstream info(process + "/fdinfo/" + std::to_string(fd));
+    std::string line;
+    while (std::getline(info, line)) {
+      std::istringstream fields(line);
+      std::string name, value;
+      if (fields >> name >> value && name == "tty-index:" && value == index) return true;
+    }
+  }
+  return false;
+}
+
 // Processes with a lock on the device's node: "1: FLOCK  ADVISORY  WRITE 1234 00:18:3 0 EOF",
 // the node given as the hex major and minor of its file system and its inode number.
 void addLockers(const struct stat& node, const HolderRoots& roots, std::set<int>& pids) {
@@ -132,7 +150,14 @@ std::vector<PortHolder> findPortHolders(const std::string& devicePath, const Hol
   std::vector<PortHolder> holders;
   std::set<int> pids;
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(devicePath.c_str(), nullptr), &std::free);
-  if (real) addOpeners(real.get(), roots, pids);
+  if (real) {
+    addOpeners(real.get(), roots, pids);
+    const std::string path = real.get();
+    if (path.rfind("/dev/pts/", 0) == 0) {
+      const std::string index = path.substr(9);
+      std::erase_if(pids, [&](int pid) { return holdsMasterOf(roots, pid, index); });
+    }
+  }
   struct stat node {};
   if (::stat(devicePath.c_str(), &node) == 0) addLockers(node, roots, pids);
   pids.erase(static_cast<int>(::getpid()));

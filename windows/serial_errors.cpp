@@ -20,6 +20,10 @@ Explanation removedExplanation() {
 }
 
 Explanation explain(const SerialFailure& failure, unsigned long error) {
+  if (!failure.networkPort.empty()) {
+    return {"as portas de rede (RFC 2217) ainda não fazem parte desta versão para Windows"_cp,
+            "use a versão para Linux para essa porta, ou um adaptador USB ligado a este computador."_cp};
+  }
   if (failure.deviceLeft || meansDeviceRemoved(error)) return removedExplanation();
   switch (error) {
     case ERROR_ACCESS_DENIED:
@@ -71,7 +75,9 @@ int errnoOf(unsigned long error) {
 Bytes serialAdvice(const SerialFailure& failure, unsigned long error) {
   const Explanation explanation = explain(failure, error);
   Bytes advice;
-  if (!failure.devicePath.empty()) {
+  if (!failure.networkPort.empty()) {
+    advice = "Dispositivo: porta de rede "_cp + utf8ToCp1252(failure.networkPort) + "\n";
+  } else if (!failure.devicePath.empty()) {
     advice = "Dispositivo: " + utf8ToCp1252(failure.devicePath) + "\n";
   } else if (!failure.portName.empty()) {
     advice = "Dispositivo: nenhum tem o nome "_cp + utf8ToCp1252(failure.portName) + "\n";

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <utility>
 
+#include "core/network/network_address.h"
 #include "core/platform/serial_steps.h"
 #include "windows/serial_errors.h"
 #include "windows/wide_text.h"
@@ -174,6 +175,13 @@ void Win32SerialDevice::fail(const char* step, unsigned long error, int bitsPerS
 
 void Win32SerialDevice::open(const std::string& portName) {
   close();
+  if (std::optional<NetworkAddress> address = parseNetworkAddress(portName)) {
+    // Network ports are not reached from this build yet: said as such, not as a missing COM port.
+    SerialFailure network;
+    network.portName = portName;
+    network.networkPort = shownAddress(*address);
+    throw Win32ComPortError(serial_steps::kOpen, std::move(network), ERROR_NOT_SUPPORTED);
+  }
   const std::string path = pathOf(portName);
   void* port = api_->open(widened(path));
   if (!port) {

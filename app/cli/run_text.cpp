@@ -1,5 +1,7 @@
 #include "app/cli/run_text.h"
 
+#include <algorithm>
+
 #include "core/text/hex.h"
 
 namespace lumtor::cli {
@@ -76,16 +78,31 @@ std::string runText(const CommissioningRun& run) {
 
 std::string portListText(const std::vector<SerialPortEntry>& ports, int offered) {
   if (ports.empty()) return "no serial port found\n";
-  std::string text;
+  // The columns line up: each as wide as its widest entry, an empty detail left blank.
+  std::vector<std::vector<std::string>> rows;
   for (std::size_t i = 0; i < ports.size(); ++i) {
     const SerialPortEntry& entry = ports[i];
-    std::vector<std::string> columns = {entry.portName, entry.deviceName};
-    for (const std::string* detail : {&entry.usbIds, &entry.serialNumber, &entry.byId}) {
-      if (!detail->empty()) columns.push_back(*detail);
+    std::vector<std::string> columns = {entry.portName, entry.deviceName, entry.usbIds, entry.serialNumber, entry.byId};
+    std::string marks;
+    if (!entry.openable) marks += "(no permission)";
+    if (static_cast<int>(i) == offered) marks += std::string(marks.empty() ? "" : " ") + "(offered)";
+    columns.push_back(marks);
+    rows.push_back(std::move(columns));
+  }
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  }
+  std::string text;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (widths[c] == 0) continue;
+      if (!line.empty()) line += "  ";
+      line += row[c] + std::string(widths[c] - row[c].size(), ' ');
     }
-    if (!entry.openable) columns.push_back("(no permission)");
-    if (static_cast<int>(i) == offered) columns.push_back("(offered)");
-    text += joined(columns, "  ") + "\n";
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line + "\n";
   }
   return text;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/device/commands.h"
+#include "core/network/network_address.h"
 #include "core/diagnostics/figures_text.h"
 #include "core/diagnostics/installation_report.h"
 #include "core/platform/advised_error.h"
@@ -302,7 +303,10 @@ void CommissioningRun::receiveFailed(const std::string& failure) {
 }
 
 void CommissioningRun::adapterRemoved(const Bytes& port, const std::string& devicePath) {
-  fail(RunExit::CheckFailed, "the adapter of " + port + " (" + devicePath + ") was removed");
+  // A network port has no adapter to pull: what went is the connection to its server.
+  fail(RunExit::CheckFailed, parseNetworkAddress(devicePath)
+                                 ? "the connection to " + devicePath + " (" + port + ") was lost"
+                                 : "the adapter of " + port + " (" + devicePath + ") was removed");
   endSoon(RunExit::CheckFailed);
 }
 

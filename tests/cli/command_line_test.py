@@ -73,8 +73,11 @@ class CommandLine(unittest.TestCase):
         self.assertEqual([entry["port"] for entry in listed if entry["offered"]], [listed[0]["port"]])
         code, out, err = self.lumtor("list")
         self.assertEqual(code, 0, err)
-        self.assertIn("COM3  " + device + "\n", out)
+        self.assertIn("COM3  " + device, out)
         self.assertEqual(out.count("(offered)"), 1)
+        # The columns line up: every device starts where the first one does.
+        lines = out.splitlines()
+        self.assertEqual(len({line.index("/dev/") for line in lines}), 1, out)
 
     def test_find_names_the_speed_and_the_banner_and_leaves_a_record(self):
         self.simulator(3, "--baud", "38400", "--banner", "T.Vorn Comut 2\\r\\n")

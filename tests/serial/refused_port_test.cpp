@@ -137,6 +137,35 @@ INSTANTIATE_TEST_SUITE_P(Holders, BusyPortTest,
                                            HoldCase{"device and lock file", true, true}),
                          NameFromWhat());
 
+// The line's far end (here a process holding the pseudo-terminal's master side and its slave, as
+// lumtor-sim does) is no program to close: the fix names the one that keeps the port.
+TEST_F(BusyPortTest, TheFixNamesTheHolderNotTheLinesFarEnd) {
+  int stop[2];
+  ASSERT_EQ(::pipe(stop), 0);
+  const pid_t farEnd = ::fork();
+  if (farEnd == 0) {
+    // It keeps the master it was born with, and opens the slave as a simulator reads its settings.
+    if (::open(harness.line().slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) < 0) ::_exit(3);
+    ::close(stop[1]);
+    char go = 0;
+    ::_exit(::read(stop[0], &go, 1) < 0 ? 4 : 0);
+  }
+  ::close(stop[0]);
+  HoldingProcess holder(harness.line().slavePath(), true, "");
+  ASSERT_TRUE(holder.holding());
+  try {
+    device.open("COM7");
+    ADD_FAILURE() << "opened a port another process holds";
+  } catch (const EComPort& error) {
+    const std::string advice = cp1252ToUtf8(error.advice());
+    EXPECT_NE(advice.find("encerre o processo " + std::to_string(holder.pid())), std::string::npos) << advice;
+    EXPECT_EQ(advice.find(std::to_string(farEnd)), std::string::npos) << advice;
+  }
+  holder.end();  // it holds the far end's pipe too
+  ::close(stop[1]);
+  ::waitpid(farEnd, nullptr, 0);
+}
+
 // ModemManager probing a new adapter holds it like any other program; the refusal names it and
 // gives the udev rule that keeps it away (this line has no USB ids, so they are left to fill in).
 TEST_F(BusyPortTest, ModemManagerHoldingThePortIsNamedWithItsFix) {

@@ -152,6 +152,10 @@ class WineCommandLine(unittest.TestCase):
         code, out, err = self.lumtor("find", "--port", "COM8", "--no-record")
         self.assertEqual(code, 3, out + err)
         self.assertIn("COM8: failed: Falha ao abrir a porta COM8", out)
+        # A device server's port is not reached from this build: told so, with exit 3.
+        code, out, err = self.lumtor("find", "--port", "rfc2217://127.0.0.1:2001", "--no-record")
+        self.assertEqual(code, 3, out + err)
+        self.assertIn("as portas de rede (RFC 2217) ainda não fazem parte desta versão para Windows", out)
         # A name with an accent arrives whole through the wide-character arguments: told as the
         # Linux program tells it.
         windows = self.lumtor("find", "--port", "COMé", "--no-record")

@@ -157,6 +157,17 @@ TEST_F(WindowsCodes, TheCodesHandlingOfARefusedOpenNamesTheCodeAndTheCause) {
   }
 }
 
+TEST_F(WindowsCodes, ANetworkPortIsToldAsNotPartOfThisBuildWithoutTryingTheName) {
+  bool gone = true;
+  EXPECT_EQ(raised([&] { device.open("rfc2217://cabine-3:2001"); }, &gone),
+            "Unable to open com port (win error code: 50)");
+  EXPECT_FALSE(gone);
+  EXPECT_NE(lastAdvice.find("Dispositivo: porta de rede cabine-3:2001"), std::string::npos) << lastAdvice;
+  EXPECT_NE(lastAdvice.find("ainda não fazem parte desta versão para Windows"), std::string::npos) << lastAdvice;
+  EXPECT_EQ(state->opens, 0);
+  EXPECT_FALSE(device.isOpen());
+}
+
 TEST_F(WindowsCodes, TheCodesHandlingOfARefusedSpeedKeepsThePortAndNamesTheSpeed) {
   device.open("COM5");
   state->speedError = ERROR_INVALID_PARAMETER;
