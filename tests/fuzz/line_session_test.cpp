@@ -40,6 +40,13 @@ const FoundFault kFoundFaults[] = {
        for (int i = 0; i < 100; ++i) w.click(Click::Reset);
        return w.pause(300).script();
      }()},
+    // "Parar" the moment test mode's page was left, and the page shown again before the tick due:
+    // test mode went on ticking on the closed port while its buttons said it had stopped.
+    {"TestModeTickedOnAfterPararWithItsPageShownAgain",
+     ScriptWriter(0)
+         .page(2).click(Click::TestStart).pause(50).page(0).click(Click::Parar).page(2)
+         .pause(60).pause(60).pause(60)
+         .script()},
 };
 
 TEST(LineFuzzerFoundFaults, EachPlaysWithoutBreakingARule) {
