@@ -13,20 +13,6 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
   return all;
 }
 
-std::string testModeText(const CommissioningRun& run) {
-  const BusStatistics& statistics = run.statistics();
-  std::vector<std::string> onLine;
-  std::vector<std::string> drops;
-  for (int address = 0; address < kTerminalsPolled; ++address) {
-    const TerminalFigures& figures = statistics.terminal(address);
-    if (figures.onAnswers > 0) onLine.push_back(zeroPadded(address, 2));
-    if (figures.drops > 0) drops.push_back(zeroPadded(address, 2) + " x" + std::to_string(figures.drops));
-  }
-  return "test mode " + std::to_string(run.outcome().testModeMs / 1000) + " s: on line " +
-         (onLine.empty() ? std::string("none") : joined(onLine, ", ")) + "; drops " +
-         (drops.empty() ? std::string("none") : joined(drops, ", ")) + "\n";
-}
-
 // One line for the terminal: a reason's advice lines run together, and no control character
 // of what the switcher said reaches the screen raw.
 std::string oneLine(const std::string& text) {
@@ -55,6 +41,26 @@ std::vector<std::string> oneLineEach(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) lines.push_back(oneLine(text));
   return lines;
 }
+
+std::string testModeText(const CommissioningRun& run) {
+  const BusStatistics& statistics = run.statistics();
+  std::vector<std::string> onLine;
+  std::vector<std::string> drops;
+  for (int address = 0; address < kTerminalsPolled; ++address) {
+    const TerminalFigures& figures = statistics.terminal(address);
+    if (figures.onAnswers > 0) onLine.push_back(zeroPadded(address, 2));
+    if (figures.drops > 0) drops.push_back(zeroPadded(address, 2) + " x" + std::to_string(figures.drops));
+  }
+  std::vector<std::string> keys;
+  for (const auto& [terminal, typed] : run.outcome().keysTyped) {
+    keys.push_back(zeroPadded(terminal, 2) + " \"" + oneLine(cp1252ToUtf8(typed)) + "\"");
+  }
+  return "test mode " + std::to_string(run.outcome().testModeMs / 1000) + " s: on line " +
+         (onLine.empty() ? std::string("none") : joined(onLine, ", ")) + "; drops " +
+         (drops.empty() ? std::string("none") : joined(drops, ", ")) +
+         (keys.empty() ? std::string() : "; keys " + joined(keys, ", ")) + "\n";
+}
+
 
 }  // namespace
 

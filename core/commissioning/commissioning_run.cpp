@@ -310,6 +310,14 @@ void CommissioningRun::olderFormat() {
   endSoon(RunExit::CheckFailed);
 }
 
+void CommissioningRun::keyRead(int terminal, char key, const Bytes&) {
+  constexpr std::size_t kKeysKept = 64;
+  auto typed = std::find_if(outcome_.keysTyped.begin(), outcome_.keysTyped.end(),
+                            [terminal](const auto& keys) { return keys.first == terminal; });
+  if (typed == outcome_.keysTyped.end()) typed = outcome_.keysTyped.insert(outcome_.keysTyped.end(), {terminal, {}});
+  if (typed->second.size() < kKeysKept) typed->second += key;
+}
+
 void CommissioningRun::switcherSilent() { say("the switcher does not answer the polls"); }
 
 void CommissioningRun::finished() {

@@ -81,6 +81,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   void shownRunning(bool running) override;
   void olderFormat() override;
   void switcherSilent() override;
+  void keyRead(int terminal, char key, const Bytes& data) override;
   void finished() override;
   void echoFailed(const std::string& failure) override { quietFailure(failure); }
   void portStopped() override;

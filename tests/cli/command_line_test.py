@@ -130,6 +130,12 @@ class CommandLine(unittest.TestCase):
         self.assertGreaterEqual(tested["testMode"]["seconds"], 6.0)
         self.assertEqual(tested["testMode"]["expected"], ["01", "02"])
 
+    def test_the_keys_typed_on_a_terminal_show_in_the_result(self):
+        self.simulator(3, "--online", "1", "--keys", "01:Ola")
+        code, out, err = self.lumtor("test", "--port", "COM3", "--seconds", "3", "--no-record")
+        self.assertEqual(code, 0, err)
+        self.assertIn('COM3: test mode 3 s: on line 01; drops none; keys 01 "Ola"\n', out)
+
     def test_four_switchers_at_once_each_with_its_own_result(self):
         self.simulator(3)
         self.simulator(4, "--baud", "57600", "--late", "300")
