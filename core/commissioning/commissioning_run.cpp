@@ -60,6 +60,7 @@ CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop
       progress_(progress),
       dispatcher_(*this),
       session_(device, loop, dispatcher_, *this, records, settings_, *this),
+      records_(records),
       testTime_("testModeTime", loop, 1000),
       testCountdown_("testModeCountdown", loop, 1000),
       readBackLimit_("readBackLimit", loop, SettingsExchange::kLongestReadBackMs),
@@ -311,6 +312,8 @@ void CommissioningRun::adapterRemoved(const Bytes& port, const std::string& devi
 }
 
 InstallationReport CommissioningRun::report(SessionFacts facts) const {
+  // Made now, by the clock the run's record keeps, as the window's report is.
+  if (facts.madeAt.empty() && records_) facts.madeAt = dateTimeText(records_->now());
   facts.port = plan_.port;
   facts.device = outcome_.entry.deviceName;
   facts.usbIdentity = usbIdentityOf(outcome_.entry);

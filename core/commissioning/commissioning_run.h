@@ -99,6 +99,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   Dispatcher dispatcher_;
   ProgramSettings settings_;
   SwitcherSession session_;
+  SessionFiles* records_;
   Timer testTime_;
   Timer testCountdown_;
   Timer readBackLimit_;

@@ -219,6 +219,16 @@ class CommandLine(unittest.TestCase):
         # Cut short, test mode still ran for a while, and its figures say how long.
         self.assertGreater(result["testMode"]["seconds"], 0.5)
 
+    def test_a_broken_pipe_ends_the_run_as_ctrl_c_does(self):
+        self.simulator(3)
+        process = self.start("test", "--port", "COM3", "--seconds", "60", "--json")
+        time.sleep(3)
+        process.send_signal(signal.SIGPIPE)
+        process.communicate(timeout=PATIENCE)
+        self.assertEqual(process.returncode, 130)  # interrupted, as by Ctrl-C or SIGTERM
+        [record] = self.records()
+        self.assertEqual(subprocess.run(["zcat", "-t", record]).returncode, 0, "the record is whole")
+
     def test_a_busy_port_is_told_with_its_holder(self):
         self.simulator(3)
         holder = self.start("test", "--port", "COM3", "--seconds", "30", "--no-record")
@@ -251,6 +261,11 @@ class CommandLine(unittest.TestCase):
         code, out, err = self.lumtor("write", "--port", "COM3", "--baud", "9600")
         self.assertEqual(code, 2)
         self.assertIn("--baud", err)
+        # The prefix may come before the subcommand, as the completion offers it.
+        environment = dict(os.environ, XDG_STATE_HOME=self.state, HOME=self.work)
+        before = subprocess.run([PROGRAM, "--prefix", self.prefix, "find", "--port", "3", "--no-record"], env=environment,
+                                capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual((before.returncode, before.stdout.splitlines()[-1]), (0, "COM3: passed"), before.stderr)
         # What was not expected is named as it was typed.
         code, out, err = self.lumtor("find", "--seconds", "5")
         self.assertEqual(code, 2)

@@ -2,11 +2,13 @@
 // each goal's verdict and figures, and the same bytes on the line as the window's automatic chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "core/commissioning/commissioning_run.h"
 #include "testing/case_names.h"
+#include "testing/fake_session_files.h"
 #include "testing/recording_platform.h"
 #include "testing/simulated_switcher.h"
 #include "testing/test_rig.h"
@@ -307,6 +309,28 @@ TEST_F(RefusingPort, IsSearchedAtEverySpeedItCanRun) {
   ASSERT_EQ(told.size(), 1u) << "said once, not at every pass";
   EXPECT_NE(told[0].find("COM3: the port cannot run 230400 bit/s"), std::string::npos) << told[0];
   for (const HeardLine::Heard& heard : line.heard) EXPECT_NE(heard.bitsPerSecond, 230400);
+}
+
+}  // namespace
+}  // namespace lumtor::doubles
+
+namespace lumtor::doubles {
+namespace {
+
+// The report of a run with a record says when it was made, by the record's clock, as the
+// window's does.
+TEST_F(Commissioning, TheReportOfARunWithARecordSaysWhenItWasMade) {
+  FakeSessionFiles records{loop};
+  run_ = std::make_unique<CommissioningRun>(planFor(RunGoal::Find), serial, loop, ports, &records, nullptr);
+  run_->onDone = [this] { ++ended; };
+  run_->start();
+  finish();
+  const InstallationReport report = run_->report({});
+  const auto when = std::find_if(report.facts.begin(), report.facts.end(),
+                                 [](const Figure& fact) { return fact.name == "Data e hora"; });
+  ASSERT_NE(when, report.facts.end());
+  EXPECT_NE(when->value, "não consta");
+  EXPECT_NE(when->value.find("2026"), std::string::npos) << when->value;
 }
 
 }  // namespace
