@@ -134,6 +134,8 @@ void CommissioningRun::interrupt() {
 }
 
 void CommissioningRun::fail(RunExit exit, std::string reason) {
+  // The verdict is given at the end; what the closing port leaves behind changes nothing of it.
+  if (done_) return;
   outcome_.reasons.push_back(std::move(reason));
   endingWith_ = worstOf(endingWith_, exit);
 }
@@ -216,6 +218,26 @@ void CommissioningRun::searchFailed(const std::string& failure) {
 
 void CommissioningRun::queryOnClosedPort() {
   fail(RunExit::CheckFailed, "the port closed before the settings were read");
+  endSoon(RunExit::CheckFailed);
+}
+
+void CommissioningRun::replyUnreadable(SwitcherSetting setting, const Bytes& reply) {
+  unreadable_[static_cast<std::size_t>(setting)] = reply;
+  // A switcher that has answered every query, one of them with no value, will not answer
+  // otherwise: the run ends with what it said rather than at the read-back's limit.
+  if (!readBackLimit_.enabled()) return;
+  const SwitcherSettings& known = session_.bringUp.settings();
+  for (SwitcherSetting each : kSwitcherSettings) {
+    if (!known[each].known() && !unreadable_[static_cast<std::size_t>(each)]) return;
+  }
+  readBackLimit_.setEnabled(false);
+  outcome_.readBack = known;
+  for (SwitcherSetting each : kSwitcherSettings) {
+    if (const auto& said = unreadable_[static_cast<std::size_t>(each)]; said && !known[each].known()) {
+      fail(RunExit::CheckFailed, "the switcher answered \"" + cp1252ToUtf8(*said) + "\" for the " + settingName(each) +
+                                     ", which is no value of its list");
+    }
+  }
   endSoon(RunExit::CheckFailed);
 }
 

@@ -75,6 +75,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   void searchFailed(const std::string& failure) override;
   void queryOnClosedPort() override;
   void written() override;
+  void replyUnreadable(SwitcherSetting setting, const Bytes& reply) override;
   void writeRefused() override;
   void readBackComplete(bool testModeFollows) override;
   void shownRunning(bool running) override;
@@ -105,6 +106,8 @@ class CommissioningRun : BringUpListener, Dialogs {
   Timer readBackLimit_;
   Timer ending_;
   RunOutcome outcome_;
+  // The last reply of each setting that named no value; what the read-back's end tells.
+  std::array<std::optional<Bytes>, 3> unreadable_{};
   RunExit endingWith_ = RunExit::Passed;
   int pass_ = 1;
   int secondsLeft_ = 0;

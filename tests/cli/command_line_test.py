@@ -287,6 +287,13 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(complete("lumtor", "commission", "--re"), ["--report"])
         self.assertEqual(complete("lumtor", "write", "--esc", ""), ["3.0", "2.0"])
         self.assertIn("COM3", complete("lumtor", "find", "--port", ""))
+        # As the program takes them: lower case, bare numbers, and a --prefix before the subcommand.
+        lower = complete("lumtor", "find", "--port", "com")
+        self.assertIn("com3", lower)
+        self.assertTrue(all(name.startswith("com") for name in lower), lower)
+        self.assertIn("3", complete("lumtor", "find", "--port", "3"))
+        self.assertEqual(complete("lumtor", "--prefix", self.prefix, "comm"), ["commission"])
+        self.assertEqual(complete("lumtor", "--prefix", self.prefix, "find", "--js"), ["--json"])
 
     def test_help_fits_80_columns(self):
         for arguments in (["--help"], ["commission", "--help"], ["test", "--help"], ["list", "--help"]):

@@ -335,3 +335,53 @@ TEST_F(Commissioning, TheReportOfARunWithARecordSaysWhenItWasMade) {
 
 }  // namespace
 }  // namespace lumtor::doubles
+
+namespace lumtor::doubles {
+namespace {
+
+// A switcher with other firmware: it answers every query, the baud with a value its list does
+// not have. The read tells what it answered, at once, rather than waiting out the read-back.
+class OtherFirmware : public FakeSerialDevice::FarSide {
+ public:
+  OtherFirmware(FakeSerialDevice& line, Bytes baudReply) : line_(line), baudReply_(std::move(baudReply)) { line.attach(this); }
+  void received(const Bytes& bytes, int) override {
+    if (bytes == "V") line_.arrive("Comutadora Morvane CM-485 v3.0\r\n", 20);
+    if (bytes == "XYZVF") line_.arrive(baudReply_, 20);
+    if (bytes == "XYZCF") line_.arrive("1", 20);
+    if (bytes == "XYZSF") line_.arrive("0", 20);
+  }
+
+ private:
+  FakeSerialDevice& line_;
+  Bytes baudReply_;
+};
+
+class OutOfListTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OutOfListTest, AReadTellsWhatTheSwitcherAnsweredInsteadOfWaitingOutTheReadBack) {
+  VirtualEventLoop loop;
+  FakeSerialDevice serial{loop};
+  OtherFirmware switcher(serial, GetParam());
+  FakePortSource ports;
+  RunPlan plan = planFor(RunGoal::Read);
+  CommissioningRun run(plan, serial, loop, ports, nullptr, nullptr);
+  bool ended = false;
+  run.onDone = [&] { ended = true; };
+  run.start();
+  // Found at 1150; one round of the read-back asks the three values within a few seconds.
+  loop.advance(10000);
+  ASSERT_TRUE(ended) << "still waiting for a value the switcher will never give";
+  const RunOutcome& outcome = run.outcome();
+  EXPECT_EQ(outcome.exit, RunExit::CheckFailed);
+  ASSERT_EQ(outcome.reasons.size(), 1u) << outcome.reasons.back();
+  EXPECT_EQ(outcome.reasons[0], std::string("the switcher answered \"") + GetParam()[0] +
+                                    "\" for the baud, which is no value of its list");
+  ASSERT_TRUE(outcome.readBack);
+  EXPECT_FALSE((*outcome.readBack)[SwitcherSetting::SerialSpeed].known());
+  EXPECT_EQ((*outcome.readBack)[SwitcherSetting::Rs485Speed].text, "345 kbps");
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, OutOfListTest, ::testing::Values("7", "abc", "5"));
+
+}  // namespace
+}  // namespace lumtor::doubles
