@@ -47,6 +47,14 @@ const FoundFault kFoundFaults[] = {
          .page(2).click(Click::TestStart).pause(50).page(0).click(Click::Parar).page(2)
          .pause(60).pause(60).pause(60)
          .script()},
+    // A read-back missing its values after the automatic write, the values typed by hand, then
+    // "Parar": the read-back's next round ended and started test mode, which opened the port.
+    {"AReadBackEndedAfterPararOpenedThePortAgain",
+     ScriptWriter(kAutoWrite | kAutoTest | kSimulator)
+         .click(Click::Iniciar).pause(3500).change(Change::Silent).pause(12000).page(1)
+         .typeText(Field::Baud, "115200").typeText(Field::Rs485, "345 kbps").typeText(Field::Esc, "ESC - V3.0")
+         .page(0).click(Click::Parar)
+         .script()},
 };
 
 TEST(LineFuzzerFoundFaults, EachPlaysWithoutBreakingARule) {
