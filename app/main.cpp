@@ -63,7 +63,7 @@ std::string manualAddress() {
 
 int main(int argc, char** argv) {
   using namespace lumtor;
-  if (argc > 1 && cli::isSubcommand(argv[1])) return cli::runSubcommand(argc, argv);
+  if (cli::namesSubcommand(std::vector<std::string>(argv, argv + argc))) return cli::runSubcommand(argc, argv);
   // Everything that needs no window is settled before Qt looks for a display.
   const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {

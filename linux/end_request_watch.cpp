@@ -13,7 +13,7 @@
 namespace lumtor::linux_platform {
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
 
 // The pipe's writing end, for the handler: a signal can only say "I came" by a write.
 volatile sig_atomic_t writeEnd = -1;

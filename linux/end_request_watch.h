@@ -1,6 +1,6 @@
 #pragma once
-// SIGTERM, SIGHUP and SIGINT (a logout, `kill`, a closed terminal, Ctrl-C) as a request to end the
-// program: the first one is told once, on the loop's thread, where the program ends as it does by
+// SIGTERM, SIGHUP, SIGINT and SIGPIPE (a logout, `kill`, a closed terminal, Ctrl-C, the reader of
+// its output gone) as a request to end the program: the first one is told once, on the loop's thread, where the program ends as it does by
 // any other way out (closes its port, ends its record). A second one ends the program at once,
 // with the signal's default action, should the first ending hang.
 //

@@ -84,7 +84,7 @@ class WindowsHost : public cli::SubcommandHost {
 };
 
 int runProgram(const std::vector<std::string>& arguments) {
-  if (arguments.size() > 1 && cli::isSubcommand(arguments[1])) {
+  if (cli::namesSubcommand(arguments)) {
     const cli::ParsedSubcommand parsed = cli::parseSubcommand(arguments);
     if (!parsed.line) {
       std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);

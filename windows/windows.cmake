@@ -31,12 +31,8 @@ target_link_libraries(lumtor PRIVATE lumtor_windows)
 target_link_options(lumtor PRIVATE -municode $<$<CONFIG:Release,MinSizeRel>:-s>)
 lumtor_require_listed("lumtor_windows;lumtor;lumtor_portable" windows *.cpp)
 
-add_library(lumtor_sim STATIC
-  sim/model/prompt.cpp
-  sim/model/replay.cpp
-  sim/model/sim_options.cpp
-  sim/model/switcher_model.cpp
-  sim/model/text_input.cpp)
+include(sim/model/model_sources.cmake)
+add_library(lumtor_sim STATIC ${LUMTOR_SIM_MODEL_SOURCES})
 target_include_directories(lumtor_sim SYSTEM PRIVATE ${LUMTOR_HEADER_LINKS})
 target_link_libraries(lumtor_sim PUBLIC lumtor_core)
 

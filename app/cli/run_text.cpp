@@ -1,5 +1,7 @@
 #include "app/cli/run_text.h"
 
+#include <algorithm>
+
 #include "core/text/hex.h"
 
 namespace lumtor::cli {
@@ -9,20 +11,6 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
   std::string all;
   for (const std::string& part : parts) all += (all.empty() ? "" : separator) + part;
   return all;
-}
-
-std::string testModeText(const CommissioningRun& run) {
-  const BusStatistics& statistics = run.statistics();
-  std::vector<std::string> onLine;
-  std::vector<std::string> drops;
-  for (int address = 0; address < kTerminalsPolled; ++address) {
-    const TerminalFigures& figures = statistics.terminal(address);
-    if (figures.onAnswers > 0) onLine.push_back(zeroPadded(address, 2));
-    if (figures.drops > 0) drops.push_back(zeroPadded(address, 2) + " x" + std::to_string(figures.drops));
-  }
-  return "test mode " + std::to_string(run.outcome().testModeMs / 1000) + " s: on line " +
-         (onLine.empty() ? std::string("none") : joined(onLine, ", ")) + "; drops " +
-         (drops.empty() ? std::string("none") : joined(drops, ", ")) + "\n";
 }
 
 // One line for the terminal: a reason's advice lines run together, and no control character
@@ -54,6 +42,26 @@ std::vector<std::string> oneLineEach(const std::vector<std::string>& texts) {
   return lines;
 }
 
+std::string testModeText(const CommissioningRun& run) {
+  const BusStatistics& statistics = run.statistics();
+  std::vector<std::string> onLine;
+  std::vector<std::string> drops;
+  for (int address = 0; address < kTerminalsPolled; ++address) {
+    const TerminalFigures& figures = statistics.terminal(address);
+    if (figures.onAnswers > 0) onLine.push_back(zeroPadded(address, 2));
+    if (figures.drops > 0) drops.push_back(zeroPadded(address, 2) + " x" + std::to_string(figures.drops));
+  }
+  std::vector<std::string> keys;
+  for (const auto& [terminal, typed] : run.outcome().keysTyped) {
+    keys.push_back(zeroPadded(terminal, 2) + " \"" + oneLine(cp1252ToUtf8(typed)) + "\"");
+  }
+  return "test mode " + std::to_string(run.outcome().testModeMs / 1000) + " s: on line " +
+         (onLine.empty() ? std::string("none") : joined(onLine, ", ")) + "; drops " +
+         (drops.empty() ? std::string("none") : joined(drops, ", ")) +
+         (keys.empty() ? std::string() : "; keys " + joined(keys, ", ")) + "\n";
+}
+
+
 }  // namespace
 
 std::string runText(const CommissioningRun& run) {
@@ -76,16 +84,31 @@ std::string runText(const CommissioningRun& run) {
 
 std::string portListText(const std::vector<SerialPortEntry>& ports, int offered) {
   if (ports.empty()) return "no serial port found\n";
-  std::string text;
+  // The columns line up: each as wide as its widest entry, an empty detail left blank.
+  std::vector<std::vector<std::string>> rows;
   for (std::size_t i = 0; i < ports.size(); ++i) {
     const SerialPortEntry& entry = ports[i];
-    std::vector<std::string> columns = {entry.portName, entry.deviceName};
-    for (const std::string* detail : {&entry.usbIds, &entry.serialNumber, &entry.byId}) {
-      if (!detail->empty()) columns.push_back(*detail);
+    std::vector<std::string> columns = {entry.portName, entry.deviceName, entry.usbIds, entry.serialNumber, entry.byId};
+    std::string marks;
+    if (!entry.openable) marks += "(no permission)";
+    if (static_cast<int>(i) == offered) marks += std::string(marks.empty() ? "" : " ") + "(offered)";
+    columns.push_back(marks);
+    rows.push_back(std::move(columns));
+  }
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  }
+  std::string text;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (widths[c] == 0) continue;
+      if (!line.empty()) line += "  ";
+      line += row[c] + std::string(widths[c] - row[c].size(), ' ');
     }
-    if (!entry.openable) columns.push_back("(no permission)");
-    if (static_cast<int>(i) == offered) columns.push_back("(offered)");
-    text += joined(columns, "  ") + "\n";
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line + "\n";
   }
   return text;
 }

@@ -98,11 +98,38 @@ class HelpFormatter : public CLI::Formatter {
 
 }  // namespace
 
+namespace {
+
 bool isSubcommand(const std::string& argument) {
   return std::find(std::begin(kSubcommands), std::end(kSubcommands), argument) != std::end(kSubcommands);
 }
 
-ParsedSubcommand parseSubcommand(const std::vector<std::string>& arguments) {
+// Where the subcommand's name stands, after the shared options only; 0 for none.
+std::size_t subcommandAt(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (isSubcommand(argument)) return i;
+    if (argument == "--prefix") {
+      ++i;  // its folder
+    } else if (argument.rfind("--prefix=", 0) != 0 && argument != "--no-record") {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool namesSubcommand(const std::vector<std::string>& arguments) { return subcommandAt(arguments) != 0; }
+
+ParsedSubcommand parseSubcommand(const std::vector<std::string>& typed) {
+  // The shared options given before the subcommand's name count as given after it.
+  std::vector<std::string> arguments = typed;
+  if (const std::size_t at = subcommandAt(typed); at > 1) {
+    arguments = {typed[0]};
+    arguments.insert(arguments.end(), typed.begin() + static_cast<std::ptrdiff_t>(at), typed.end());
+    arguments.insert(arguments.end(), typed.begin() + 1, typed.begin() + static_cast<std::ptrdiff_t>(at));
+  }
   SubcommandLine line;
   WriteValues write;
   TestValues test;

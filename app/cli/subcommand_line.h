@@ -24,8 +24,9 @@ struct ParsedSubcommand {
   int exitCode = 0;                    // 0 after help, 2 for a line that was not understood
 };
 
-// Whether `argument` (argv[1]) names a subcommand.
-bool isSubcommand(const std::string& argument);
+// Whether `arguments` (the program's name first) run a subcommand: its name first, or after the
+// options it shares with the window (--prefix DIR, --no-record), as "lumtor --prefix DIR find".
+bool namesSubcommand(const std::vector<std::string>& arguments);
 
 // `arguments` with the program's name first.
 ParsedSubcommand parseSubcommand(const std::vector<std::string>& arguments);

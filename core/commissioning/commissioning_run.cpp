@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/device/commands.h"
+#include "core/network/network_address.h"
 #include "core/diagnostics/figures_text.h"
 #include "core/diagnostics/installation_report.h"
 #include "core/platform/advised_error.h"
@@ -59,6 +60,7 @@ CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop
       progress_(progress),
       dispatcher_(*this),
       session_(device, loop, dispatcher_, *this, records, settings_, *this),
+      records_(records),
       testTime_("testModeTime", loop, 1000),
       testCountdown_("testModeCountdown", loop, 1000),
       readBackLimit_("readBackLimit", loop, SettingsExchange::kLongestReadBackMs),
@@ -132,6 +134,8 @@ void CommissioningRun::interrupt() {
 }
 
 void CommissioningRun::fail(RunExit exit, std::string reason) {
+  // The verdict is given at the end; what the closing port leaves behind changes nothing of it.
+  if (done_) return;
   outcome_.reasons.push_back(std::move(reason));
   endingWith_ = worstOf(endingWith_, exit);
 }
@@ -217,6 +221,26 @@ void CommissioningRun::queryOnClosedPort() {
   endSoon(RunExit::CheckFailed);
 }
 
+void CommissioningRun::replyUnreadable(SwitcherSetting setting, const Bytes& reply) {
+  unreadable_[static_cast<std::size_t>(setting)] = reply;
+  // A switcher that has answered every query, one of them with no value, will not answer
+  // otherwise: the run ends with what it said rather than at the read-back's limit.
+  if (!readBackLimit_.enabled()) return;
+  const SwitcherSettings& known = session_.bringUp.settings();
+  for (SwitcherSetting each : kSwitcherSettings) {
+    if (!known[each].known() && !unreadable_[static_cast<std::size_t>(each)]) return;
+  }
+  readBackLimit_.setEnabled(false);
+  outcome_.readBack = known;
+  for (SwitcherSetting each : kSwitcherSettings) {
+    if (const auto& said = unreadable_[static_cast<std::size_t>(each)]; said && !known[each].known()) {
+      fail(RunExit::CheckFailed, "the switcher answered \"" + cp1252ToUtf8(*said) + "\" for the " + settingName(each) +
+                                     ", which is no value of its list");
+    }
+  }
+  endSoon(RunExit::CheckFailed);
+}
+
 void CommissioningRun::written() {
   outcome_.written = session_.bringUp.settings();
   step("written " + cp1252ToUtf8(session_.bringUp.settings().summary()));
@@ -286,6 +310,14 @@ void CommissioningRun::olderFormat() {
   endSoon(RunExit::CheckFailed);
 }
 
+void CommissioningRun::keyRead(int terminal, char key, const Bytes&) {
+  constexpr std::size_t kKeysKept = 64;
+  auto typed = std::find_if(outcome_.keysTyped.begin(), outcome_.keysTyped.end(),
+                            [terminal](const auto& keys) { return keys.first == terminal; });
+  if (typed == outcome_.keysTyped.end()) typed = outcome_.keysTyped.insert(outcome_.keysTyped.end(), {terminal, {}});
+  if (typed->second.size() < kKeysKept) typed->second += key;
+}
+
 void CommissioningRun::switcherSilent() { say("the switcher does not answer the polls"); }
 
 void CommissioningRun::finished() {
@@ -302,11 +334,16 @@ void CommissioningRun::receiveFailed(const std::string& failure) {
 }
 
 void CommissioningRun::adapterRemoved(const Bytes& port, const std::string& devicePath) {
-  fail(RunExit::CheckFailed, "the adapter of " + port + " (" + devicePath + ") was removed");
+  // A network port has no adapter to pull: what went is the connection to its server.
+  fail(RunExit::CheckFailed, parseNetworkAddress(devicePath)
+                                 ? "the connection to " + devicePath + " (" + port + ") was lost"
+                                 : "the adapter of " + port + " (" + devicePath + ") was removed");
   endSoon(RunExit::CheckFailed);
 }
 
 InstallationReport CommissioningRun::report(SessionFacts facts) const {
+  // Made now, by the clock the run's record keeps, as the window's report is.
+  if (facts.madeAt.empty() && records_) facts.madeAt = dateTimeText(records_->now());
   facts.port = plan_.port;
   facts.device = outcome_.entry.deviceName;
   facts.usbIdentity = usbIdentityOf(outcome_.entry);

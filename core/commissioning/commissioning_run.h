@@ -75,11 +75,13 @@ class CommissioningRun : BringUpListener, Dialogs {
   void searchFailed(const std::string& failure) override;
   void queryOnClosedPort() override;
   void written() override;
+  void replyUnreadable(SwitcherSetting setting, const Bytes& reply) override;
   void writeRefused() override;
   void readBackComplete(bool testModeFollows) override;
   void shownRunning(bool running) override;
   void olderFormat() override;
   void switcherSilent() override;
+  void keyRead(int terminal, char key, const Bytes& data) override;
   void finished() override;
   void echoFailed(const std::string& failure) override { quietFailure(failure); }
   void portStopped() override;
@@ -99,11 +101,14 @@ class CommissioningRun : BringUpListener, Dialogs {
   Dispatcher dispatcher_;
   ProgramSettings settings_;
   SwitcherSession session_;
+  SessionFiles* records_;
   Timer testTime_;
   Timer testCountdown_;
   Timer readBackLimit_;
   Timer ending_;
   RunOutcome outcome_;
+  // The last reply of each setting that named no value; what the read-back's end tells.
+  std::array<std::optional<Bytes>, 3> unreadable_{};
   RunExit endingWith_ = RunExit::Passed;
   int pass_ = 1;
   int secondsLeft_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/device/switcher_settings.h"
@@ -44,6 +45,8 @@ struct RunOutcome {
   std::optional<SwitcherSettings> written;
   std::optional<SwitcherSettings> readBack;
   std::int64_t testModeMs = 0;
+  // The keys typed on each terminal in test mode, as they came (the first 64 of each).
+  std::vector<std::pair<int, Bytes>> keysTyped;
 };
 
 // How the worst of several exits is chosen: interrupted, then the port, the switcher, a check.

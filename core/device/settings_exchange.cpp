@@ -93,6 +93,7 @@ void SettingsExchange::arrived(const Bytes& chunk, bool onScreen) {
   // Only the first byte counts; the rest of the reply is dropped with it.
   const SwitcherSetting setting = *waiting_;
   set(setting, QueryReplyIndex(reply), SettingValue::Origin::ReadBack);
+  if (!settings_[setting].known()) progress_.replyUnreadable(setting, reply.substr(0, 1));
   giveLineBack();
   if (phase_ == Phase::ReadingBack && settings_[kSwitcherSettings[readBackAt_]].known()) {
     replyWait_.setEnabled(false);

@@ -26,6 +26,8 @@ class ExchangeProgress {
   virtual void writing() {}
   // What the program knows of a setting changed, by a reply, the write or the Reset.
   virtual void settingChanged(SwitcherSetting, const SettingValue&) {}
+  // The switcher answered a query with `reply`, which names no value of the setting's list.
+  virtual void replyUnreadable(SwitcherSetting, const Bytes&) {}
 };
 
 // What the exchange's owner acts on.

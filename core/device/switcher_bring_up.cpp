@@ -126,8 +126,11 @@ void SwitcherBringUp::failed(const std::string& failure) {
 
 void SwitcherBringUp::readBackComplete() {
   writtenBack_ = false;
-  listener_.readBackComplete(settings_.autoTest);
-  if (settings_.autoTest) startTestMode(port_.Port);
+  // A read-back that ends after "Parar" (its replies came before the close) leaves the port
+  // closed: test mode's start would open it again.
+  const bool testModeFollows = settings_.autoTest && line_.open();
+  listener_.readBackComplete(testModeFollows);
+  if (testModeFollows) startTestMode(port_.Port);
 }
 
 void SwitcherBringUp::startTestMode(const std::string& portName) {

@@ -111,7 +111,9 @@ void TestMode::tick() {
   pollAgainIfUnanswered();
   if (pollDue_) sendPoll();
 
-  if (!searchStarted_ && pageShown_) {
+  // Never again on a closed port: a tick due when "Parar" closed it, with the page shown again
+  // meanwhile, would otherwise go on polling nothing while the buttons say test mode stopped.
+  if (!searchStarted_ && pageShown_ && line_.open()) {
     timer_.setEnabled(true);
     return;
   }

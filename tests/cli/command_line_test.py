@@ -73,8 +73,11 @@ class CommandLine(unittest.TestCase):
         self.assertEqual([entry["port"] for entry in listed if entry["offered"]], [listed[0]["port"]])
         code, out, err = self.lumtor("list")
         self.assertEqual(code, 0, err)
-        self.assertIn("COM3  " + device + "\n", out)
+        self.assertIn("COM3  " + device, out)
         self.assertEqual(out.count("(offered)"), 1)
+        # The columns line up: every device starts where the first one does.
+        lines = out.splitlines()
+        self.assertEqual(len({line.index("/dev/") for line in lines}), 1, out)
 
     def test_find_names_the_speed_and_the_banner_and_leaves_a_record(self):
         self.simulator(3, "--baud", "38400", "--banner", "T.Vorn Comut 2\\r\\n")
@@ -126,6 +129,12 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(terminals["04"]["onAnswers"], 0)
         self.assertGreaterEqual(tested["testMode"]["seconds"], 6.0)
         self.assertEqual(tested["testMode"]["expected"], ["01", "02"])
+
+    def test_the_keys_typed_on_a_terminal_show_in_the_result(self):
+        self.simulator(3, "--online", "1", "--keys", "01:Ola")
+        code, out, err = self.lumtor("test", "--port", "COM3", "--seconds", "3", "--no-record")
+        self.assertEqual(code, 0, err)
+        self.assertIn('COM3: test mode 3 s: on line 01; drops none; keys 01 "Ola"\n', out)
 
     def test_four_switchers_at_once_each_with_its_own_result(self):
         self.simulator(3)
@@ -216,6 +225,16 @@ class CommandLine(unittest.TestCase):
         # Cut short, test mode still ran for a while, and its figures say how long.
         self.assertGreater(result["testMode"]["seconds"], 0.5)
 
+    def test_a_broken_pipe_ends_the_run_as_ctrl_c_does(self):
+        self.simulator(3)
+        process = self.start("test", "--port", "COM3", "--seconds", "60", "--json")
+        time.sleep(3)
+        process.send_signal(signal.SIGPIPE)
+        process.communicate(timeout=PATIENCE)
+        self.assertEqual(process.returncode, 130)  # interrupted, as by Ctrl-C or SIGTERM
+        [record] = self.records()
+        self.assertEqual(subprocess.run(["zcat", "-t", record]).returncode, 0, "the record is whole")
+
     def test_a_busy_port_is_told_with_its_holder(self):
         self.simulator(3)
         holder = self.start("test", "--port", "COM3", "--seconds", "30", "--no-record")
@@ -248,6 +267,11 @@ class CommandLine(unittest.TestCase):
         code, out, err = self.lumtor("write", "--port", "COM3", "--baud", "9600")
         self.assertEqual(code, 2)
         self.assertIn("--baud", err)
+        # The prefix may come before the subcommand, as the completion offers it.
+        environment = dict(os.environ, XDG_STATE_HOME=self.state, HOME=self.work)
+        before = subprocess.run([PROGRAM, "--prefix", self.prefix, "find", "--port", "3", "--no-record"], env=environment,
+                                capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual((before.returncode, before.stdout.splitlines()[-1]), (0, "COM3: passed"), before.stderr)
         # What was not expected is named as it was typed.
         code, out, err = self.lumtor("find", "--seconds", "5")
         self.assertEqual(code, 2)
@@ -269,6 +293,13 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(complete("lumtor", "commission", "--re"), ["--report"])
         self.assertEqual(complete("lumtor", "write", "--esc", ""), ["3.0", "2.0"])
         self.assertIn("COM3", complete("lumtor", "find", "--port", ""))
+        # As the program takes them: lower case, bare numbers, and a --prefix before the subcommand.
+        lower = complete("lumtor", "find", "--port", "com")
+        self.assertIn("com3", lower)
+        self.assertTrue(all(name.startswith("com") for name in lower), lower)
+        self.assertIn("3", complete("lumtor", "find", "--port", "3"))
+        self.assertEqual(complete("lumtor", "--prefix", self.prefix, "comm"), ["commission"])
+        self.assertEqual(complete("lumtor", "--prefix", self.prefix, "find", "--js"), ["--json"])
 
     def test_help_fits_80_columns(self):
         for arguments in (["--help"], ["commission", "--help"], ["test", "--help"], ["list", "--help"]):

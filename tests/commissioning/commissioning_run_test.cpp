@@ -2,11 +2,13 @@
 // each goal's verdict and figures, and the same bytes on the line as the window's automatic chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "core/commissioning/commissioning_run.h"
 #include "testing/case_names.h"
+#include "testing/fake_session_files.h"
 #include "testing/recording_platform.h"
 #include "testing/simulated_switcher.h"
 #include "testing/test_rig.h"
@@ -308,6 +310,78 @@ TEST_F(RefusingPort, IsSearchedAtEverySpeedItCanRun) {
   EXPECT_NE(told[0].find("COM3: the port cannot run 230400 bit/s"), std::string::npos) << told[0];
   for (const HeardLine::Heard& heard : line.heard) EXPECT_NE(heard.bitsPerSecond, 230400);
 }
+
+}  // namespace
+}  // namespace lumtor::doubles
+
+namespace lumtor::doubles {
+namespace {
+
+// The report of a run with a record says when it was made, by the record's clock, as the
+// window's does.
+TEST_F(Commissioning, TheReportOfARunWithARecordSaysWhenItWasMade) {
+  FakeSessionFiles records{loop};
+  run_ = std::make_unique<CommissioningRun>(planFor(RunGoal::Find), serial, loop, ports, &records, nullptr);
+  run_->onDone = [this] { ++ended; };
+  run_->start();
+  finish();
+  const InstallationReport report = run_->report({});
+  const auto when = std::find_if(report.facts.begin(), report.facts.end(),
+                                 [](const Figure& fact) { return fact.name == "Data e hora"; });
+  ASSERT_NE(when, report.facts.end());
+  EXPECT_NE(when->value, "não consta");
+  EXPECT_NE(when->value.find("2026"), std::string::npos) << when->value;
+}
+
+}  // namespace
+}  // namespace lumtor::doubles
+
+namespace lumtor::doubles {
+namespace {
+
+// A switcher with other firmware: it answers every query, the baud with a value its list does
+// not have. The read tells what it answered, at once, rather than waiting out the read-back.
+class OtherFirmware : public FakeSerialDevice::FarSide {
+ public:
+  OtherFirmware(FakeSerialDevice& line, Bytes baudReply) : line_(line), baudReply_(std::move(baudReply)) { line.attach(this); }
+  void received(const Bytes& bytes, int) override {
+    if (bytes == "V") line_.arrive("Comutadora Morvane CM-485 v3.0\r\n", 20);
+    if (bytes == "XYZVF") line_.arrive(baudReply_, 20);
+    if (bytes == "XYZCF") line_.arrive("1", 20);
+    if (bytes == "XYZSF") line_.arrive("0", 20);
+  }
+
+ private:
+  FakeSerialDevice& line_;
+  Bytes baudReply_;
+};
+
+class OutOfListTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OutOfListTest, AReadTellsWhatTheSwitcherAnsweredInsteadOfWaitingOutTheReadBack) {
+  VirtualEventLoop loop;
+  FakeSerialDevice serial{loop};
+  OtherFirmware switcher(serial, GetParam());
+  FakePortSource ports;
+  RunPlan plan = planFor(RunGoal::Read);
+  CommissioningRun run(plan, serial, loop, ports, nullptr, nullptr);
+  bool ended = false;
+  run.onDone = [&] { ended = true; };
+  run.start();
+  // Found at 1150; one round of the read-back asks the three values within a few seconds.
+  loop.advance(10000);
+  ASSERT_TRUE(ended) << "still waiting for a value the switcher will never give";
+  const RunOutcome& outcome = run.outcome();
+  EXPECT_EQ(outcome.exit, RunExit::CheckFailed);
+  ASSERT_EQ(outcome.reasons.size(), 1u) << outcome.reasons.back();
+  EXPECT_EQ(outcome.reasons[0], std::string("the switcher answered \"") + GetParam()[0] +
+                                    "\" for the baud, which is no value of its list");
+  ASSERT_TRUE(outcome.readBack);
+  EXPECT_FALSE((*outcome.readBack)[SwitcherSetting::SerialSpeed].known());
+  EXPECT_EQ((*outcome.readBack)[SwitcherSetting::Rs485Speed].text, "345 kbps");
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, OutOfListTest, ::testing::Values("7", "abc", "5"));
 
 }  // namespace
 }  // namespace lumtor::doubles

@@ -414,6 +414,28 @@ TEST_F(LocateTest, ATickDueAtPararTakesNoReplyThatCameBefore) {
   }
 }
 
+// With "Inciar Modo Teste automático", a read-back that ends after "Parar" (its values typed by
+// hand meanwhile) does not start test mode, whose start would open the port again.
+TEST_F(LocateTest, AReadBackThatEndsAfterPararLeavesThePortClosed) {
+  rig.restartWithSettings("AutoModoTeste=1\r\n");
+  device.answersQueries = false;
+  writeDefaultsAfterAHit();
+  ASSERT_TRUE(ticking("tmConfig"));
+  at(14000);  // the first round missed all three values
+  form().cbSTBAUD.userSetText("115200");
+  form().cbSTVEL485.userSetText("345 kbps");
+  form().cbESC.userSetText("ESC - V3.0");
+  form().pcPaginas.userSelect(MainForm::kPagePorta);
+  form().btnParar.userClick();
+  const int opens = rig.serial.openCount();
+  at(30000);
+  EXPECT_FALSE(ticking("tmConfig"));
+  EXPECT_FALSE(lineOpen());
+  EXPECT_EQ(rig.serial.openCount(), opens);
+  EXPECT_FALSE(ticking("tmPrograma"));
+  EXPECT_EQ(form().pcPaginas.activePage(), MainForm::kPagePorta);
+}
+
 TEST_F(LocateTest, PararLeavesAPendingReadBackAndTestModeRunning) {
   writeDefaultsAfterAHit();
   form().btnIniciaModoTeste.userClick();

@@ -29,7 +29,7 @@ TEST_P(EndRequestWatchTest, TheFirstSignalIsToldOnceOnTheLoopWithTheShellsExitSt
   EXPECT_EQ(watch.exitStatus(0), 128 + GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndRequestWatchTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+INSTANTIATE_TEST_SUITE_P(Signals, EndRequestWatchTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGPIPE),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // In a child of its own: the signal's default action ends that process.

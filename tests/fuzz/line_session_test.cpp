@@ -40,6 +40,21 @@ const FoundFault kFoundFaults[] = {
        for (int i = 0; i < 100; ++i) w.click(Click::Reset);
        return w.pause(300).script();
      }()},
+    // "Parar" the moment test mode's page was left, and the page shown again before the tick due:
+    // test mode went on ticking on the closed port while its buttons said it had stopped.
+    {"TestModeTickedOnAfterPararWithItsPageShownAgain",
+     ScriptWriter(0)
+         .page(2).click(Click::TestStart).pause(50).page(0).click(Click::Parar).page(2)
+         .pause(60).pause(60).pause(60)
+         .script()},
+    // A read-back missing its values after the automatic write, the values typed by hand, then
+    // "Parar": the read-back's next round ended and started test mode, which opened the port.
+    {"AReadBackEndedAfterPararOpenedThePortAgain",
+     ScriptWriter(kAutoWrite | kAutoTest | kSimulator)
+         .click(Click::Iniciar).pause(3500).change(Change::Silent).pause(12000).page(1)
+         .typeText(Field::Baud, "115200").typeText(Field::Rs485, "345 kbps").typeText(Field::Esc, "ESC - V3.0")
+         .page(0).click(Click::Parar)
+         .script()},
 };
 
 TEST(LineFuzzerFoundFaults, EachPlaysWithoutBreakingARule) {

@@ -282,6 +282,26 @@ INSTANTIATE_TEST_SUITE_P(TestMode, NotEsc20, ::testing::ValuesIn(kNotEsc20),
 
 // A busy line is looked at only now and then: the tick first takes what has arrived meanwhile, so
 // the first half of a status event left from the last tick does not pass for the ESC 2.0 answer.
+
+// "Parar" on the port page at the moment test mode's page was left, and the page shown again
+// before the tick due: that tick is the last one, and nothing polls a closed port afterwards
+// while the buttons say test mode stopped.
+TEST_F(TestModeRunning, ATickDueAtPararWithThePageShownAgainIsTheLast) {
+  passFirstTick();
+  form().pcPaginas.userSelect(MainForm::kPagePorta);
+  form().btnParar.userClick();
+  form().pcPaginas.userSelect(MainForm::kPageModoTeste);
+  ASSERT_FALSE(rig.serial.isOpen());
+  const std::size_t ticks = rig.loop.ticks().size();
+  rig.loop.advance(5000);
+  EXPECT_FALSE(rig.ticking("tmPrograma"));
+  std::size_t testModeTicks = 0;
+  for (std::size_t i = ticks; i < rig.loop.ticks().size(); ++i) testModeTicks += rig.loop.ticks()[i].timer == "tmPrograma";
+  EXPECT_EQ(testModeTicks, 1u);
+  EXPECT_TRUE(form().btnIniciaModoTeste.enabled());
+  EXPECT_TRUE(rig.serial.writes().empty());
+}
+
 TEST_F(TestModeRunning, TheTickTakesWhatWaitsOnTheLineBeforeLookingForTheEsc20Answer) {
   passFirstTick();
   form().mmLog.setText("log");
