@@ -1,5 +1,7 @@
 #include "testing/poll_event_loop.h"
 
+#include "core/events/stepped_runs.h"
+
 #include <poll.h>
 
 #include <algorithm>
@@ -86,20 +88,11 @@ void PollEventLoop::runOnce(std::int64_t waitMs) {
 }
 
 void PollEventLoop::runFor(std::int64_t ms) {
-  std::int64_t end = nowMs() + ms;
-  do {
-    runOnce(end - nowMs());
-  } while (nowMs() < end);
+  runStepsFor(ms, [this](std::int64_t waitMs) { runOnce(waitMs); }, [this] { return nowMs(); });
 }
 
 bool PollEventLoop::runUntil(const std::function<bool()>& done, std::int64_t timeoutMs) {
-  std::int64_t end = nowMs() + timeoutMs;
-  while (!done()) {
-    std::int64_t left = end - nowMs();
-    if (left <= 0) return done();
-    runOnce(left);
-  }
-  return true;
+  return runStepsUntil(done, timeoutMs, [this](std::int64_t waitMs) { runOnce(waitMs); }, [this] { return nowMs(); });
 }
 
 }  // namespace lumtor::doubles

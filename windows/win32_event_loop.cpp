@@ -1,5 +1,7 @@
 #include "windows/win32_event_loop.h"
 
+#include "core/events/stepped_runs.h"
+
 #include <winsock2.h>
 #include <windows.h>
 
@@ -150,20 +152,11 @@ void Win32EventLoop::quit(int code) {
 }
 
 void Win32EventLoop::runFor(std::int64_t ms) {
-  std::int64_t end = nowMs() + ms;
-  do {
-    runOnce(end - nowMs());
-  } while (nowMs() < end);
+  runStepsFor(ms, [this](std::int64_t waitMs) { runOnce(waitMs); }, [this] { return nowMs(); });
 }
 
 bool Win32EventLoop::runUntil(const std::function<bool()>& done, std::int64_t timeoutMs) {
-  std::int64_t end = nowMs() + timeoutMs;
-  while (!done()) {
-    std::int64_t left = end - nowMs();
-    if (left <= 0) return done();
-    runOnce(left);
-  }
-  return true;
+  return runStepsUntil(done, timeoutMs, [this](std::int64_t waitMs) { runOnce(waitMs); }, [this] { return nowMs(); });
 }
 
 }  // namespace lumtor::windows_platform
