@@ -17,17 +17,37 @@ add_library(lumtor_windows STATIC
 target_compile_definitions(lumtor_windows PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 target_link_libraries(lumtor_windows PUBLIC lumtor_core lumtor_portable shell32 ws2_32)
 
-# lumtor.exe: the command line (the window is not part of this build yet). The same app/cli
+# The Win32 window: every form model bound to the standard control of its kind, the dialogs,
+# the windows shown on demand. No behaviour of its own: see tools/check_win32_includes.cmake.
+enable_language(RC)
+add_library(lumtor_win32 STATIC
+  win32/beside_system_loop.cpp
+  win32/control_binder.cpp
+  win32/diagnostics_window.cpp
+  win32/main_window.cpp
+  win32/modal_window.cpp
+  win32/picture_window.cpp
+  win32/settings_dialog_window.cpp
+  win32/shown_text.cpp
+  win32/tool_images.cpp
+  win32/win32_dialogs.cpp
+  win32/win32_windows.cpp
+  win32/window.cpp
+  win32/window_program.cpp)
+target_link_libraries(lumtor_win32 PUBLIC lumtor_windows comctl32 comdlg32 ole32 oleacc windowscodecs uuid gdi32)
+lumtor_require_listed(lumtor_win32 win32 *.cpp)
+
+# lumtor.exe: the window without a subcommand, the command line with one. The same app/cli
 # sources as the Linux program; JSON and options from the Debian headers, through a folder of
 # links so that the build never sees the build machine's own /usr/include.
 set(LUMTOR_HEADER_LINKS ${CMAKE_CURRENT_BINARY_DIR}/header-links)
 file(MAKE_DIRECTORY ${LUMTOR_HEADER_LINKS})
 file(CREATE_LINK /usr/include/nlohmann ${LUMTOR_HEADER_LINKS}/nlohmann SYMBOLIC)
 file(CREATE_LINK /usr/include/CLI ${LUMTOR_HEADER_LINKS}/CLI SYMBOLIC)
-add_executable(lumtor windows/main.cpp app/cli/run_json.cpp app/cli/run_text.cpp app/cli/subcommand_line.cpp
+add_executable(lumtor windows/main.cpp win32/lumtor.rc app/cli/run_json.cpp app/cli/run_text.cpp app/cli/subcommand_line.cpp
                       app/cli/subcommand_run.cpp)
 target_include_directories(lumtor SYSTEM PRIVATE ${LUMTOR_HEADER_LINKS})
-target_link_libraries(lumtor PRIVATE lumtor_windows)
+target_link_libraries(lumtor PRIVATE lumtor_win32)
 target_link_options(lumtor PRIVATE -municode $<$<CONFIG:Release,MinSizeRel>:-s>)
 lumtor_require_listed("lumtor_windows;lumtor;lumtor_portable" windows *.cpp)
 
