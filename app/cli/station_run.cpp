@@ -166,9 +166,9 @@ class Station {
     if (finished_) return;
     finished_ = true;
     progress_.ended("station");
-    const auto interrupted = std::count_if(failures_.begin(), failures_.end(),
-                                           [](const Failure& f) { return f.exit == RunExit::Interrupted; });
-    const auto failed = static_cast<long>(failures_.size()) - interrupted;
+    const int interrupted = static_cast<int>(std::count_if(
+        failures_.begin(), failures_.end(), [](const Failure& f) { return f.exit == RunExit::Interrupted; }));
+    const int failed = static_cast<int>(failures_.size()) - interrupted;
     if (line_.json) {
       nlohmann::json failures = nlohmann::json::array();
       for (const Failure& f : failures_) {
@@ -188,8 +188,7 @@ class Station {
                                       {"exitCode", static_cast<int>(worst_)}};
       std::printf("%s\n", summary.dump().c_str());
     } else {
-      std::printf("station: %d units: %d passed, %ld failed, %ld interrupted\n", unitsStarted_, passed_, failed,
-                  static_cast<long>(interrupted));
+      std::printf("station: %d units: %d passed, %d failed, %d interrupted\n", unitsStarted_, passed_, failed, interrupted);
       for (const Failure& f : failures_) {
         std::string why;
         for (const std::string& reason : f.reasons) why += (why.empty() ? "" : "; ") + reason;
