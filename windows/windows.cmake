@@ -145,4 +145,20 @@ set_target_properties(test_win32 PROPERTIES CROSSCOMPILING_EMULATOR
   "${LUMTOR_XVFB_RUN};-a;-s;-screen 0 1024x768x24;${LUMTOR_WINE64}")
 gtest_discover_tests(test_win32 DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES)
 
+# The window end to end: lumtor.exe under Wine against the Linux build's lumtor-sim, driven
+# through its controls by a second Windows program. One test a case, each with its own prefix
+# and X server, so that they run side by side.
+add_executable(window_driver tests/win32_e2e/window_driver.cpp)
+target_link_libraries(window_driver PRIVATE lumtor_windows comctl32)
+set(LUMTOR_WINE_WINDOW_TEST ${CMAKE_CURRENT_SOURCE_DIR}/tests/win32_e2e/window_under_wine_test.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUMTOR_WINE_WINDOW_TEST})
+file(STRINGS ${LUMTOR_WINE_WINDOW_TEST} wine_window_cases REGEX "^    def test_")
+foreach(line IN LISTS wine_window_cases)
+  string(REGEX REPLACE "^    def test_([a-z0-9_]+).*" "\\1" case "${line}")
+  add_test(NAME WineWindow.${case}
+           COMMAND ${LUMTOR_SYSTEM_PYTHON} ${LUMTOR_WINE_WINDOW_TEST} $<TARGET_FILE:lumtor> $<TARGET_FILE:window_driver>
+                   ${LUMTOR_LINUX_BUILD}/lumtor-sim WindowUnderWine.test_${case})
+  set_tests_properties(WineWindow.${case} PROPERTIES TIMEOUT 200)
+endforeach()
+
 include(packaging/windows/package.cmake)
