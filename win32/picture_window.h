@@ -17,8 +17,8 @@ class PictureWindow : public ModalWindow {
 
  private:
   void paint();
+  SIZE size_{};  // before the picture: loading it sets the size
   HBITMAP picture_ = nullptr;
-  SIZE size_{};
 };
 
 // The switcher's picture that the program carries (a JPEG resource), decoded through WIC;

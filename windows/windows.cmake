@@ -139,7 +139,7 @@ gtest_discover_tests(test_windows DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 
 # of their own, one test at a time.
 find_program(LUMTOR_XVFB_RUN xvfb-run)
 file(GLOB LUMTOR_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win32/*.cpp)
-add_executable(test_win32 ${LUMTOR_WIN32_TESTS})
+add_executable(test_win32 ${LUMTOR_WIN32_TESTS} win32/lumtor.rc)
 target_link_libraries(test_win32 PRIVATE lumtor_win32 lumtor_testing gtest gmock gtest_main)
 set_target_properties(test_win32 PROPERTIES CROSSCOMPILING_EMULATOR
   "${LUMTOR_XVFB_RUN};-a;-s;-screen 0 1024x768x24;${LUMTOR_WINE64}")

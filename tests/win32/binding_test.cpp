@@ -8,13 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <memory>
 #include <string>
 
 #include "core/events/dispatcher.h"
 #include "testing/recording_platform.h"
 #include "win32/control_binder.h"
+#include "win32/picture_window.h"
 #include "win32/shown_text.h"
 #include "win32/tool_images.h"
 #include "win32/window.h"
@@ -410,6 +413,23 @@ TEST_F(Binding, WhatAHandlerThrowsOnAUsersClickIsTheErrorReport) {
   ::SendMessageW(button, BM_CLICK, 0, 0);
   ASSERT_EQ(dialogs.errorReports.size(), 1u);
   EXPECT_EQ(dialogs.errorReports[0], "Porta COM fechada!");
+}
+
+// The picture the program carries decodes to the switcher's photograph: its size, and colours
+// (a failed decoding leaves it black).
+TEST(SwitcherPicture, DecodesToTheWholeColouredPhotograph) {
+  SIZE size{};
+  HBITMAP picture = win32_ui::loadSwitcherPicture(size);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(size.cx, 1672);
+  EXPECT_EQ(size.cy, 1440);
+  DIBSECTION section{};
+  ASSERT_EQ(::GetObjectW(picture, sizeof section, &section), static_cast<int>(sizeof section));
+  const auto* pixels = static_cast<const std::uint32_t*>(section.dsBm.bmBits);
+  std::set<std::uint32_t> colours;
+  for (int i = 0; i < size.cx * size.cy; i += 997) colours.insert(pixels[i] & 0xFFFFFF);
+  EXPECT_GT(colours.size(), 100u);
+  ::DeleteObject(picture);
 }
 
 }  // namespace

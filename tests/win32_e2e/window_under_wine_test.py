@@ -15,7 +15,8 @@ import tempfile
 import time
 import unittest
 
-PROGRAM, DRIVER, SIMULATOR = sys.argv[1], sys.argv[2], sys.argv[3]
+# Given on the command line when run as the test; set by the screenshot tool that borrows Window.
+PROGRAM, DRIVER, SIMULATOR = sys.argv[1:4] if __name__ == "__main__" else (None, None, None)
 WINE = "/usr/lib/wine/wine64"
 PATIENCE = 40  # seconds; only a broken program makes a step wait this long
 CAPTION = "Morvane Tecnologia - Lumtor V 3.1.0.0"
