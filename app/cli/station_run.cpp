@@ -128,6 +128,7 @@ class Station {
     unit->run->onDone = [this, &started] { ended(started); };
     units_.push_back(std::move(unit));
     ++running_;
+    showWaiting();
     started.run->start();
   }
 
@@ -188,7 +189,8 @@ class Station {
                                       {"exitCode", static_cast<int>(worst_)}};
       std::printf("%s\n", summary.dump().c_str());
     } else {
-      std::printf("station: %d units: %d passed, %d failed, %d interrupted\n", unitsStarted_, passed_, failed, interrupted);
+      std::printf("station: %d unit%s: %d passed, %d failed, %d interrupted\n", unitsStarted_,
+                  unitsStarted_ == 1 ? "" : "s", passed_, failed, interrupted);
       for (const Failure& f : failures_) {
         std::string why;
         for (const std::string& reason : f.reasons) why += (why.empty() ? "" : "; ") + reason;
@@ -203,8 +205,9 @@ class Station {
 
   void showWaiting() {
     if (stopping_) return;
-    progress_.progress("station", std::to_string(passed_) + " passed, " + std::to_string(failures_.size()) +
-                                      " failed; plug in the next adapter (Ctrl-C ends)");
+    // Short while units run: their own progress shares the line.
+    const std::string tally = std::to_string(passed_) + " passed, " + std::to_string(failures_.size()) + " failed";
+    progress_.progress("station", running_ == 0 ? tally + "; plug in the next adapter (Ctrl-C ends)" : tally);
   }
 
   const SubcommandLine& line_;

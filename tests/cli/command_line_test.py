@@ -155,6 +155,7 @@ class CommandLine(ProgramCase):
                                            "--report", os.path.join(self.work, "missing", "report.pdf"))
         self.assertEqual((code, result["exitCode"], result["verdict"]), (1, 1, "failed"), err)
         self.assertIn("the report was not written", result["reasons"][-1])
+        self.assertIsNone(result["report"])
 
     def interrupted(self, after, where, *options):
         self.simulator(3, *options)
