@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "win32/accessible_names.h"
 #include "win32/shown_text.h"
 #include "windows/wide_text.h"
 
@@ -91,6 +92,14 @@ void ControlBinder::applyCommon(HWND control, const Control& model, int& focusSe
 
 void ControlBinder::describe(HWND control, const Control& model) {
   nameWindow(control, model.name());
+  // A control is called by its caption, else its spoken name, else its hint, as in the Qt window;
+  // the hint is its description where it is not its name.
+  if (!model.spokenName().empty() || !model.description().empty()) {
+    const Bytes& description = !model.description().empty() || model.hint() == model.spokenName() ? model.description()
+                                                                                                     : model.hint();
+    std::string trouble = annotate(control, model.spokenName(), description);
+    if (accessibilityTrouble_.empty()) accessibilityTrouble_ = std::move(trouble);
+  }
   if (model.hint().empty()) return;
   if (!tooltips_) {
     tooltips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,

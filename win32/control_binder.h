@@ -56,6 +56,8 @@ class ControlBinder {
   // Five pictures a second: text that streams in faster cannot be read anyway. A change after a
   // quiet spell shows at once.
   static constexpr int kFrameMs = 200;
+  // Why screen readers could not be given the controls' names; empty when they were.
+  const std::string& accessibilityTrouble() const { return accessibilityTrouble_; }
 
  private:
   struct Pending {
@@ -83,6 +85,7 @@ class ControlBinder {
   bool frameDue_ = false;
   std::int64_t lastFrameMs_ = -kFrameMs;
   HWND tooltips_ = nullptr;
+  std::string accessibilityTrouble_;
 };
 
 // The name a control is known by to automation and tests: the model's name, kept as a property

@@ -104,8 +104,13 @@ int runWindowProgram(const CommandLine& options) {
     loop.quit(0);
   };
 
+  if (!window.accessibilityTrouble().empty()) {
+    dialogs.quietFailure("screen readers read the fields without their names: " + window.accessibilityTrouble());
+  }
   app.start(options);
   ::ShowWindow(window.hwnd(), SW_SHOW);
+  // The keyboard starts at the window's first control.
+  ::SetFocus(::GetNextDlgTabItem(window.hwnd(), nullptr, FALSE));
   ::UpdateWindow(window.hwnd());
   // Over the window, once it is there.
   loop.post(0, [&app] { app.warnIfSettingsCannotBeKept(); });

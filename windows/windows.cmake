@@ -21,6 +21,7 @@ target_link_libraries(lumtor_windows PUBLIC lumtor_core lumtor_portable shell32 
 # the windows shown on demand. No behaviour of its own: see tools/check_win32_includes.cmake.
 enable_language(RC)
 add_library(lumtor_win32 STATIC
+  win32/accessible_names.cpp
   win32/beside_system_loop.cpp
   win32/control_binder.cpp
   win32/diagnostics_window.cpp
@@ -34,7 +35,7 @@ add_library(lumtor_win32 STATIC
   win32/win32_windows.cpp
   win32/window.cpp
   win32/window_program.cpp)
-target_link_libraries(lumtor_win32 PUBLIC lumtor_windows comctl32 comdlg32 ole32 oleacc windowscodecs uuid gdi32)
+target_link_libraries(lumtor_win32 PUBLIC lumtor_windows comctl32 comdlg32 ole32 oleacc windowscodecs gdi32)
 lumtor_require_listed(lumtor_win32 win32 *.cpp)
 
 # lumtor.exe: the window without a subcommand, the command line with one. The same app/cli
