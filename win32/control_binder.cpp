@@ -81,8 +81,13 @@ std::function<void()> ControlBinder::follow(Control& model, HWND control, std::f
 }
 
 void ControlBinder::applyCommon(HWND control, const Control& model, int& focusSeen) {
-  if ((::IsWindowEnabled(control) != FALSE) != model.enabled()) ::EnableWindow(control, model.enabled());
   const bool shownNow = (::GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+  // A control that can no longer be used hands the keyboard on to the next one, so that it never
+  // gets lost.
+  if ((!model.enabled() || !model.visible()) && ::GetFocus() == control) {
+    ::SetFocus(::GetNextDlgTabItem(::GetAncestor(control, GA_ROOT), control, FALSE));
+  }
+  if ((::IsWindowEnabled(control) != FALSE) != model.enabled()) ::EnableWindow(control, model.enabled());
   if (shownNow != model.visible()) ::ShowWindow(control, model.visible() ? SW_SHOWNA : SW_HIDE);
   if (model.focusRequests() != focusSeen) {
     focusSeen = model.focusRequests();

@@ -153,6 +153,23 @@ class WindowUnderWine(unittest.TestCase):
         w.do("click", "Parar")
         self.assertEqual(w.until(lambda a: a == "ok", "click", "Iniciar"), "ok")
 
+    def test_the_keyboard_reaches_the_pages_main_buttons_and_esc_cancels_the_search(self):
+        # Alt and a letter clicks the button that carries it on the page shown; Esc is the window's
+        # cancel key; a button that turns disabled hands the keyboard on.
+        self.simulator(7, "--silent")
+        w = self.start()
+        # The keyboard starts at the port field; Tab goes on in the order of the page.
+        self.assertEqual(w.until(lambda a: a is not None, "focus"), "edPorta")
+        w.do("type", "edPorta", "COM7")
+        w.do("press", "tab")
+        self.assertEqual(w.until(lambda a: a != "edPorta", "focus"), "btnIniciar")
+        w.do("press", "alt+i")
+        self.assertEqual(w.until(lambda a: a and a.startswith("Conectado"), "status", 1), "Conectado...")
+        w.do("press", "esc")
+        self.assertIn("Busca Cancelada!", w.until(lambda a: "Busca Cancelada!" in a, "text", "mmLog"))
+        w.do("press", "alt+p")
+        self.assertEqual(w.until(lambda a: a == "Deconectado", "status", 1), "Deconectado")
+
     def test_the_communication_page_shows_the_switchers_banner(self):
         self.simulator(4, "--baud", "115200")
         w = self.start()
