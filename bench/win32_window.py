@@ -14,7 +14,7 @@ Needs xvfb and xdotool. Never run by the tests.
 import argparse, os, pty, shutil, statistics, subprocess, sys, tempfile, time, tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from peer_stream import RATE, cpu_seconds, end_process, own_display, traffic_block, window_origin, xdo, click, TAB  # noqa: E402
+from peer_stream import RATE, TAB, click, cpu_seconds, end_process, own_display, stream_traffic, window_origin, xdo  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "win32_e2e"))
@@ -86,24 +86,8 @@ class Side:
 
     def stream(self, proc, seconds):
         """Writes at line speed for `seconds`; (processor seconds, bytes left unread)."""
-        block = traffic_block()
-        at, sent, unread = 0, 0, 0
-        cpu0, t0 = self.cpu(proc), time.monotonic()
-        while time.monotonic() - t0 < seconds:
-            due = int((time.monotonic() - t0) * RATE) - sent - unread
-            while due > 0:
-                try:
-                    n = os.write(self.master, block[at:at + due])
-                except BlockingIOError:
-                    unread += due  # the program does not keep up: what does not fit is never sent
-                    break
-                at, sent, due = (at + n) % len(block), sent + n, due - n
-            time.sleep(0.005)
-            try:
-                while os.read(self.master, 65536):
-                    pass
-            except (BlockingIOError, OSError):
-                pass
+        cpu0 = self.cpu(proc)
+        unread = stream_traffic(self.master, seconds)
         time.sleep(1.0)
         return self.cpu(proc) - cpu0, unread
 

@@ -495,6 +495,15 @@ bool ControlBinder::contextMenu(HWND control, LPARAM at) {
   return true;
 }
 
+bool ControlBinder::handles(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: return command(wParam, lParam);
+    case WM_NOTIFY: return notify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CONTEXTMENU: return contextMenu(reinterpret_cast<HWND>(wParam), lParam);
+    default: return false;
+  }
+}
+
 bool ControlBinder::command(WPARAM wParam, LPARAM lParam) {
   auto control = reinterpret_cast<HWND>(lParam);
   if (auto tool = toolCommands_.find({control, LOWORD(wParam)}); tool != toolCommands_.end()) {

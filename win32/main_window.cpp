@@ -248,6 +248,7 @@ bool MainWindow::preTranslate(MSG& message) {
 }
 
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (binder_.handles(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_COMMAND:
       // Esc is the cancel key of the window: it clicks "Cancela Busca" while that can be used.
@@ -255,13 +256,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         binder_.userAction([this] { app_.form().btnCancelar.userClick(); });
         return 0;
       }
-      if (binder_.command(wParam, lParam)) return 0;
-      break;
-    case WM_NOTIFY:
-      if (binder_.notify(*reinterpret_cast<const NMHDR*>(lParam))) return 0;
-      break;
-    case WM_CONTEXTMENU:
-      if (binder_.contextMenu(reinterpret_cast<HWND>(wParam), lParam)) return 0;
       break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT: {

@@ -41,8 +41,7 @@ class BoundWindow : public win32_ui::Window {
 
  protected:
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND && binder_.command(wParam, lParam)) return 0;
-    if (message == WM_NOTIFY && binder_.notify(*reinterpret_cast<const NMHDR*>(lParam))) return 0;
+    if (binder_.handles(message, wParam, lParam)) return 0;
     return Window::handle(message, wParam, lParam);
   }
 
