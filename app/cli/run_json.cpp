@@ -86,6 +86,7 @@ json runJson(const std::string& subcommand, const CommissioningRun& run) {
           {"reasons", outcome.reasons},
           {"speedFound", outcome.speedFound ? json(*outcome.speedFound) : json(nullptr)},
           {"speedsSkipped", outcome.speedsSkipped},
+          {"fixedSpeed", nullWhenEmpty(outcome.fixedSpeedNote)},
           {"banner", nullWhenEmpty(outcome.banner)},
           {"settingsWritten", settingsJson(outcome.written)},
           {"settingsReadBack", settingsJson(outcome.readBack)},

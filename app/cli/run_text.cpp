@@ -72,7 +72,7 @@ std::string runText(const CommissioningRun& run) {
     text += port + "found at " + std::to_string(*outcome.speedFound) + " bit/s" +
             (outcome.banner.empty() ? std::string() : ": " + oneLine(outcome.banner)) + "\n";
   }
-  if (outcome.written) text += port + "written " + cp1252ToUtf8(outcome.written->summary()) + "\n";
+  if (outcome.written) text += port + "written " + writtenText(*outcome.written) + "\n";
   if (outcome.readBack) text += port + "read back " + cp1252ToUtf8(outcome.readBack->summary()) + "\n";
   if (run.plan().goal == RunGoal::Test || run.plan().goal == RunGoal::Commission) {
     if (outcome.testModeMs > 0) text += port + testModeText(run);

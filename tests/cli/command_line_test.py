@@ -17,6 +17,7 @@ import tempfile
 import time
 import unittest
 
+import ser2net_process
 from simulator_process import Simulator
 
 PROGRAM, SIMULATOR = sys.argv[1], sys.argv[2]
@@ -276,6 +277,80 @@ class CommandLine(unittest.TestCase):
         code, out, err = self.lumtor("find", "--seconds", "5")
         self.assertEqual(code, 2)
         self.assertIn("not expected: --seconds 5;", err)
+
+    def served(self, simulator_number, accepter="tcp"):
+        """ser2net at a fixed 57600 bit/s in front of the simulator linked as COM`simulator_number`."""
+        if not ser2net_process.program():
+            self.skipTest("ser2net is not installed")
+        device = os.readlink(os.path.join(self.prefix, "dosdevices", "com%d" % simulator_number))
+        server = ser2net_process.Ser2net(device, accepter)
+        self.addCleanup(server.stop)
+        return server
+
+    def record_text(self):
+        [record] = self.records()
+        with gzip.open(record, "rt", encoding="utf-8") as text:
+            return text.read()
+
+    def test_a_plain_tcp_port_gives_the_lines_own_speed_and_says_it_is_fixed(self):
+        self.simulator(7, "--baud", "57600")
+        server = self.served(7)
+        code, [found], err = self.json_of("find", "--port", server.address)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(found["speedFound"], 57600)  # the line's, as the switcher reports it
+        note = found["fixedSpeed"]
+        self.assertIn("Porta de rede 127.0.0.1:%d" % server.port, note)
+        self.assertIn("velocidade fixa do servidor", note)
+        self.assertEqual(err.count(note), 1, err)
+        self.assertIn("found at the server's fixed speed", found["steps"])
+        record = self.record_text()
+        self.assertIn(note, record)
+        self.assertIn("state found fixed-speed", record)
+        self.assertIn("Velocidade da linha do servidor: 57600 bit/s", record)
+        self.assertNotIn("state found 115200", record)
+        code, out, err = self.lumtor("find", "--port", server.address, "--no-record")
+        self.assertEqual(code, 0, err)
+        self.assertIn("found at 57600 bit/s", out)
+        # An RFC 2217 port sets its speed: no note of a fixed one.
+        rfc2217 = self.served(7, "telnet(rfc2217),tcp")
+        code, [found], err = self.json_of("find", "--port", rfc2217.address, "--no-record")
+        self.assertEqual((code, found["speedFound"], found["fixedSpeed"]), (0, 57600, None), err)
+
+    def test_a_write_that_would_strand_the_switcher_behind_a_fixed_speed_is_refused(self):
+        self.simulator(7, "--baud", "57600")
+        server = self.served(7)
+        started = time.monotonic()
+        code, [refused], err = self.json_of("write", "--port", server.address, "--baud", "230400")
+        self.assertLess(time.monotonic() - started, 10)
+        self.assertEqual((code, refused["exitCode"]), (2, 2), err)
+        [reason] = refused["reasons"]
+        self.assertIn("the network port 127.0.0.1:%d runs at its server's fixed speed" % server.port, reason)
+        self.assertIn("--server-follows", reason)
+        self.assertIsNone(refused["settingsWritten"])
+        self.assertNotIn(" tx ", self.record_text())  # nothing went out on the line
+        # Without --baud the switcher keeps its speed, the rest is written and read back.
+        code, [written], err = self.json_of("write", "--port", server.address, "--rs485", "177", "--no-record")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(written["settingsWritten"], {"baud": None, "rs485Kbps": 177, "esc": "3.0"})
+        self.assertEqual(written["settingsReadBack"], {"baud": 57600, "rs485Kbps": 177, "esc": "3.0"})
+        self.assertEqual(written["speedFound"], 57600)
+        # The technician moves the server too: the write goes, and the run says what is left to do.
+        code, [moved], err = self.json_of("write", "--port", server.address, "--baud", "115200", "--server-follows",
+                                          "--no-record")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(moved["settingsWritten"]["baud"], 115200)
+        self.assertIn("the switcher now runs at 115200 bit/s: set the line of its server 127.0.0.1:%d" % server.port, err)
+        code, [found], err = self.json_of("find", "--port", server.address, "--no-record")
+        self.assertEqual(code, 4, "the switcher left the server's speed, as it was told")
+
+    def test_a_server_that_accepts_and_never_speaks_is_named(self):
+        server = ser2net_process.SilentServer()
+        self.addCleanup(server.stop)
+        code, [found], err = self.json_of("find", "--port", server.address, "--no-record")
+        self.assertEqual(code, 4, err)
+        [reason] = found["reasons"]
+        self.assertIn("the server %s accepted the connection and never sent a byte" % server.address[10:], reason)
+        self.assertIn("não disse nada", found["fixedSpeed"])
 
     def test_bash_completion(self):
         self.simulator(3)
