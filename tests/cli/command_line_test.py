@@ -80,6 +80,55 @@ class CommandLine(unittest.TestCase):
         lines = out.splitlines()
         self.assertEqual(len({line.index("/dev/") for line in lines}), 1, out)
 
+    def copy_with_settings(self, settings):
+        """The program copied into a folder of the test's, with `settings` as the Lumtor.ini beside it."""
+        folder = os.path.join(self.work, "exe")
+        os.makedirs(folder)
+        program = os.path.join(folder, "lumtor")
+        shutil.copy(PROGRAM, program)
+        with open(os.path.join(folder, "Lumtor.ini"), "w") as ini:
+            ini.write(settings)
+        return program
+
+    def test_list_says_which_ports_cannot_be_opened_now_and_why(self):
+        self.simulator(3)
+        self.simulator(4)
+        self.simulator(5)
+        silent = ser2net_process.SilentServer()
+        self.addCleanup(silent.stop)
+        refused = "rfc2217://127.0.0.1:%d" % ser2net_process.free_port()
+        program = self.copy_with_settings("[PortasRede]\r\nCOM5=%s\r\nCOM20=%s\r\nCOM21=rfc2217://no-such-switcher.invalid:2001\r\n"
+                                          "COM22=%s\r\n" % (silent.address, refused, silent.address))
+        holder = self.start("test", "--port", "COM4", "--seconds", "30", "--no-record")
+        self.addCleanup(holder.communicate)
+        self.addCleanup(holder.send_signal, signal.SIGTERM)
+        time.sleep(1)
+        environment = dict(os.environ, XDG_STATE_HOME=self.state, HOME=self.work)
+        listed = subprocess.run([program, "list", "--json", "--prefix", self.prefix], capture_output=True, text=True,
+                                env=environment, timeout=PATIENCE)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        ports = {entry["port"]: entry for entry in json.loads(listed.stdout)}
+        expected = {"COM3": None, "COM4": "in use by lumtor (pid %d)" % holder.pid,
+                    "COM20": "its server %s refused the connection" % refused[10:],
+                    "COM21": "its server no-such-switcher.invalid:2001 ", "COM22": None}
+        for port, problem in expected.items():
+            self.assertEqual(ports[port]["openable"], problem is None, ports[port])
+            if problem is None:
+                self.assertIsNone(ports[port]["whyNotOpenable"], ports[port])
+            else:
+                self.assertIn(problem, ports[port]["whyNotOpenable"])
+        # A declaration under a local port's name: the network port is listed and opens, and the
+        # local one it hides is named, in the list and once on standard error.
+        hidden = os.readlink(os.path.join(self.prefix, "dosdevices", "com5"))
+        self.assertEqual((ports["COM5"]["device"], ports["COM5"]["hides"]), (silent.address, hidden))
+        self.assertEqual(listed.stderr.count("COM5 is declared in Lumtor.ini [PortasRede] as the network port %s, which hides %s"
+                                             % (silent.address[10:], hidden)), 1, listed.stderr)
+        self.assertIsNone(ports["COM3"]["hides"])
+        text = subprocess.run([program, "list", "--prefix", self.prefix], capture_output=True, text=True,
+                              env=environment, timeout=PATIENCE).stdout
+        self.assertIn("(not openable: in use by lumtor (pid %d))" % holder.pid, text)
+        self.assertIn("(hides %s)" % hidden, text)
+
     def test_find_names_the_speed_and_the_banner_and_leaves_a_record(self):
         self.simulator(3, "--baud", "38400", "--banner", "T.Vorn Comut 2\\r\\n")
         code, [found], err = self.json_of("find", "--port", "com3")
@@ -367,6 +416,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(complete("lumtor", "comm"), ["commission"])
         self.assertEqual(complete("lumtor", "commission", "--re"), ["--report"])
         self.assertEqual(complete("lumtor", "write", "--esc", ""), ["3.0", "2.0"])
+        self.assertEqual(complete("lumtor", "write", "--server"), ["--server-follows"])
         self.assertIn("COM3", complete("lumtor", "find", "--port", ""))
         # As the program takes them: lower case, bare numbers, and a --prefix before the subcommand.
         lower = complete("lumtor", "find", "--port", "com")
