@@ -237,7 +237,9 @@ class WineCommandLine(unittest.TestCase):
         self.assertEqual([entry["port"] for entry in listed if entry["offered"]], [first_usb])
         code, out, err = self.lumtor("list")
         self.assertEqual(code, 0, err)
-        self.assertIn("COM12  \\Device\\Serial11\n", out)
+        # Listed in the registry with no device behind the name: each says it cannot be opened now.
+        self.assertIn("COM12  \\Device\\Serial11  (not openable: no device behind it now)\n", out)
+        self.assertEqual([entry["whyNotOpenable"] for entry in listed], ["no device behind it now"] * 4)
         self.assertIn(first_usb + "  ", out)
         self.assertEqual(out.count("(offered)"), 1)
 
