@@ -154,7 +154,17 @@ ParsedSubcommand parseSubcommand(const std::vector<std::string>& typed) {
   addWriteOptions(*commission, write, line.plan);
   addTestOptions(*testCommand, test, true);
   addTestOptions(*commission, test, false);
-  commission->add_option("--report", line.reportFile, "write the installation report there (PDF)")->type_name("OUT.pdf");
+  auto* reportFile =
+      commission->add_option("--report", line.reportFile, "write the installation report there (PDF)")->type_name("OUT.pdf");
+  auto* eachPlugged = commission->add_flag("--each-plugged", line.eachPlugged,
+                                           "a station: commission each switcher whose adapter is\nplugged in from now on, "
+                                           "until Ctrl-C; the ports\nlisted at the start are left alone");
+  eachPlugged->excludes(commission->get_option("--port"))->excludes(reportFile);
+  commission
+      ->add_option("--report-folder", line.reportFolder,
+                   "where the station saves each unit's report (default:\nthe current folder)")
+      ->type_name("DIR")
+      ->needs(eachPlugged);
 
   ParsedSubcommand parsed;
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend() - 1);

@@ -16,6 +16,8 @@ struct SubcommandLine {
   bool noRecord = false;
   std::optional<std::string> prefix;
   std::optional<std::string> reportFile;  // commission --report
+  bool eachPlugged = false;                // commission --each-plugged: the station
+  std::optional<std::string> reportFolder;  // where the station's reports go
 };
 
 struct ParsedSubcommand {

@@ -7,62 +7,16 @@
 #include <thread>
 
 #include "app/cli/run_json.h"
+#include "app/cli/run_outcome.h"
 #include "app/cli/run_text.h"
+#include "app/cli/station_run.h"
+#include "app/cli/terminal_progress.h"
 #include "core/network/network_address.h"
 #include "core/ports/port_watch.h"
 #include "portable/network_port_probe.h"
 
 namespace lumtor::cli {
 namespace {
-
-// Progress goes to a terminal only, so that a script's standard error stays for what went wrong:
-// one status line, redrawn in place, with what each port is doing now.
-class TerminalProgress : public RunProgress {
- public:
-  explicit TerminalProgress(bool shown) : shown_(shown) {}
-  ~TerminalProgress() override { clear(); }
-  void progress(const std::string& port, const std::string& text) override {
-    if (!shown_) return;
-    auto found = std::find_if(now_.begin(), now_.end(), [&](const auto& p) { return p.first == port; });
-    if (found == now_.end()) {
-      now_.emplace_back(port, text);
-    } else {
-      found->second = text;
-    }
-    redraw();
-  }
-  void failedQuietly(const std::string& port, const std::string& text) override {
-    clear();
-    std::fprintf(stderr, "%s: %s\n", port.c_str(), text.c_str());
-    redraw();
-  }
-  // `port` has ended: its result is printed on a line of its own, and it leaves the status line.
-  void ended(const std::string& port) {
-    clear();
-    std::erase_if(now_, [&](const auto& p) { return p.first == port; });
-  }
-  void resume() { redraw(); }
-
- private:
-  void clear() {
-    if (shown_ && drawn_) std::fputs("\r\033[K", stderr);
-    drawn_ = false;
-  }
-  void redraw() {
-    if (!shown_ || now_.empty()) return;
-    std::string line;
-    for (const auto& [port, text] : now_) line += (line.empty() ? "" : " | ") + port + ": " + text;
-    // Never wider than a terminal's line, or the next redraw could not take it back.
-    if (line.size() > 79) line = line.substr(0, 76) + "...";
-    std::fprintf(stderr, "\r\033[K%s", line.c_str());
-    std::fflush(stderr);
-    drawn_ = true;
-  }
-
-  bool shown_;
-  bool drawn_ = false;
-  std::vector<std::pair<std::string, std::string>> now_;  // each running port and what it does
-};
 
 // The report of each port: "OUT.pdf" for one, "OUT-COM3.pdf" and so on for several.
 std::string reportPathFor(const std::string& asked, const std::string& port, bool several) {
@@ -186,14 +140,6 @@ std::vector<PortAsked> portsToUse(const SubcommandLine& line, SerialPortSource& 
   return asked;
 }
 
-void printOutcome(const SubcommandLine& line, const CommissioningRun& run) {
-  if (line.json) {
-    std::printf("%s\n", runJson(line.name, run).dump().c_str());
-  } else {
-    std::fputs(runText(run).c_str(), stdout);
-  }
-}
-
 }  // namespace
 
 int runSubcommandOn(const SubcommandLine& line, SubcommandHost& host) {
@@ -204,6 +150,7 @@ int runSubcommandOn(const SubcommandLine& line, SubcommandHost& host) {
   SerialPortSource& source = host.ports();
   try {
     if (line.name == "list") return listPorts(line, host);
+    if (line.eachPlugged) return runStationOn(line, host);
     std::string problem;
     const std::vector<PortAsked> ports = portsToUse(line, source, problem);
     if (ports.empty()) return fail(RunExit::PortNotOpened, problem);
@@ -216,29 +163,8 @@ int runSubcommandOn(const SubcommandLine& line, SubcommandHost& host) {
     // another's; the exit is the worst of them.
     const auto ended = [&](CommissioningRun& run) {
       progress.ended(run.plan().port);
-      try {
-        // The report is written before the verdict is given, so that the verdict tells its failure.
-        std::string reportWritten;
-        if (report && run.outcome().exit != RunExit::Interrupted && run.outcome().exit != RunExit::Usage) {
-          SessionFacts facts;
-          facts.computer = host.computerName();
-          facts.user = host.userName();
-          const std::string path = reportPathFor(*line.reportFile, run.plan().port, ports.size() > 1);
-          try {
-            host.reportPrinter()->print(run.report(facts), path);
-            reportWritten = path;
-          } catch (const std::exception& error) {
-            run.reportFailed(error.what());
-          }
-        }
-        printOutcome(line, run);
-        if (!reportWritten.empty() && !line.json) std::printf("%s: report %s\n", run.plan().port.c_str(), reportWritten.c_str());
-        std::fflush(stdout);
-      } catch (const std::exception& error) {
-        std::fprintf(stderr, "lumtor: %s: %s\n", run.plan().port.c_str(), error.what());
-        worst = worstOf(worst, RunExit::CheckFailed);
-      }
-      worst = worstOf(worst, run.outcome().exit);
+      const std::string reportPath = report ? reportPathFor(*line.reportFile, run.plan().port, ports.size() > 1) : "";
+      worst = worstOf(worst, tellOutcome(line, host, run, reportPath));
       progress.resume();
       if (--running == 0) host.quit();
     };

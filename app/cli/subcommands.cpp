@@ -40,7 +40,7 @@ class LinuxHost : public SubcommandHost {
  public:
   LinuxHost(const SubcommandLine& line, int argc, char** argv)
       : argc_(argc),
-        application_(makeApplication(line.reportFile.has_value(), argc_, argv)),
+        application_(makeApplication(line.reportFile.has_value() || line.eachPlugged, argc_, argv)),
         prefix_(line.prefix.value_or(linux_platform::winePrefix())),
         names_(prefix_, roots_),
         localSource_(prefix_, roots_, names_.assigner(), nullptr),

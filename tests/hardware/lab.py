@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Boots Debian's kernel under QEMU on the host's own tree and runs one command in it, against
 the kernel's real serial drivers: FTDI adapters on an emulated xHCI bus (ftdi_sio), each wired to a
-lumtor-sim on a host pseudo-terminal, and a PCI 16550 (8250). Prints what the command prints and
+lumtor-sim on a host pseudo-terminal (some of them left out until the guest plugs them in), and a
+PCI 16550 (8250). Prints what the command prints and
 ends with its exit code; a guest that does not come up ends with 2.
 
 While the command runs, the guest reaches the host on /dev/virtio-ports/lab.control, one line
@@ -129,10 +130,12 @@ class Lab:
             "-chardev", "null,id=uart", "-device", "pci-serial,chardev=uart",
         ]
         for n, switcher in self.switchers.items():
-            device = self.adapter_device(n)
-            command += ["-chardev", f"serial,id=line{n},path={switcher.terminal}",
-                        "-device", ",".join([device["driver"]] + [f"{k}={v}" for k, v in device.items() if k != "driver"])]
-            self.plugged.add(n)
+            command += ["-chardev", f"serial,id=line{n},path={switcher.terminal}"]
+            # The adapters past --adapters wait with their switchers to be plugged in.
+            if n <= self.args.adapters:
+                device = self.adapter_device(n)
+                command += ["-device", ",".join([device["driver"]] + [f"{k}={v}" for k, v in device.items() if k != "driver"])]
+                self.plugged.add(n)
         return command
 
     def pull(self, n):
@@ -191,6 +194,8 @@ def wait_for(path, process, timeout=20):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--adapters", type=int, default=1, help="FTDI adapters plugged in at start (default 1)")
+    parser.add_argument("--unplugged", type=int, default=0,
+                        help="FTDI adapters after those, with their switchers, left for a 'plug' (default 0)")
     parser.add_argument("--sim", default=os.path.join(ROOT, "build", "lumtor-sim"), help="the lumtor-sim to run")
     parser.add_argument("--cache", default=os.path.join(ROOT, "build", "hardware-lab"),
                         help="where the kernel and initramfs are kept (made once)")
@@ -211,7 +216,7 @@ def main():
             script.write(f"cd {shlex.quote(os.getcwd())}\n{shlex.join(args.command)}\n")
         lab = Lab(args, folder)
         try:
-            for n in range(1, args.adapters + 1):
+            for n in range(1, args.adapters + args.unplugged + 1):
                 lab.switchers[n] = Switcher(args.sim, folder, n, [])
             return run(lab, cache, share, args.timeout)
         finally:

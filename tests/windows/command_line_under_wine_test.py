@@ -214,6 +214,23 @@ class WineCommandLine(unittest.TestCase):
         self.assertEqual(subprocess.run(["gzip", "-t", record]).returncode, 0)
         self.assertEqual(self.lumtor("find", "--port", "COM3", "--no-record")[0], 0)
 
+    def test_the_station_commissions_a_port_listed_after_its_start(self):
+        self.simulator(3)  # there at the start: left alone
+        process = subprocess.Popen([WINE, PROGRAM, "commission", "--each-plugged", "--seconds", "1", "--json",
+                                    "--no-record"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=self.environment, text=True, cwd=self.work)
+        time.sleep(6)  # Wine starts the program
+        self.simulator(8)
+        line = process.stdout.readline()
+        self.assertIsNone(process.poll(), "the result waited for the end of the station")
+        result = json.loads(line)
+        self.assertEqual((result["port"], result["unit"], result["verdict"]), ("COM8", 1, "passed"), result["reasons"])
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=PATIENCE)
+        self.assertEqual(process.returncode, 0, err)
+        [summary] = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual((summary["summary"]["units"], summary["summary"]["passed"]), (1, 1))
+
     def test_list_shows_serialcomm_in_the_registrys_order(self):
         # Wine's own COM1 goes; the key stays (volatile, as Windows makes it: reg cannot make it again).
         self.registry("delete", r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM", "/va", "/f")

@@ -1,14 +1,19 @@
 // The program on the kernel's own serial drivers, in the hardware lab's guest (tests/hardware):
-// two FTDI adapters on an emulated xHCI bus (ftdi_sio), each with a lumtor-sim on the host behind
-// it, the four legacy 8250 ports (only ttyS0 has a UART) and a PCI 16550 as ttyS4.
+// two FTDI adapters on an emulated xHCI bus (ftdi_sio) and a third the station's check plugs in,
+// each with a lumtor-sim on the host behind it, the four legacy 8250 ports (only ttyS0 has a UART) and a PCI 16550 as ttyS4.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <poll.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/text/bytes.h"
@@ -21,7 +26,93 @@ constexpr int kPatienceMs = 20000;  // only a broken lab makes a check wait this
 
 using nlohmann::json;
 
-// One run of the program's command line: its exit code and the JSON it printed.
+// The program's command line running in a child process, its standard output on a pipe.
+class RunningCommand {
+ public:
+  explicit RunningCommand(std::vector<std::string> args) {
+    args.insert(args.begin(), LUMTOR_PROGRAM_PATH);
+    args.push_back("--prefix");
+    args.push_back(emptyPrefix_.path());
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      _exit(127);
+    }
+    ::close(out[1]);
+    out_ = out[0];
+  }
+  ~RunningCommand() {
+    if (pid_ > 0 && exitCode_ < 0) {
+      ::kill(pid_, SIGKILL);
+      wait();
+    }
+    if (out_ >= 0) ::close(out_);
+  }
+  RunningCommand(const RunningCommand&) = delete;
+  RunningCommand& operator=(const RunningCommand&) = delete;
+
+  // The next line it prints, without its end; none when it printed none within `limitMs`.
+  std::optional<std::string> nextLine(int limitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+      if (const std::size_t end = output_.find('\n'); end != std::string::npos) {
+        std::string line = output_.substr(0, end);
+        output_.erase(0, end + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd ready{out_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0 || !readSome()) return std::nullopt;
+    }
+  }
+  // Everything it prints until it ends, and its exit code.
+  std::string rest() {
+    while (readSome()) {
+    }
+    wait();
+    std::string all;
+    all.swap(output_);
+    return all;
+  }
+  void interrupt() { ::kill(pid_, SIGINT); }
+  bool running() {
+    if (exitCode_ >= 0) return false;
+    int status = 0;
+    const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) reaped(status);
+    return ended == 0;
+  }
+  int exitCode() const { return exitCode_; }
+
+ private:
+  bool readSome() {
+    char buffer[4096];
+    const ssize_t n = ::read(out_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+  void wait() {
+    int status = 0;
+    if (exitCode_ < 0 && ::waitpid(pid_, &status, 0) == pid_) reaped(status);
+  }
+  void reaped(int status) { exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+  doubles::TempFolder emptyPrefix_;
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int exitCode_ = -1;
+  std::string output_;
+};
+
+// One run of the program's command line to its end: its exit code and the JSON it printed.
 struct CommandRun {
   int exitCode = -1;
   std::string output;
@@ -29,30 +120,10 @@ struct CommandRun {
 };
 
 CommandRun lumtorCommand(std::vector<std::string> args) {
-  doubles::TempFolder emptyPrefix;
-  args.insert(args.begin(), LUMTOR_PROGRAM_PATH);
-  args.push_back("--prefix");
-  args.push_back(emptyPrefix.path());
+  RunningCommand command(std::move(args));
   CommandRun run;
-  int out[2];
-  if (::pipe(out) != 0) return run;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    _exit(127);
-  }
-  ::close(out[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.output = command.rest();
+  run.exitCode = command.exitCode();
   return run;
 }
 
@@ -351,6 +422,55 @@ TEST_F(RealDrivers, TwoAdaptersTheFirstPulledTheSecondStaysListedAlsoAtAFreshSta
   ASSERT_EQ(host.ask("plug 1"), "ok");
   EXPECT_TRUE(runUntil([&] { return !fresh.comOf(adapterNode(1)).empty(); }, kPatienceMs));
   EXPECT_NE(fresh.comOf(adapterNode(1)), again);
+}
+
+// The station on three adapters plugged in one after another, the second with a silent switcher:
+// each unit is commissioned as it comes, its result printed as it ends, its report named by its
+// serial number, and Ctrl-C sums up.
+TEST_F(RealDrivers, TheStationCommissionsEachAdapterAsItIsPluggedIn) {
+  ASSERT_EQ(host.ask("sim 2 --silent"), "ok");
+  for (int n : {1, 2}) ASSERT_EQ(host.ask("pull " + std::to_string(n)), "ok");
+  ASSERT_TRUE(runUntil([] { return adapterNode(1).empty() && adapterNode(2).empty(); }, kPatienceMs));
+  doubles::TempFolder reports;
+  RunningCommand station({"commission", "--each-plugged", "--json", "--seconds", "2", "--report-folder", reports.path()});
+  // The ports listed at its start are left alone: the adapters come after it.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+
+  const auto nextResult = [&station] {
+    const std::optional<std::string> line = station.nextLine(80000);
+    return line ? json::parse(*line, nullptr, false) : json();
+  };
+  ASSERT_EQ(host.ask("plug 1"), "ok");
+  const json first = nextResult();
+  EXPECT_TRUE(station.running()) << "the result waited for the station's end";
+  EXPECT_EQ(first.value("serialNumber", ""), "LAB0001") << first.dump();
+  EXPECT_EQ(first.value("unit", 0), 1);
+  EXPECT_EQ(first.value("verdict", ""), "passed") << first.dump();
+
+  ASSERT_EQ(host.ask("plug 2"), "ok");
+  ASSERT_EQ(host.ask("plug 3"), "ok");
+  std::map<std::string, json> bySerial;
+  for (int i = 0; i < 2; ++i) {
+    const json result = nextResult();
+    bySerial[result.value("serialNumber", "?")] = result;
+  }
+  EXPECT_EQ(bySerial["LAB0003"].value("verdict", ""), "passed") << bySerial["LAB0003"].dump();
+  EXPECT_EQ(bySerial["LAB0002"].value("exitCode", 0), 4) << bySerial["LAB0002"].dump();
+  for (const auto& [serial, result] : bySerial) {
+    EXPECT_NE(result.value("report", "").find("-" + serial + ".pdf"), std::string::npos) << result.dump();
+  }
+  EXPECT_TRUE(std::filesystem::exists(first.value("report", "")));
+
+  station.interrupt();
+  const json summary = json::parse(station.rest(), nullptr, false);
+  EXPECT_EQ(station.exitCode(), 4);
+  EXPECT_EQ(summary["summary"].value("units", 0), 3) << summary.dump();
+  EXPECT_EQ(summary["summary"].value("passed", 0), 2) << summary.dump();
+  ASSERT_EQ(summary["summary"]["failures"].size(), 1u) << summary.dump();
+  EXPECT_EQ(summary["summary"]["failures"][0].value("serialNumber", ""), "LAB0002");
+
+  ASSERT_EQ(host.ask("sim 2"), "ok");
+  ASSERT_EQ(host.ask("pull 3"), "ok");
 }
 
 }  // namespace
