@@ -375,7 +375,7 @@ class CommandLine(ProgramCase):
                                   env=environment).stdout.split()
 
         self.assertEqual(complete("lumtor", "comm"), ["commission"])
-        self.assertEqual(complete("lumtor", "commission", "--re"), ["--report"])
+        self.assertEqual(complete("lumtor", "commission", "--re"), ["--report", "--report-folder"])
         self.assertEqual(complete("lumtor", "write", "--esc", ""), ["3.0", "2.0"])
         self.assertEqual(complete("lumtor", "write", "--server"), ["--server-follows"])
         self.assertIn("COM3", complete("lumtor", "find", "--port", ""))
