@@ -1,4 +1,5 @@
-// Lumtor for Windows: lumtor.exe list|find|read|write|test|commission on the Win32 layer. The
+// Lumtor for Windows: without a subcommand the window (win32/), with one lumtor.exe
+// list|find|read|write|test|commission on the Win32 layer. The
 // arguments come in UTF-16 (wmain), so that a COM name or a path with accents arrives whole; the
 // program's texts go out in UTF-8.
 #include <windows.h>
@@ -12,9 +13,10 @@
 #include "app/cli/subcommand_line.h"
 #include "core/app/command_line.h"
 #include "core/settings/network_ports_setting.h"
-#include "portable/either_serial_device.h"
 #include "portable/network_port_source.h"
 #include "portable/session_files_on_disk.h"
+#include "win32/window_program.h"
+#include "windows/any_port_device.h"
 #include "windows/console_end_watch.h"
 #include "windows/places.h"
 #include "windows/port_probe.h"
@@ -23,7 +25,6 @@
 #include "windows/wide_text.h"
 #include "windows/win32_event_loop.h"
 #include "windows/win32_file_system.h"
-#include "windows/win32_serial_device.h"
 
 namespace lumtor::windows_platform {
 namespace {
@@ -33,15 +34,6 @@ NetworkPortsSetting declaredNetworkPorts() {
   Win32FileSystem files;
   return loadNetworkPorts(files, settingsPlace(programFolder(), roamingSettingsFolder()).file);
 }
-
-// A COM port of this machine and a device server's port, the COM name choosing between them.
-struct AnyPortDevice {
-  AnyPortDevice(Win32EventLoop& loop, portable::NetworkPortBook& networkPorts)
-      : local(loop), network(loop, networkPorts), either(local, network, networkPorts) {}
-  Win32SerialDevice local;
-  portable::Rfc2217SerialDevice network;
-  portable::EitherSerialDevice either;
-};
 
 class WindowsHost : public cli::SubcommandHost {
  public:
@@ -97,15 +89,21 @@ int runProgram(const std::vector<std::string>& arguments) {
     WindowsHost host;
     return cli::runSubcommandOn(*parsed.line, host);
   }
-  if (arguments.size() == 2 && arguments[1] == "--version") {
-    std::fputs(versionText().c_str(), stdout);
+  const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "lumtor: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  const CommandLine& options = parsed.options;
+  if (options.help || options.version) {
+    std::fputs(options.help ? helpText("lumtor").c_str() : versionText().c_str(), stdout);
     return 0;
   }
-  std::fputs(
-      "lumtor: a janela do programa ainda não faz parte desta versão para Windows; use um subcomando:\n"
-      "  lumtor list|find|read|write|test|commission [opções]   (lumtor SUBCOMANDO --help)\n",
-      stderr);
-  return 1;
+  if (options.report) {
+    std::fputs("lumtor: --report: esta versão para Windows ainda não escreve o relatório em PDF\n", stderr);
+    return 1;
+  }
+  return win32_ui::runWindowProgram(options);
 }
 
 }  // namespace

@@ -112,9 +112,22 @@ void Win32EventLoop::dispatchMessages() {
       quit(static_cast<int>(message.wParam));
       continue;
     }
+    if (messageFilter_ && messageFilter_(&message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
+}
+
+void Win32EventLoop::runPendingBesideOtherLoop() {
+  runPostedFromThreads();
+  std::vector<std::pair<Handle, std::uint64_t>> watched;
+  for (const auto& [handle, watch] : watches_) {
+    if (!watch.running) watched.emplace_back(handle, watch.id);
+  }
+  for (const auto& [handle, id] : watched) {
+    if (::WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) runSignalled(handle, id);
+  }
+  due_.runDue(nowMs());
 }
 
 void Win32EventLoop::runOnce(std::int64_t waitMs) {

@@ -41,6 +41,13 @@ class Win32EventLoop : public EventLoop {
   // Runs `event` from the loop as soon as it can; callable from any thread.
   void postFromAnyThread(std::function<void()> event);
 
+  // Each window message, before it is dispatched, goes to `filter` (a MSG*), which returns true
+  // when it used it up (a dialog key of a window).
+  void setMessageFilter(std::function<bool(void* message)> filter) { messageFilter_ = std::move(filter); }
+  // Runs what is due and what was signalled, without waiting and without touching the message
+  // queue: for the loop of a system box (a message box, a file dialog) to call while it runs.
+  void runPendingBesideOtherLoop();
+
   // Handles events until quit(); returns the code given to quit().
   int run();
   void quit(int code = 0);
@@ -65,6 +72,7 @@ class Win32EventLoop : public EventLoop {
   std::map<int, Handle> socketEvents_;  // a watched socket's event
   std::mutex postedMutex_;
   std::deque<std::function<void()>> posted_;
+  std::function<bool(void*)> messageFilter_;
   bool quitting_ = false;
   int exitCode_ = 0;
 };

@@ -18,7 +18,27 @@ add_library(lumtor_windows STATIC
 target_compile_definitions(lumtor_windows PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 target_link_libraries(lumtor_windows PUBLIC lumtor_core lumtor_portable shell32 ws2_32)
 
-# lumtor.exe: the command line (the window is not part of this build yet). The same app/cli
+# The Win32 window: every form model bound to the standard control of its kind, the dialogs,
+# the windows shown on demand. No behaviour of its own: see tools/check_win32_includes.cmake.
+enable_language(RC)
+add_library(lumtor_win32 STATIC
+  win32/beside_system_loop.cpp
+  win32/control_binder.cpp
+  win32/diagnostics_window.cpp
+  win32/main_window.cpp
+  win32/modal_window.cpp
+  win32/picture_window.cpp
+  win32/settings_dialog_window.cpp
+  win32/shown_text.cpp
+  win32/tool_images.cpp
+  win32/win32_dialogs.cpp
+  win32/win32_windows.cpp
+  win32/window.cpp
+  win32/window_program.cpp)
+target_link_libraries(lumtor_win32 PUBLIC lumtor_windows comctl32 comdlg32 ole32 oleacc windowscodecs uuid gdi32)
+lumtor_require_listed(lumtor_win32 win32 *.cpp)
+
+# lumtor.exe: the window without a subcommand, the command line with one. The same app/cli
 # sources as the Linux program; JSON and options from the Debian headers, through a folder of
 # links so that the build never sees the build machine's own /usr/include.
 set(LUMTOR_HEADER_LINKS ${CMAKE_CURRENT_BINARY_DIR}/header-links)
@@ -26,9 +46,9 @@ file(MAKE_DIRECTORY ${LUMTOR_HEADER_LINKS})
 file(CREATE_LINK /usr/include/nlohmann ${LUMTOR_HEADER_LINKS}/nlohmann SYMBOLIC)
 file(CREATE_LINK /usr/include/CLI ${LUMTOR_HEADER_LINKS}/CLI SYMBOLIC)
 include(app/cli/cli_sources.cmake)
-add_executable(lumtor windows/main.cpp ${LUMTOR_CLI_SOURCES})
+add_executable(lumtor windows/main.cpp win32/lumtor.rc ${LUMTOR_CLI_SOURCES})
 target_include_directories(lumtor SYSTEM PRIVATE ${LUMTOR_HEADER_LINKS})
-target_link_libraries(lumtor PRIVATE lumtor_windows)
+target_link_libraries(lumtor PRIVATE lumtor_win32)
 target_link_options(lumtor PRIVATE -municode $<$<CONFIG:Release,MinSizeRel>:-s>)
 lumtor_require_listed("lumtor_windows;lumtor;lumtor_portable" windows *.cpp)
 
@@ -115,5 +135,31 @@ target_link_libraries(test_windows PRIVATE lumtor_testing gtest gmock gtest_main
 # One at a time: they share the run's registry.
 gtest_discover_tests(test_windows DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                      PROPERTIES RESOURCE_LOCK wine_registry)
+
+# The Win32 window's binding of the form models, in windows of the tests' own: under an X server
+# of their own, one test at a time.
+find_program(LUMTOR_XVFB_RUN xvfb-run)
+file(GLOB LUMTOR_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win32/*.cpp)
+add_executable(test_win32 ${LUMTOR_WIN32_TESTS} win32/lumtor.rc)
+target_link_libraries(test_win32 PRIVATE lumtor_win32 lumtor_testing gtest gmock gtest_main)
+set_target_properties(test_win32 PROPERTIES CROSSCOMPILING_EMULATOR
+  "${LUMTOR_XVFB_RUN};-a;-s;-screen 0 1024x768x24;${LUMTOR_WINE64}")
+gtest_discover_tests(test_win32 DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES)
+
+# The window end to end: lumtor.exe under Wine against the Linux build's lumtor-sim, driven
+# through its controls by a second Windows program. One test a case, each with its own prefix
+# and X server, so that they run side by side.
+add_executable(window_driver tests/win32_e2e/window_driver.cpp)
+target_link_libraries(window_driver PRIVATE lumtor_windows comctl32)
+set(LUMTOR_WINE_WINDOW_TEST ${CMAKE_CURRENT_SOURCE_DIR}/tests/win32_e2e/window_under_wine_test.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUMTOR_WINE_WINDOW_TEST})
+file(STRINGS ${LUMTOR_WINE_WINDOW_TEST} wine_window_cases REGEX "^    def test_")
+foreach(line IN LISTS wine_window_cases)
+  string(REGEX REPLACE "^    def test_([a-z0-9_]+).*" "\\1" case "${line}")
+  add_test(NAME WineWindow.${case}
+           COMMAND ${LUMTOR_SYSTEM_PYTHON} ${LUMTOR_WINE_WINDOW_TEST} $<TARGET_FILE:lumtor> $<TARGET_FILE:window_driver>
+                   ${LUMTOR_LINUX_BUILD}/lumtor-sim WindowUnderWine.test_${case})
+  set_tests_properties(WineWindow.${case} PROPERTIES TIMEOUT 200)
+endforeach()
 
 include(packaging/windows/package.cmake)

@@ -1,6 +1,8 @@
-# `cmake --build build-windows --target package`: a ZIP with lumtor.exe, the user manual that the
-# Linux build renders (its renderer needs Qt, which Debian has only for Linux) and a README.
+# `cmake --build build-windows --target package`: a ZIP with lumtor.exe (the window and the command
+# line), the user manual that the Linux build renders (its renderer needs Qt, which Debian has only
+# for Linux), the switcher's picture and a README.
 install(TARGETS lumtor RUNTIME DESTINATION .)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/qt/resources/comutadora.jpg DESTINATION . RENAME Comutadora.jpg)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
 if(EXISTS ${LUMTOR_LINUX_BUILD}/Lumtor.pdf)
   install(FILES ${LUMTOR_LINUX_BUILD}/Lumtor.pdf DESTINATION .)

@@ -260,11 +260,15 @@ class WineCommandLine(unittest.TestCase):
         self.assertIn(first_usb + "  ", out)
         self.assertEqual(out.count("(offered)"), 1)
 
-    def test_without_a_subcommand_it_says_the_window_is_not_in_this_build(self):
-        code, out, err = self.lumtor()
-        self.assertEqual(code, 1)
-        self.assertIn("a janela do programa ainda não faz parte desta versão para Windows", err)
-        self.assertEqual(out, "")
+    def test_the_window_programs_options_answer_without_a_window(self):
+        # Without a subcommand lumtor.exe is the window; its options are read before any window
+        # is made, as the Linux program reads them.
+        for arguments in (("--version",), ("--help",), ("--port",), ("--no-such-option",)):
+            with self.subTest(arguments=arguments):
+                windows = self.lumtor(*arguments)
+                linux = subprocess.run([LINUX_PROGRAM, *arguments], capture_output=True, text=True, timeout=60,
+                                       env=dict(os.environ, HOME=self.work, DISPLAY=""))
+                self.assertEqual(windows, (linux.returncode, linux.stdout, linux.stderr))
 
 
 if __name__ == "__main__":

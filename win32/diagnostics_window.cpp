@@ -1,0 +1,184 @@
+#include "win32/diagnostics_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/text/bytes.h"
+#include "win32/shown_text.h"
+#include "windows/wide_text.h"
+
+namespace lumtor::win32_ui {
+
+namespace {
+
+constexpr wchar_t kTimelineClass[] = L"LumtorTimeline";
+
+COLORREF colourOf(TerminalState state) {
+  switch (state) {
+    case TerminalState::OnLine: return RGB(30, 150, 60);
+    case TerminalState::OffLine: return RGB(205, 40, 40);
+    case TerminalState::Unknown: break;
+  }
+  return RGB(215, 215, 215);
+}
+
+LRESULT CALLBACK timelineProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT painting;
+    HDC dc = ::BeginPaint(hwnd, &painting);
+    RECT area;
+    ::GetClientRect(hwnd, &area);
+    ::FillRect(dc, &area, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    auto* chart = reinterpret_cast<const TimelineChart*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    ::InflateRect(&area, -4, -4);
+    if (chart) paintTimeline(dc, area, chart->timeline());
+    ::EndPaint(hwnd, &painting);
+    return 0;
+  }
+  return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND createTimeline(HWND parent, TimelineChart& chart) {
+  static const bool registered = [] {
+    WNDCLASSEXW timelineClass{};
+    timelineClass.cbSize = sizeof timelineClass;
+    timelineClass.lpfnWndProc = timelineProcedure;
+    timelineClass.hInstance = ::GetModuleHandleW(nullptr);
+    timelineClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    timelineClass.lpszClassName = kTimelineClass;
+    return ::RegisterClassExW(&timelineClass) != 0;
+  }();
+  (void)registered;
+  HWND timeline = createControl(parent, kTimelineClass, shown(chart.spokenName()), 0, 0, 0, 10, 10);
+  ::SetWindowLongPtrW(timeline, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&chart));
+  nameWindow(timeline, chart.name());
+  chart.changed.subscribe([timeline] {
+    if (::IsWindow(timeline)) ::InvalidateRect(timeline, nullptr, FALSE);
+  });
+  return timeline;
+}
+
+}  // namespace
+
+void paintTimeline(HDC dc, RECT area, const Timeline& timeline) {
+  const std::size_t rows = timeline.rows.size();
+  if (rows == 0 || timeline.toMs <= timeline.fromMs) return;
+  ::SetBkMode(dc, TRANSPARENT);
+  SIZE labelSize;
+  ::GetTextExtentPoint32W(dc, L"00 ", 3, &labelSize);
+  const int left = area.left + labelSize.cx;
+  const int width = area.right - left;
+  const int rowHeight = (area.bottom - area.top) / static_cast<int>(rows);
+  if (width <= 0 || rowHeight <= 2) return;
+  for (std::size_t row = 0; row < rows; ++row) {
+    const int top = area.top + static_cast<int>(row) * rowHeight;
+    const std::wstring address = shown(zeroPadded(static_cast<long long>(row), 2));
+    ::TextOutW(dc, area.left, top + (rowHeight - labelSize.cy) / 2, address.c_str(), static_cast<int>(address.size()));
+    int spanStart = 0;
+    TerminalState spanState = timeline.stateAt(row, timeline.fromMs);
+    for (int x = 1; x <= width; ++x) {
+      const TerminalState state =
+          x < width ? timeline.stateAt(row, timeline.fromMs + (timeline.toMs - timeline.fromMs) * x / width) : spanState;
+      if (state == spanState && x < width) continue;
+      RECT span{left + spanStart, top + 1, left + x, top + rowHeight - 1};
+      HBRUSH brush = ::CreateSolidBrush(colourOf(spanState));
+      ::FillRect(dc, &span, brush);
+      ::DeleteObject(brush);
+      spanStart = x;
+      spanState = state;
+    }
+  }
+}
+
+DiagnosticsWindow::DiagnosticsWindow(DiagnosticsForm& form, Dispatcher& dispatcher,
+                                     windows_platform::Win32EventLoop& loop, HWND owner)
+    : form_(form), binder_(dispatcher, loop) {
+  create(shown(form.caption), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, owner, kOuterWidth, kOuterHeight);
+  nameWindow(hwnd(), "fmDiagnostico");
+  const DWORD table = WS_TABSTOP | LVS_REPORT | LVS_NOSORTHEADER | LVS_SINGLESEL;
+  terminals_ = createControl(hwnd(), WC_LISTVIEWW, L"", table, 0, 0, 10, 10, WS_EX_CLIENTEDGE);
+  binder_.bind(terminals_, form.sgTerminais, {60, 75, 55, 55, 60, 60, 115, 110});
+  silence_ = createControl(hwnd(), WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, 0, 10, 10);
+  ::SendMessageW(silence_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont(8)), FALSE);
+  binder_.bind(silence_, form.lbSilencio);
+  line_ = createControl(hwnd(), WC_LISTVIEWW, L"", table, 0, 0, 10, 10, WS_EX_CLIENTEDGE);
+  binder_.bind(line_, form.sgLinha, {330, 380});
+  timelineTitle_ = createControl(hwnd(), WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, 0, 10, 10);
+  binder_.bind(timelineTitle_, form.lbLinhaDoTempo);
+  timeline_ = createTimeline(hwnd(), form.tlEstados);
+  notesTitle_ = createControl(hwnd(), WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, 0, 10, 10);
+  binder_.bind(notesTitle_, form.lbObservacoes);
+  // Typed by the technician; the program never writes it, so it only follows the typing.
+  notes_ = createControl(hwnd(), WC_EDITW, memoShown(form.mmObservacoes.text()),
+                         WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 0, 10, 10,
+                         WS_EX_CLIENTEDGE);
+  nameWindow(notes_, form.mmObservacoes.name());
+  clear_ = createControl(hwnd(), WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10);
+  save_ = createControl(hwnd(), WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10);
+  binder_.bind(clear_, form.btnZerar);
+  binder_.bind(save_, form.btnSalvarRelatorio);
+  layOut();
+}
+
+void DiagnosticsWindow::show() {
+  ::ShowWindow(hwnd(), SW_SHOW);
+  ::SetForegroundWindow(hwnd());
+}
+
+void DiagnosticsWindow::layOut() {
+  RECT client;
+  ::GetClientRect(hwnd(), &client);
+  const int width = client.right - 16;
+  int y = 8;
+  auto place = [&](HWND control, int height) {
+    ::MoveWindow(control, 8, y, width, height, TRUE);
+    y += height + 4;
+  };
+  place(terminals_, 12 * 19 + 28);
+  place(silence_, 18);
+  place(line_, 8 * 19 + 28);
+  place(timelineTitle_, 18);
+  const int rest = client.bottom - y - (18 + 4) - (70 + 4) - (28 + 8);
+  place(timeline_, std::max(40, rest));
+  place(notesTitle_, 18);
+  place(notes_, 70);
+  ::MoveWindow(clear_, 8, y, 110, 26, TRUE);
+  ::MoveWindow(save_, client.right - 8 - 160, y, 160, 26, TRUE);
+}
+
+LRESULT DiagnosticsWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lParam) == notes_ && HIWORD(wParam) == EN_CHANGE) {
+        // The edit keeps its lines with CR LF, as the report wants them.
+        binder_.userAction([this, text = utf8ToCp1252(windows_platform::narrowed(windowText(notes_)))] {
+          form_.mmObservacoes.setText(text);
+        });
+        return 0;
+      }
+      if (binder_.command(wParam, lParam)) return 0;
+      break;
+    case WM_NOTIFY:
+      if (binder_.notify(*reinterpret_cast<const NMHDR*>(lParam))) return 0;
+      break;
+    case WM_CTLCOLORSTATIC:
+      if (reinterpret_cast<HWND>(lParam) == silence_) {
+        LRESULT brush = Window::handle(message, wParam, lParam);
+        ::SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 0, 0));
+        return brush;
+      }
+      break;
+    case WM_SIZE: layOut(); return 0;
+    case WM_CLOSE:
+      // Kept for the next opening; the program stops its refresh.
+      ::ShowWindow(hwnd(), SW_HIDE);
+      binder_.userAction([this] { form_.userClose(); });
+      return 0;
+    default: break;
+  }
+  return Window::handle(message, wParam, lParam);
+}
+
+}  // namespace lumtor::win32_ui
