@@ -17,6 +17,8 @@ class EitherSerialDevice : public SerialDevice {
   void watch(std::function<void()> onEvent) override { active().watch(std::move(onEvent)); }
   void watchPresence(std::function<void(const EDeviceGone&)> onGone) override { active().watchPresence(std::move(onGone)); }
   void watchNotes(std::function<void(const Bytes&)> onNote) override { active().watchNotes(std::move(onNote)); }
+  bool speedFixed() const override { return networkActive_ && network_.speedFixed(); }
+  bool serverSilent() const override { return networkActive_ && network_.serverSilent(); }
   void stopWatching() override { active().stopWatching(); }
   void close() noexcept override { active().close(); }
   std::size_t write(const Bytes& bytes, std::chrono::milliseconds timeout) override { return active().write(bytes, timeout); }

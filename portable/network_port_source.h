@@ -1,7 +1,8 @@
 #pragma once
 // The port list with the network ports: the ports of this machine first, then each declared
 // network port whose server has not gone away. A declared COM name hides a local port of the
-// same name, as it is the one that opens.
+// same name, as it is the one that opens (the settings files kept so rely on it); its entry names
+// the device it hides.
 #include "core/platform/port_source.h"
 #include "portable/network_port_book.h"
 

@@ -72,17 +72,28 @@ void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddre
   client_ = ComPortClient();
   mode_ = Mode::ComPort;
 
-  // Until the server has said whether it speaks Telnet, what it sends is kept as it came too:
-  // from a plain TCP port it is the line's own data.
+  // The program listens before it speaks: a Telnet server opens the negotiation itself the moment
+  // it accepts (ser2net offers its options, COM-PORT-OPTION among them, at once), while a plain
+  // TCP port says nothing, or passes on what the line brings. Whatever Telnet went to a plain
+  // port would reach the switcher's line, so none goes before the server has spoken it. What
+  // comes meanwhile is kept as it came too: from a plain TCP port it is the line's own data.
   Bytes heard;
   heard_ = &heard;
-  const Bytes greeting = client_.greeting();
-  if (send(greeting, waits_.negotiation) < greeting.size() && !gone_) failOpen(ETIMEDOUT);
-  pullUntil([this] { return client_.comPort() != ComPortClient::Answer::Awaited; }, waits_.negotiation);
-  heard_ = nullptr;
+  mode_ = Mode::Listening;
+  pullUntil([&heard] { return !heard.empty(); }, waits_.negotiation);
   // A server that lets the connection go at once serves another client (ser2net says "Port
   // already in use" first).
   if (gone_) failOpen(EBUSY);
+  silent_ = heard.empty();
+  if (client_.telnetHeard()) {
+    mode_ = Mode::ComPort;
+    // The greeting answers a DO COM-PORT-OPTION already heard, or asks for it.
+    const Bytes greeting = client_.greeting() + client_.takeReplies();
+    if (send(greeting, waits_.negotiation) < greeting.size() && !gone_) failOpen(ETIMEDOUT);
+    pullUntil([this] { return client_.comPort() != ComPortClient::Answer::Awaited; }, waits_.negotiation);
+    if (gone_) failOpen(EBUSY);
+  }
+  heard_ = nullptr;
   switch (client_.comPort()) {
     case ComPortClient::Answer::Accepted:
       // Nothing left over from an earlier client reaches this one.
@@ -191,6 +202,9 @@ void Rfc2217SerialDevice::close() noexcept {
   dropNoteDue_ = false;
   dropTold_ = false;
   lineSet_ = false;
+  silent_ = false;
+  anythingHeard_ = false;
+  mode_ = Mode::Listening;
   delivery_.setEnabled(false);
 }
 
@@ -249,6 +263,7 @@ bool Rfc2217SerialDevice::pull() {
     const long n = receiveSome(socket_, chunk, sizeof chunk, error);
     if (n > 0) {
       const std::string_view got(chunk, static_cast<std::size_t>(n));
+      anythingHeard_ = true;
       if (heard_) heard_->append(got);
       input_ += mode_ == Mode::PlainTcp ? Bytes(got) : client_.receive(got);
       if (input_.size() > kLongestInput) {
@@ -257,7 +272,7 @@ bool Rfc2217SerialDevice::pull() {
         input_.erase(0, input_.size() - kLongestInput);
         placeDelivery();
       }
-      if (mode_ != Mode::PlainTcp) {
+      if (mode_ == Mode::ComPort || mode_ == Mode::TelnetFixedSpeed) {
         // A reply the server never gets leaves it waiting: the connection is as good as lost.
         const Bytes replies = client_.takeReplies();
         if (send(replies, kReplyWait) < replies.size() && !gone_) markGone(ETIMEDOUT);
@@ -376,8 +391,11 @@ EDeviceGone Rfc2217SerialDevice::goneError(const char* step) const {
 Bytes Rfc2217SerialDevice::openingNote() const {
   const Bytes server = "Porta de rede " + shownAddress(address_);
   if (mode_ == Mode::ComPort) return server + " (RFC 2217): o programa muda a velocidade da linha pelo servidor."_cp;
-  const Bytes why = mode_ == Mode::PlainTcp ? ": o servidor é uma porta TCP simples, sem Telnet nem RFC 2217"_cp
-                                            : ": o servidor não aceita a opção COM-PORT do RFC 2217"_cp;
+  Bytes why = ": o servidor não aceita a opção COM-PORT do RFC 2217"_cp;
+  if (mode_ == Mode::PlainTcp) {
+    why = silent_ ? ": o servidor aceitou a conexão e não disse nada, nem Telnet; é tomado por uma porta TCP simples, sem RFC 2217, e não recebe Telnet"_cp
+                  : ": o servidor é uma porta TCP simples, sem Telnet nem RFC 2217"_cp;
+  }
   return server + why +
          "; o programa não pode mudar a velocidade da linha, que fica na velocidade fixa do servidor."_cp;
 }

@@ -2,9 +2,10 @@
 // A serial port on a device server, reached over TCP with Telnet's COM-PORT-OPTION (RFC 2217):
 // the program connects (it never listens), sets the server's line as it would its own, and is
 // told of the connection's loss as of a pulled-out adapter. Every wait is bounded: the connect,
-// the server's answer to the option, the acknowledgement of each speed. A server that refuses
-// the option, or a plain TCP port that never speaks Telnet, is used at its own fixed speed. Each
-// opening says once, for the log, which server it reached and which of the two it is.
+// the server's first words, its answer to the option, the acknowledgement of each speed. A server
+// that refuses the option, or a plain TCP port that never speaks Telnet (nothing of Telnet is
+// sent to it), is used at its own fixed speed. Each opening says once, for the log, which server
+// it reached and which it is, a server that said nothing at all included.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -21,7 +22,8 @@ namespace lumtor::portable {
 
 struct NetworkWaits {
   std::chrono::milliseconds connect{3000};
-  // For the server's answer to COM-PORT-OPTION; a plain TCP port never gives one.
+  // For the server's first words, then for its answer to COM-PORT-OPTION; a plain TCP port
+  // gives neither.
   std::chrono::milliseconds negotiation{1000};
   std::chrono::milliseconds speedAcknowledgement{2000};
 };
@@ -49,9 +51,12 @@ class Rfc2217SerialDevice : public SerialDevice {
   bool isWatching() const { return watching_; }
   // How the open line is set: through the option, or fixed by the server.
   bool speedSettable() const { return mode_ == Mode::ComPort; }
+  bool speedFixed() const override { return isOpen() && !speedSettable(); }
+  bool serverSilent() const override { return isOpen() && !anythingHeard_; }
 
  private:
-  enum class Mode { ComPort, TelnetFixedSpeed, PlainTcp };
+  // Listening: connected, the server's first words awaited before anything is sent.
+  enum class Mode { Listening, ComPort, TelnetFixedSpeed, PlainTcp };
   void openAt(const std::string& portName, const NetworkAddress& address);
   SerialFailure failure(int error, int bitsPerSecond = 0) const;
   [[noreturn]] void failOpen(int error, const std::string& resolverProblem = {});
@@ -97,6 +102,8 @@ class Rfc2217SerialDevice : public SerialDevice {
   bool dropNoteDue_ = false;  // input was given up this opening, past what a reader can fall behind
   bool dropTold_ = false;
   bool lineSet_ = false;  // a speed of this opening has been acknowledged
+  bool silent_ = false;   // the server said nothing within the wait for its first words
+  bool anythingHeard_ = false;  // a byte came from the server in this opening
   Timer delivery_;
 };
 

@@ -19,6 +19,7 @@
 #include "windows/any_port_device.h"
 #include "windows/console_end_watch.h"
 #include "windows/places.h"
+#include "windows/port_probe.h"
 #include "windows/registry_port_source.h"
 #include "windows/settings_place.h"
 #include "windows/wide_text.h"
@@ -62,6 +63,9 @@ class WindowsHost : public cli::SubcommandHost {
   }
   std::string computerName() override { return windows_platform::computerName(); }
   std::string userName() override { return windows_platform::userName(); }
+  std::string localPortProblem(const SerialPortEntry& entry) override {
+    return windows_platform::localPortProblem(entry.portName);
+  }
   ReportPrinter* reportPrinter() override { return nullptr; }
 
  private:

@@ -5,6 +5,7 @@
 add_library(lumtor_windows STATIC
   windows/console_end_watch.cpp
   windows/places.cpp
+  windows/port_probe.cpp
   windows/registry_com_database.cpp
   windows/registry_port_source.cpp
   windows/serial_errors.cpp

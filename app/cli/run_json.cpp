@@ -65,12 +65,13 @@ json settingJson(SwitcherSetting setting, const SettingValue& value) {
   return std::stoi(name);
 }
 
-json portJson(const SerialPortEntry& entry, bool offered) {
+json portJson(const SerialPortEntry& entry, bool offered, const std::string& problem) {
   return {{"port", entry.portName},           {"device", entry.deviceName},
           {"usb", entry.usb},                 {"usbIds", nullWhenEmpty(entry.usbIds)},
           {"serialNumber", nullWhenEmpty(entry.serialNumber)}, {"byId", nullWhenEmpty(entry.byId)},
           {"maker", nullWhenEmpty(entry.maker)}, {"product", nullWhenEmpty(entry.product)},
-          {"openable", entry.openable},       {"offered", offered}};
+          {"openable", problem.empty()},      {"whyNotOpenable", nullWhenEmpty(problem)},
+          {"hides", nullWhenEmpty(entry.hiddenDevice)}, {"offered", offered}};
 }
 
 json runJson(const std::string& subcommand, const CommissioningRun& run) {
@@ -86,6 +87,7 @@ json runJson(const std::string& subcommand, const CommissioningRun& run) {
           {"reasons", outcome.reasons},
           {"speedFound", outcome.speedFound ? json(*outcome.speedFound) : json(nullptr)},
           {"speedsSkipped", outcome.speedsSkipped},
+          {"fixedSpeed", nullWhenEmpty(outcome.fixedSpeedNote)},
           {"banner", nullWhenEmpty(outcome.banner)},
           {"settingsWritten", settingsJson(outcome.written)},
           {"settingsReadBack", settingsJson(outcome.readBack)},

@@ -72,7 +72,7 @@ std::string runText(const CommissioningRun& run) {
     text += port + "found at " + std::to_string(*outcome.speedFound) + " bit/s" +
             (outcome.banner.empty() ? std::string() : ": " + oneLine(outcome.banner)) + "\n";
   }
-  if (outcome.written) text += port + "written " + cp1252ToUtf8(outcome.written->summary()) + "\n";
+  if (outcome.written) text += port + "written " + writtenText(*outcome.written) + "\n";
   if (outcome.readBack) text += port + "read back " + cp1252ToUtf8(outcome.readBack->summary()) + "\n";
   if (run.plan().goal == RunGoal::Test || run.plan().goal == RunGoal::Commission) {
     if (outcome.testModeMs > 0) text += port + testModeText(run);
@@ -82,17 +82,18 @@ std::string runText(const CommissioningRun& run) {
   return text;
 }
 
-std::string portListText(const std::vector<SerialPortEntry>& ports, int offered) {
+std::string portListText(const std::vector<SerialPortEntry>& ports, int offered, const std::vector<std::string>& problems) {
   if (ports.empty()) return "no serial port found\n";
   // The columns line up: each as wide as its widest entry, an empty detail left blank.
   std::vector<std::vector<std::string>> rows;
   for (std::size_t i = 0; i < ports.size(); ++i) {
     const SerialPortEntry& entry = ports[i];
     std::vector<std::string> columns = {entry.portName, entry.deviceName, entry.usbIds, entry.serialNumber, entry.byId};
-    std::string marks;
-    if (!entry.openable) marks += "(no permission)";
-    if (static_cast<int>(i) == offered) marks += std::string(marks.empty() ? "" : " ") + "(offered)";
-    columns.push_back(marks);
+    std::vector<std::string> marks;
+    if (!problems[i].empty()) marks.push_back("(not openable: " + problems[i] + ")");
+    if (!entry.hiddenDevice.empty()) marks.push_back("(hides " + entry.hiddenDevice + ")");
+    if (static_cast<int>(i) == offered) marks.push_back("(offered)");
+    columns.push_back(joined(marks, " "));
     rows.push_back(std::move(columns));
   }
   std::vector<std::size_t> widths(rows.front().size(), 0);

@@ -8,6 +8,7 @@
 namespace lumtor::cli {
 
 std::string runText(const CommissioningRun& run);
-std::string portListText(const std::vector<SerialPortEntry>& ports, int offered);
+// `problems`: why each port cannot be opened now, "" when it can.
+std::string portListText(const std::vector<SerialPortEntry>& ports, int offered, const std::vector<std::string>& problems);
 
 }  // namespace lumtor::cli

@@ -32,6 +32,9 @@ class SubcommandHost {
   virtual bool errorsOnTerminal() = 0;
   virtual std::string computerName() = 0;
   virtual std::string userName() = 0;
+  // Why the local port `entry` cannot be opened now, found out without disturbing its line; ""
+  // when it can.
+  virtual std::string localPortProblem(const SerialPortEntry& entry) = 0;
   // Writes installation reports; null where this build cannot.
   virtual ReportPrinter* reportPrinter() = 0;
 };

@@ -34,7 +34,7 @@ void addPortOptions(CLI::App& command, SubcommandLine& line) {
   command.add_option("--prefix", line.prefix, "the Windows side, instead of $WINEPREFIX")->type_name("DIR");
 }
 
-void addWriteOptions(CLI::App& command, WriteValues& values) {
+void addWriteOptions(CLI::App& command, WriteValues& values, RunPlan& plan) {
   command.add_option("--baud", values.baud, "the serial speed to write: 57600, 115200, 38400, 230400")
       ->check(CLI::IsMember(settingValueNames(SwitcherSetting::SerialSpeed)))
       ->type_name("N");
@@ -44,6 +44,8 @@ void addWriteOptions(CLI::App& command, WriteValues& values) {
   command.add_option("--esc", values.esc, "the ESC return version to write: 3.0 or 2.0")
       ->check(CLI::IsMember(settingValueNames(SwitcherSetting::EscVersion)))
       ->type_name("V");
+  command.add_flag("--server-follows", plan.serverFollows,
+                   "a network port at its server's fixed speed: you set\nthe server's line to --baud yourself, so the write\nmay move the switcher's speed");
 }
 
 void addTestOptions(CLI::App& command, TestValues& values, bool secondsNeeded) {
@@ -148,8 +150,8 @@ ParsedSubcommand parseSubcommand(const std::vector<std::string>& typed) {
   auto* testCommand = app.add_subcommand("test", "find it and run test mode");
   auto* commission = app.add_subcommand("commission", "find, write, check and test, with one verdict");
   for (CLI::App* command : {find, read, writeCommand, testCommand, commission}) addPortOptions(*command, line);
-  addWriteOptions(*writeCommand, write);
-  addWriteOptions(*commission, write);
+  addWriteOptions(*writeCommand, write, line.plan);
+  addWriteOptions(*commission, write, line.plan);
   addTestOptions(*testCommand, test, true);
   addTestOptions(*commission, test, false);
   auto* reportFile =

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "app/cli/run_json.h"
 #include "app/cli/run_outcome.h"
@@ -12,6 +13,7 @@
 #include "app/cli/terminal_progress.h"
 #include "core/network/network_address.h"
 #include "core/ports/port_watch.h"
+#include "portable/network_port_probe.h"
 
 namespace lumtor::cli {
 namespace {
@@ -37,15 +39,51 @@ std::vector<SerialPortEntry> listedPorts(SerialPortSource& source) {
   }
 }
 
-int listPorts(const SubcommandLine& line, SerialPortSource& source) {
-  const std::vector<SerialPortEntry> ports = listedPorts(source);
+// How long `list` waits for a network port's server to take a connection.
+constexpr std::chrono::milliseconds kServerProbeWait{1000};
+
+// Why each port cannot be opened now ("" when it can), all looked at together so that the list
+// waits for its slowest server only: nothing is opened that would stir a line, nothing is sent.
+std::vector<std::string> portProblems(const std::vector<SerialPortEntry>& ports, SubcommandHost& host) {
+  std::vector<std::string> problems(ports.size());
+  std::vector<std::thread> probes;
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    probes.emplace_back([&ports, &problems, &host, i] {
+      try {
+        const std::optional<NetworkAddress> server = parseNetworkAddress(ports[i].deviceName);
+        problems[i] = server ? portable::unreachableReason(*server, kServerProbeWait) : host.localPortProblem(ports[i]);
+      } catch (const std::exception& error) {
+        problems[i] = std::string("cannot be looked at: ") + error.what();
+      }
+    });
+  }
+  for (std::thread& probe : probes) probe.join();
+  return problems;
+}
+
+// A network port declared under a COM name of this machine opens in its place, as stored settings
+// files rely on: said once, for the ports a run lists.
+void sayHiddenPorts(const std::vector<SerialPortEntry>& ports) {
+  for (const SerialPortEntry& entry : ports) {
+    if (entry.hiddenDevice.empty()) continue;
+    std::fprintf(stderr, "lumtor: %s is declared in Lumtor.ini [PortasRede] as the network port %s, which hides %s of this machine; %s opens the network port\n",
+                 entry.portName.c_str(), entry.networkAddress.c_str(), entry.hiddenDevice.c_str(), entry.portName.c_str());
+  }
+}
+
+int listPorts(const SubcommandLine& line, SubcommandHost& host) {
+  const std::vector<SerialPortEntry> ports = listedPorts(host.ports());
+  sayHiddenPorts(ports);
+  const std::vector<std::string> problems = portProblems(ports, host);
   const int offered = ports.empty() ? -1 : listingOf(ports).preferred;
   if (!line.json) {
-    std::fputs(portListText(ports, offered).c_str(), stdout);
+    std::fputs(portListText(ports, offered, problems).c_str(), stdout);
     return 0;
   }
   nlohmann::json all = nlohmann::json::array();
-  for (std::size_t i = 0; i < ports.size(); ++i) all.push_back(portJson(ports[i], static_cast<int>(i) == offered));
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    all.push_back(portJson(ports[i], static_cast<int>(i) == offered, problems[i]));
+  }
   std::printf("%s\n", all.dump().c_str());
   return 0;
 }
@@ -60,6 +98,7 @@ struct PortAsked {
 // The ports the runs go to: as asked (upper case, "COM" in front), else the one the window offers.
 std::vector<PortAsked> portsToUse(const SubcommandLine& line, SerialPortSource& source, std::string& problem) {
   const std::vector<SerialPortEntry> ports = listedPorts(source);
+  sayHiddenPorts(ports);
   const PortListing listing = listingOf(ports);
   std::vector<PortAsked> asked;
   if (line.ports.empty()) {
@@ -110,7 +149,7 @@ int runSubcommandOn(const SubcommandLine& line, SubcommandHost& host) {
   }
   SerialPortSource& source = host.ports();
   try {
-    if (line.name == "list") return listPorts(line, source);
+    if (line.name == "list") return listPorts(line, host);
     if (line.eachPlugged) return runStationOn(line, host);
     std::string problem;
     const std::vector<PortAsked> ports = portsToUse(line, source, problem);

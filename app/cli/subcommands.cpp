@@ -15,6 +15,7 @@
 #include "linux/any_port_device.h"
 #include "linux/com_name_book.h"
 #include "linux/end_request_watch.h"
+#include "linux/port_probe.h"
 #include "linux/posix_file_system.h"
 #include "linux/session_files_on_disk.h"
 #include "linux/sysfs_port_source.h"
@@ -66,6 +67,9 @@ class LinuxHost : public SubcommandHost {
   bool errorsOnTerminal() override { return ::isatty(STDERR_FILENO) == 1; }
   std::string computerName() override { return linux_platform::hostName(); }
   std::string userName() override { return linux_platform::currentUserName(); }
+  std::string localPortProblem(const SerialPortEntry& entry) override {
+    return linux_platform::localPortProblem(entry.deviceName);
+  }
   ReportPrinter* reportPrinter() override { return &reports_; }
 
  private:

@@ -120,6 +120,7 @@ class Lumtor : BringUpListener, TerminalListener, PortListListener {
   // PortListListener
   void portsListed(std::vector<Bytes> entries, std::vector<std::string> hints) override;
   void listNote(Bytes note) override;
+  void portHidden(const Bytes& text) override;
   void refreshFailed(const std::string& failure) override;
   // What the window keeps quiet goes to the error output and the session record.
   void failedQuietly(const std::string& failure);

@@ -149,6 +149,8 @@ void Lumtor::portsListed(std::vector<Bytes> entries, std::vector<std::string> hi
 
 void Lumtor::listNote(Bytes note) { form_.lbListaCOM.setPlaceholderText(std::move(note)); }
 
+void Lumtor::portHidden(const Bytes& text) { form_.mmLog.addLine(timeStamp() + " - " + text); }
+
 void Lumtor::portOpenedByName() {
   showConnected();
   form_.btnIniciar.setEnabled(false);

@@ -52,9 +52,19 @@ std::string valueText(const SettingValue& value) {
 
 }  // namespace
 
+std::string writtenText(const SwitcherSettings& written) {
+  std::string text;
+  for (SwitcherSetting setting : kSwitcherSettings) {
+    const SettingValue& value = written[setting];
+    text += (text.empty() ? "" : ", ") + (value.known() ? cp1252ToUtf8(value.text) : settingName(setting) + " kept");
+  }
+  return text;
+}
+
 CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop& loop, SerialPortSource& ports,
                                    SessionFiles* records, RunProgress* progress)
     : plan_(std::move(plan)),
+      device_(device),
       loop_(loop),
       ports_(ports),
       progress_(progress),
@@ -69,6 +79,8 @@ CommissioningRun::CommissioningRun(RunPlan plan, SerialDevice& device, EventLoop
   settings_.autoTest = plan_.goal == RunGoal::Commission;
   // The default fill, as an empty "TM" box gives it.
   session_.messages.setFillLength({});
+  session_.recorder.watch(log_);
+  session_.port.OnNote = [this](const Bytes& note) { lineNoted(note); };
   // What was written is checked against what the switcher reports afterwards.
   session_.bringUp.readBackEveryWrite();
   testTime_.onTimer = [this] { dispatcher_.run([this] { testModeOver(); }); };
@@ -97,6 +109,7 @@ void CommissioningRun::start() {
   }
   noteDevice();
   step("opened " + plan_.port);
+  if (refusedAtFixedSpeed()) return;
   if (writeGoal()) chooseValuesToWrite();
   session_.bringUp.find();
 }
@@ -123,8 +136,49 @@ void CommissioningRun::noteDevice() {
 void CommissioningRun::chooseValuesToWrite() {
   // Nothing given: the boxes stay empty and the write is the window's automatic one, defaults
   // included. Anything given: what is missing takes its default.
-  if (std::none_of(plan_.values.begin(), plan_.values.end(), [](const auto& v) { return v.has_value(); })) return;
+  const bool fixed = device_.speedFixed();
+  if (!fixed && std::none_of(plan_.values.begin(), plan_.values.end(), [](const auto& v) { return v.has_value(); })) return;
   session_.bringUp.chooseOrDefault(plan_.values);
+  // At a server's fixed speed the write leaves the switcher's speed out, so that it stays where
+  // the server's line is.
+  if (fixed && !plan_.values[static_cast<std::size_t>(SwitcherSetting::SerialSpeed)]) {
+    session_.bringUp.choose(SwitcherSetting::SerialSpeed, -1, {});
+  }
+}
+
+bool CommissioningRun::refusedAtFixedSpeed() {
+  const std::optional<int>& baud = plan_.values[static_cast<std::size_t>(SwitcherSetting::SerialSpeed)];
+  if (!writeGoal() || !baud || plan_.serverFollows || !device_.speedFixed()) return false;
+  const std::string speed = settingValueName(SwitcherSetting::SerialSpeed, *baud);
+  fail(RunExit::Usage, "the network port " + serverName() + " runs at its server's fixed speed, which the program " +
+                           "cannot change: writing --baud " + speed +
+                           " would move the switcher to a speed the server's line does not run, so nothing was sent; "
+                           "leave --baud out to keep the switcher's speed, or give --server-follows if you set the "
+                           "server's line to " + speed + " bit/s yourself");
+  endSoon(RunExit::Usage);
+  return true;
+}
+
+void CommissioningRun::lineNoted(const Bytes& note) {
+  log_.addLine(note);  // the record keeps it as the window's log does
+  if (!device_.speedFixed() || !outcome_.fixedSpeedNote.empty()) return;
+  outcome_.fixedSpeedNote = cp1252ToUtf8(note);
+  if (progress_) progress_->noted(plan_.port, outcome_.fixedSpeedNote);
+}
+
+void CommissioningRun::learnLineSpeed(const SwitcherSettings& reported) {
+  const SettingValue& baud = reported[SwitcherSetting::SerialSpeed];
+  const std::string speed = baud.code >= 0 ? settingValueName(SwitcherSetting::SerialSpeed, baud.code) : std::string();
+  if (outcome_.speedFound || speed.empty()) return;
+  outcome_.speedFound = std::stoi(speed);
+  log_.addLine("Velocidade da linha do servidor: "_cp + speed + " bit/s, a que a Comutadora informa."_cp);
+}
+
+std::string CommissioningRun::serverName() const {
+  for (const std::string& where : {plan_.port, outcome_.entry.deviceName}) {
+    if (const std::optional<NetworkAddress> address = parseNetworkAddress(where)) return shownAddress(*address);
+  }
+  return plan_.port;
 }
 
 void CommissioningRun::interrupt() {
@@ -173,14 +227,26 @@ void CommissioningRun::tryingSpeed(const SwitcherSpeed& speed) {
 }
 
 void CommissioningRun::found(bool afterWrite) {
-  step("found at " + std::to_string(session_.port.lineSpeed()) + " bit/s");
+  // At a server's fixed speed the speed tried changed nothing: the switcher's own settings tell
+  // the line's, and the settings are read for it where the goal reads none.
+  const bool fixed = device_.speedFixed();
+  const std::string where = fixed ? "the server's fixed speed" : std::to_string(session_.port.lineSpeed()) + " bit/s";
+  step("found at " + where);
   if (afterWrite) {
     // The read-back follows; the speed found stays the one before the write.
-    say("found again at " + std::to_string(session_.port.lineSpeed()) + " bit/s; reading the settings back");
+    say("found again at " + where + "; reading the settings back");
     return;
   }
   outcome_.banner = identificationText(session_.bringUp.banner());
-  outcome_.speedFound = session_.port.lineSpeed();
+  if (!fixed) outcome_.speedFound = session_.port.lineSpeed();
+  const bool askSpeed = fixed && (plan_.goal == RunGoal::Find || plan_.goal == RunGoal::Test);
+  if (askSpeed) {
+    askingLineSpeed_ = true;
+    say("asking the switcher its speed");
+    readBackLimit_.setEnabled(true);
+    session_.bringUp.readSettings();
+    return;
+  }
   switch (plan_.goal) {
     case RunGoal::Find: pass(); break;
     case RunGoal::Read:
@@ -207,7 +273,15 @@ void CommissioningRun::cancelled() {
 }
 
 void CommissioningRun::noAnswer() {
-  fail(RunExit::NoSwitcher, "no switcher answered at any of the four speeds in three passes");
+  std::string reason = "no switcher answered at any of the four speeds in three passes";
+  if (device_.serverSilent()) {
+    reason = "no switcher answered: the server " + serverName() +
+             " accepted the connection and never sent a byte, neither Telnet nor data of its line; it is a plain "
+             "TCP port whose switcher is silent or runs at another speed than the server's, or no serial device server";
+  } else if (device_.speedFixed()) {
+    reason = "no switcher answered at the fixed speed of the server " + serverName() + " in three passes";
+  }
+  fail(RunExit::NoSwitcher, reason);
   endSoon(RunExit::NoSwitcher);
 }
 
@@ -243,7 +317,21 @@ void CommissioningRun::replyUnreadable(SwitcherSetting setting, const Bytes& rep
 
 void CommissioningRun::written() {
   outcome_.written = session_.bringUp.settings();
-  step("written " + cp1252ToUtf8(session_.bringUp.settings().summary()));
+  step("written " + writtenText(*outcome_.written));
+  const SettingValue& baud = (*outcome_.written)[SwitcherSetting::SerialSpeed];
+  if (device_.speedFixed() && baud.known()) {
+    // The switcher left the server's fixed speed, as the technician said: nothing can follow it
+    // until the server's line is set to it.
+    const std::string moved = "the switcher now runs at " + cp1252ToUtf8(baud.text) + " bit/s: set the line of its server " +
+                              serverName() + " to that speed";
+    if (plan_.goal == RunGoal::Commission) {
+      fail(RunExit::CheckFailed, moved + ", then read it back and test it (lumtor read, lumtor test)");
+    } else if (progress_) {
+      progress_->noted(plan_.port, moved + "; nothing was read back");
+    }
+    endSoon(endingWith_);
+    return;
+  }
   readBackLimit_.setEnabled(true);
   say("written; searching again");
 }
@@ -252,7 +340,17 @@ void CommissioningRun::readBackComplete(bool testModeFollows) {
   readBackLimit_.setEnabled(false);
   outcome_.readBack = session_.bringUp.settings();
   step("read back " + cp1252ToUtf8(session_.bringUp.settings().summary()));
+  if (device_.speedFixed()) learnLineSpeed(*outcome_.readBack);
   if (outcome_.written) settingsBack();
+  if (askingLineSpeed_) {
+    askingLineSpeed_ = false;
+    if (plan_.goal == RunGoal::Test) {
+      session_.bringUp.startTestMode(plan_.port);
+    } else {
+      pass();
+    }
+    return;
+  }
   // Commissioning goes on into test mode, which the bring-up starts itself.
   if (!testModeFollows) pass();
 }
@@ -261,7 +359,7 @@ void CommissioningRun::settingsBack() {
   for (SwitcherSetting setting : kSwitcherSettings) {
     const SettingValue& wrote = (*outcome_.written)[setting];
     const SettingValue& read = (*outcome_.readBack)[setting];
-    if (wrote.code == read.code) continue;
+    if (!wrote.known() || wrote.code == read.code) continue;  // a setting left out of the write
     fail(RunExit::CheckFailed, "the " + settingName(setting) + " read back is " + valueText(read) + ", not the " +
                                    valueText(wrote) + " written");
   }

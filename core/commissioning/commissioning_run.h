@@ -11,6 +11,7 @@
 #include "core/platform/dialogs.h"
 #include "core/platform/serial_device.h"
 #include "core/platform/session_files.h"
+#include "core/text/text_lines.h"
 
 namespace lumtor {
 
@@ -21,7 +22,14 @@ class RunProgress {
   virtual void progress(const std::string& port, const std::string& text) = 0;
   // A failure the run goes on after: said whether or not progress is shown.
   virtual void failedQuietly(const std::string& port, const std::string& text) = 0;
+  // What the technician must know of the port to read the result (its speed fixed by a server):
+  // said once, whether or not progress is shown.
+  virtual void noted(const std::string& port, const std::string& text) { failedQuietly(port, text); }
 };
+
+// What a write sent, as the record's summary says it ("115200, 345 kbps, ESC - V3.0"), a setting
+// left out of it said to be kept.
+std::string writtenText(const SwitcherSettings& written);
 
 class CommissioningRun : BringUpListener, Dialogs {
  public:
@@ -60,6 +68,14 @@ class CommissioningRun : BringUpListener, Dialogs {
   void say(const std::string& text);
   void noteDevice();
   void chooseValuesToWrite();
+  // The open port's own note, for the record and, at a fixed speed, for the technician.
+  void lineNoted(const Bytes& note);
+  // A write that would move the switcher off a server's fixed speed, refused before anything is
+  // sent; true when refused.
+  bool refusedAtFixedSpeed();
+  // At a server's fixed speed the speed asked for is not the line's: the switcher says its own.
+  void learnLineSpeed(const SwitcherSettings& reported);
+  std::string serverName() const;
   void settingsBack();
   void testModeOver();
   void judgeTestMode();
@@ -95,11 +111,13 @@ class CommissioningRun : BringUpListener, Dialogs {
   std::optional<std::string> openFile(const FileDialogOptions&) override { return std::nullopt; }
 
   RunPlan plan_;
+  SerialDevice& device_;
   EventLoop& loop_;
   SerialPortSource& ports_;
   RunProgress* progress_;
   Dispatcher dispatcher_;
   ProgramSettings settings_;
+  TextLines log_;  // what the window's log would add of the port, for the record
   SwitcherSession session_;
   SessionFiles* records_;
   Timer testTime_;
@@ -114,6 +132,7 @@ class CommissioningRun : BringUpListener, Dialogs {
   int secondsLeft_ = 0;
   std::optional<std::int64_t> testStartedMs_;
   bool done_ = false;
+  bool askingLineSpeed_ = false;  // found at a fixed speed: the settings asked for that speed
 };
 
 }  // namespace lumtor

@@ -32,6 +32,9 @@ struct RunPlan {
   int testSeconds = 20;
   std::vector<int> expected;  // terminals that must be heard on line
   int maxDrops = 0;           // an ON answer followed by an OFF one, per terminal
+  // A network port at its server's fixed speed: the technician sets the server's line to the
+  // speed written, so a write may move the switcher's.
+  bool serverFollows = false;
 };
 
 struct RunOutcome {
@@ -39,9 +42,13 @@ struct RunOutcome {
   std::vector<std::string> reasons;  // one sentence each, why the run did not pass
   std::vector<std::string> steps;    // what was done, in order
   SerialPortEntry entry;  // the port as the list shows it; its device empty when not listed
-  std::optional<int> speedFound;  // bit/s, where the switcher was found first
+  // bit/s, where the switcher was found first; at a server's fixed speed, the one the switcher
+  // reports running at
+  std::optional<int> speedFound;
   std::vector<int> speedsSkipped;  // bit/s the port cannot run, left out of the search
   std::string banner;             // the switcher's identification, one line
+  // What a network port at its server's fixed speed said of itself when it opened; "" otherwise.
+  std::string fixedSpeedNote;
   std::optional<SwitcherSettings> written;
   std::optional<SwitcherSettings> readBack;
   std::int64_t testModeMs = 0;

@@ -151,7 +151,8 @@ void SwitcherSearch::checkReply() {
 }
 
 void SwitcherSearch::hit() {
-  if (notes_) notes_->note(record::StateChange::Found, std::to_string(line_.port().lineSpeed()));
+  // At a device server's fixed speed the speed last asked for is not the line's.
+  if (notes_) notes_->note(record::StateChange::Found, line_.port().lineSpeedFixed() ? std::string("fixed-speed") : std::to_string(line_.port().lineSpeed()));
   active_ = false;
   listener_.found();
 }

@@ -19,6 +19,9 @@ struct SerialPortEntry {
   std::string byId{};    // its name in /dev/serial/by-id
   // A port on a serial device server: its address "host:port"; "" for a port of this machine.
   std::string networkAddress{};
+  // A network port declared under the COM name of a device of this machine: that device, which
+  // the declaration hides (the name opens the network port); "" otherwise.
+  std::string hiddenDevice{};
 };
 
 // Told the COM names of the listed ports at each listing, changed or not.

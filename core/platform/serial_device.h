@@ -86,6 +86,12 @@ class SerialDevice {
   // technician must know of the open line to read what follows (a network port whose speed the
   // program cannot set); closing ends it. A local line has nothing to say.
   virtual void watchNotes(std::function<void(const Bytes&)> onNote) { (void)onNote; }
+  // The open line runs at a speed of its own that applyLineSettings cannot change (a device
+  // server's port without RFC 2217 keeps the server's fixed speed).
+  virtual bool speedFixed() const { return false; }
+  // A device server that has sent nothing at all since the opening, neither Telnet nor a byte of
+  // its line; a local line never says so.
+  virtual bool serverSilent() const { return false; }
   // Stops the events and discards what waits in the input and output queues.
   virtual void stopWatching() = 0;
   virtual void close() noexcept = 0;

@@ -1,5 +1,6 @@
 #include "core/ports/port_watch.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/serial/serial_failure.h"
@@ -117,6 +118,15 @@ int PortWatch::refresh() {
     listener_.portsListed(std::move(listing.entries), std::move(listing.hints));
   }
   listener_.listNote(noteFor(ports, userName_));
+  for (const SerialPortEntry& port : ports) {
+    if (port.hiddenDevice.empty()) continue;
+    const std::string key = port.portName + " " + port.hiddenDevice;
+    if (std::find(hiddenTold_.begin(), hiddenTold_.end(), key) != hiddenTold_.end()) continue;
+    hiddenTold_.push_back(key);
+    listener_.portHidden(utf8ToCp1252("A porta de rede " + port.networkAddress + ", declarada como " + port.portName +
+                                      " no Lumtor.ini, esconde a porta " + port.portName + " deste computador (" +
+                                      port.hiddenDevice + "): " + port.portName + " abre a porta de rede."));
+  }
   if (listedObserver_) listedObserver_->portsListed(portNames);
   return listing.preferred;
 }

@@ -22,6 +22,9 @@ class PortListListener {
   virtual void portsListed(std::vector<Bytes> entries, std::vector<std::string> hints) = 0;
   // Why the list shows nothing usable; empty when there is nothing to say.
   virtual void listNote(Bytes note) = 0;
+  // A network port declared under the COM name of a port of this machine hides that port: said
+  // once per port and device, as `text`.
+  virtual void portHidden(const Bytes& text) { (void)text; }
   // The ports could not be listed (`failure` says why); the list stays as it was and is looked at
   // again once a port has been open and closed.
   virtual void refreshFailed(const std::string& failure) = 0;
@@ -80,6 +83,7 @@ class PortWatch {
   PortsListedObserver* listedObserver_ = nullptr;
   std::vector<Bytes> listedEntries_;
   std::vector<std::string> listedHints_;
+  std::vector<std::string> hiddenTold_;  // "COMn device" of each hidden port already said
   bool announced_ = false;  // the source tells of its changes
   bool changed_ = true;     // since the last listing
 };

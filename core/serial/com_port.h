@@ -32,6 +32,8 @@ class ComPort {
   int customBaudRate() const { return customBaudRate_; }
   void setCustomBaudRate(int bitsPerSecond);
   int lineSpeed() const { return bitsPerSecond(baudRate_, customBaudRate_); }
+  // The open line keeps a speed of its own whatever lineSpeed() asks (a device server's fixed one).
+  bool lineSpeedFixed() const { return connected_ && device_.speedFixed(); }
 
   bool Connected() const { return connected_; }
   void OpenPort();

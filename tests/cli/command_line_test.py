@@ -9,10 +9,12 @@ Usage: command_line_test.py PROGRAM SIMULATOR [TEST...]
 import gzip
 import json
 import os
+import shutil
 import signal
 import subprocess
 import time
 
+import ser2net_process
 from cli_fixture import PATIENCE, PROGRAM, ProgramCase, main
 
 
@@ -37,6 +39,55 @@ class CommandLine(ProgramCase):
         # The columns line up: every device starts where the first one does.
         lines = out.splitlines()
         self.assertEqual(len({line.index("/dev/") for line in lines}), 1, out)
+
+    def copy_with_settings(self, settings):
+        """The program copied into a folder of the test's, with `settings` as the Lumtor.ini beside it."""
+        folder = os.path.join(self.work, "exe")
+        os.makedirs(folder)
+        program = os.path.join(folder, "lumtor")
+        shutil.copy(PROGRAM, program)
+        with open(os.path.join(folder, "Lumtor.ini"), "w") as ini:
+            ini.write(settings)
+        return program
+
+    def test_list_says_which_ports_cannot_be_opened_now_and_why(self):
+        self.simulator(3)
+        self.simulator(4)
+        self.simulator(5)
+        silent = ser2net_process.SilentServer()
+        self.addCleanup(silent.stop)
+        refused = "rfc2217://127.0.0.1:%d" % ser2net_process.free_port()
+        program = self.copy_with_settings("[PortasRede]\r\nCOM5=%s\r\nCOM20=%s\r\nCOM21=rfc2217://no-such-switcher.invalid:2001\r\n"
+                                          "COM22=%s\r\n" % (silent.address, refused, silent.address))
+        holder = self.start("test", "--port", "COM4", "--seconds", "30", "--no-record")
+        self.addCleanup(holder.communicate)
+        self.addCleanup(holder.send_signal, signal.SIGTERM)
+        time.sleep(1)
+        environment = dict(os.environ, XDG_STATE_HOME=self.state, HOME=self.work)
+        listed = subprocess.run([program, "list", "--json", "--prefix", self.prefix], capture_output=True, text=True,
+                                env=environment, timeout=PATIENCE)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        ports = {entry["port"]: entry for entry in json.loads(listed.stdout)}
+        expected = {"COM3": None, "COM4": "in use by lumtor (pid %d)" % holder.pid,
+                    "COM20": "its server %s refused the connection" % refused[10:],
+                    "COM21": "its server no-such-switcher.invalid:2001 ", "COM22": None}
+        for port, problem in expected.items():
+            self.assertEqual(ports[port]["openable"], problem is None, ports[port])
+            if problem is None:
+                self.assertIsNone(ports[port]["whyNotOpenable"], ports[port])
+            else:
+                self.assertIn(problem, ports[port]["whyNotOpenable"])
+        # A declaration under a local port's name: the network port is listed and opens, and the
+        # local one it hides is named, in the list and once on standard error.
+        hidden = os.readlink(os.path.join(self.prefix, "dosdevices", "com5"))
+        self.assertEqual((ports["COM5"]["device"], ports["COM5"]["hides"]), (silent.address, hidden))
+        self.assertEqual(listed.stderr.count("COM5 is declared in Lumtor.ini [PortasRede] as the network port %s, which hides %s"
+                                             % (silent.address[10:], hidden)), 1, listed.stderr)
+        self.assertIsNone(ports["COM3"]["hides"])
+        text = subprocess.run([program, "list", "--prefix", self.prefix], capture_output=True, text=True,
+                              env=environment, timeout=PATIENCE).stdout
+        self.assertIn("(not openable: in use by lumtor (pid %d))" % holder.pid, text)
+        self.assertIn("(hides %s)" % hidden, text)
 
     def test_find_names_the_speed_and_the_banner_and_leaves_a_record(self):
         self.simulator(3, "--baud", "38400", "--banner", "T.Vorn Comut 2\\r\\n")
@@ -237,6 +288,80 @@ class CommandLine(ProgramCase):
         self.assertEqual(code, 2)
         self.assertIn("not expected: --seconds 5;", err)
 
+    def served(self, simulator_number, accepter="tcp"):
+        """ser2net at a fixed 57600 bit/s in front of the simulator linked as COM`simulator_number`."""
+        if not ser2net_process.program():
+            self.skipTest("ser2net is not installed")
+        device = os.readlink(os.path.join(self.prefix, "dosdevices", "com%d" % simulator_number))
+        server = ser2net_process.Ser2net(device, accepter)
+        self.addCleanup(server.stop)
+        return server
+
+    def record_text(self):
+        [record] = self.records()
+        with gzip.open(record, "rt", encoding="utf-8") as text:
+            return text.read()
+
+    def test_a_plain_tcp_port_gives_the_lines_own_speed_and_says_it_is_fixed(self):
+        self.simulator(7, "--baud", "57600")
+        server = self.served(7)
+        code, [found], err = self.json_of("find", "--port", server.address)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(found["speedFound"], 57600)  # the line's, as the switcher reports it
+        note = found["fixedSpeed"]
+        self.assertIn("Porta de rede 127.0.0.1:%d" % server.port, note)
+        self.assertIn("velocidade fixa do servidor", note)
+        self.assertEqual(err.count(note), 1, err)
+        self.assertIn("found at the server's fixed speed", found["steps"])
+        record = self.record_text()
+        self.assertIn(note, record)
+        self.assertIn("state found fixed-speed", record)
+        self.assertIn("Velocidade da linha do servidor: 57600 bit/s", record)
+        self.assertNotIn("state found 115200", record)
+        code, out, err = self.lumtor("find", "--port", server.address, "--no-record")
+        self.assertEqual(code, 0, err)
+        self.assertIn("found at 57600 bit/s", out)
+        # An RFC 2217 port sets its speed: no note of a fixed one.
+        rfc2217 = self.served(7, "telnet(rfc2217),tcp")
+        code, [found], err = self.json_of("find", "--port", rfc2217.address, "--no-record")
+        self.assertEqual((code, found["speedFound"], found["fixedSpeed"]), (0, 57600, None), err)
+
+    def test_a_write_that_would_strand_the_switcher_behind_a_fixed_speed_is_refused(self):
+        self.simulator(7, "--baud", "57600")
+        server = self.served(7)
+        started = time.monotonic()
+        code, [refused], err = self.json_of("write", "--port", server.address, "--baud", "230400")
+        self.assertLess(time.monotonic() - started, 10)
+        self.assertEqual((code, refused["exitCode"]), (2, 2), err)
+        [reason] = refused["reasons"]
+        self.assertIn("the network port 127.0.0.1:%d runs at its server's fixed speed" % server.port, reason)
+        self.assertIn("--server-follows", reason)
+        self.assertIsNone(refused["settingsWritten"])
+        self.assertNotIn(" tx ", self.record_text())  # nothing went out on the line
+        # Without --baud the switcher keeps its speed, the rest is written and read back.
+        code, [written], err = self.json_of("write", "--port", server.address, "--rs485", "177", "--no-record")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(written["settingsWritten"], {"baud": None, "rs485Kbps": 177, "esc": "3.0"})
+        self.assertEqual(written["settingsReadBack"], {"baud": 57600, "rs485Kbps": 177, "esc": "3.0"})
+        self.assertEqual(written["speedFound"], 57600)
+        # The technician moves the server too: the write goes, and the run says what is left to do.
+        code, [moved], err = self.json_of("write", "--port", server.address, "--baud", "115200", "--server-follows",
+                                          "--no-record")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(moved["settingsWritten"]["baud"], 115200)
+        self.assertIn("the switcher now runs at 115200 bit/s: set the line of its server 127.0.0.1:%d" % server.port, err)
+        code, [found], err = self.json_of("find", "--port", server.address, "--no-record")
+        self.assertEqual(code, 4, "the switcher left the server's speed, as it was told")
+
+    def test_a_server_that_accepts_and_never_speaks_is_named(self):
+        server = ser2net_process.SilentServer()
+        self.addCleanup(server.stop)
+        code, [found], err = self.json_of("find", "--port", server.address, "--no-record")
+        self.assertEqual(code, 4, err)
+        [reason] = found["reasons"]
+        self.assertIn("the server %s accepted the connection and never sent a byte" % server.address[10:], reason)
+        self.assertIn("não disse nada", found["fixedSpeed"])
+
     def test_bash_completion(self):
         self.simulator(3)
         completion = os.path.join(os.path.dirname(__file__), "..", "..", "packaging", "lumtor.bash-completion")
@@ -250,8 +375,9 @@ class CommandLine(ProgramCase):
                                   env=environment).stdout.split()
 
         self.assertEqual(complete("lumtor", "comm"), ["commission"])
-        self.assertEqual(complete("lumtor", "commission", "--re"), ["--report"])
+        self.assertEqual(complete("lumtor", "commission", "--re"), ["--report", "--report-folder"])
         self.assertEqual(complete("lumtor", "write", "--esc", ""), ["3.0", "2.0"])
+        self.assertEqual(complete("lumtor", "write", "--server"), ["--server-follows"])
         self.assertIn("COM3", complete("lumtor", "find", "--port", ""))
         # As the program takes them: lower case, bare numbers, and a --prefix before the subcommand.
         lower = complete("lumtor", "find", "--port", "com")

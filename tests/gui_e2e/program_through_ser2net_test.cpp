@@ -67,7 +67,9 @@ TEST_F(ProgramAgainstSimulator, APlainTcpPortIsSearchedAtItsFixedSpeedAfterTheLo
   ASSERT_TRUE(app->port().Connected()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
   EXPECT_TRUE(runUntil([&] { return f.mmLog.text().find("não pode mudar a velocidade"_cp) != Bytes::npos; }, 1000))
       << f.mmLog.text();
-  EXPECT_NE(f.mmLog.text().find("Porta de rede " + serverAddress() + ": o servidor é uma porta TCP simples"_cp),
+  // A plain TCP port with a quiet line says nothing when the connection opens: no Telnet goes to it.
+  EXPECT_NE(f.mmLog.text().find("Porta de rede " + serverAddress() +
+                                ": o servidor aceitou a conexão e não disse nada, nem Telnet; é tomado por uma porta TCP simples"_cp),
             Bytes::npos) << f.mmLog.text();
   EXPECT_TRUE(runUntil([&] { return f.stbStatus.panel(1) == "Conectado [COM20 : 115.200]"; }, 5000)) << f.mmLog.text();
   EXPECT_TRUE(dialogs.errorReports.empty()) << dialogs.errorReports.front();

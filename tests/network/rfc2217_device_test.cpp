@@ -2,7 +2,9 @@
 // that misbehave: what the switcher sees and answers, and what the technician is told.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -403,6 +405,114 @@ TEST(NetworkPortServers, AResetConnectionIsLostWithItsOwnReason) {
     EXPECT_EQ(gone.linuxError(), ECONNRESET);
   }
   EXPECT_THROW(device.write("V", 100ms), EDeviceGone);
+  device.close();
+  ::close(listener);
+}
+
+}  // namespace
+}  // namespace lumtor::doubles
+
+namespace lumtor::doubles {
+namespace {
+
+// A pseudo-terminal whose far end the test holds: every byte that reaches the line as it is.
+class BareLine {
+ public:
+  BareLine() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ::grantpt(master_);
+    ::unlockpt(master_);
+    device_ = ::ptsname(master_);
+  }
+  ~BareLine() { ::close(master_); }
+  const std::string& device() const { return device_; }
+  // What reached the line within `ms`.
+  Bytes heard(int ms) {
+    Bytes bytes;
+    pollfd ready{master_, POLLIN, 0};
+    while (::poll(&ready, 1, ms) > 0) {
+      char chunk[256];
+      const ssize_t n = ::read(master_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(n));
+      ms = 100;  // the rest of what came together
+    }
+    return bytes;
+  }
+  void answer(const Bytes& bytes) { EXPECT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+ private:
+  int master_ = -1;
+  std::string device_;
+};
+
+// Each kind of server in front of the same line: the line gets the program's bytes and nothing
+// of Telnet, whether or not the server speaks it; the port says once which kind it is, whether it
+// can set the speed, and whether the server has said anything at all.
+TEST(NetworkPortThroughSer2net, NothingOfTelnetReachesTheLineWhateverTheServer) {
+  const struct {
+    const char* name;
+    Ser2netProcess::Kind kind;
+    bool speedFixed;
+    const char* note;
+  } cases[] = {
+      {"RFC 2217", Ser2netProcess::Kind::Rfc2217, false, " (RFC 2217): o programa muda a velocidade"},
+      {"Telnet without RFC 2217", Ser2netProcess::Kind::TelnetOnly, true, "não aceita a opção COM-PORT"},
+      {"plain TCP", Ser2netProcess::Kind::PlainTcp, true, "não disse nada, nem Telnet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BareLine line;
+    Ser2netProcess server(line.device(), c.kind);
+    ASSERT_TRUE(server.running()) << "ser2net did not start";
+    PollEventLoop loop;
+    NetworkPortBook book({{"COM20", *parseNetworkAddress(server.address())}});
+    Rfc2217SerialDevice port(loop, book, portable::NetworkWaits{1000ms, 500ms, 1000ms});
+    port.open("COM20");
+    port.applyLineSettings(57600);
+    std::vector<Bytes> notes;
+    Bytes collected;
+    port.watchNotes([&](const Bytes& note) { notes.push_back(note); });
+    port.watch([&] { collected += port.read(port.bytesWaiting()); });
+    EXPECT_EQ(port.speedFixed(), c.speedFixed);
+    EXPECT_EQ(port.write("V", 1000ms), 1u);
+    EXPECT_EQ(line.heard(1500), "V");
+    EXPECT_TRUE(port.serverSilent() == (c.kind == Ser2netProcess::Kind::PlainTcp)) << "before the line answered";
+    line.answer("Comutadora\r\n");
+    EXPECT_TRUE(loop.runUntil([&] { return collected == "Comutadora\r\n"; }, 1500)) << collected;
+    EXPECT_FALSE(port.serverSilent());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(utf8ToCp1252(c.note)), Bytes::npos) << notes[0];
+    port.close();
+  }
+}
+
+// A server that accepts and never says a word is no line the program could tell from a plain
+// TCP port: it is used as one, and the port says it heard nothing, not even Telnet.
+TEST(NetworkPortServers, AServerThatAcceptsAndNeverSpeaksIsToldAsSilent) {
+  sockaddr_in address{};
+  int port = 0;
+  const int listener = listenOnLoopback(1, port, address);
+  PollEventLoop loop;
+  NetworkPortBook book({{"COM20", {"127.0.0.1", port}}});
+  Rfc2217SerialDevice device(loop, book, portable::NetworkWaits{1000ms, 300ms, 600ms});
+  device.open("COM20");
+  std::vector<Bytes> notes;
+  device.watchNotes([&](const Bytes& note) { notes.push_back(note); });
+  EXPECT_TRUE(device.speedFixed());
+  EXPECT_EQ(device.write("V", 100ms), 1u);
+  loop.runFor(100);
+  EXPECT_TRUE(device.serverSilent());
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("Porta de rede 127.0.0.1:" + std::to_string(port) + ": o servidor aceitou a conexão e não disse nada"_cp),
+            Bytes::npos)
+      << notes[0];
+  // What it was sent came as it was typed: no Telnet before it.
+  const int accepted = ::accept(listener, nullptr, nullptr);
+  char got[16] = {};
+  EXPECT_EQ(::recv(accepted, got, sizeof got, 0), 1);
+  EXPECT_EQ(got[0], 'V');
+  ::close(accepted);
   device.close();
   ::close(listener);
 }

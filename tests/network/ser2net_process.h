@@ -1,6 +1,7 @@
 #pragma once
 // Debian's ser2net, run by a test on 127.0.0.1 with a configuration of its own, serving one
-// pseudo-terminal (lumtor-sim's) as an RFC 2217 port, or as a plain TCP port.
+// pseudo-terminal (lumtor-sim's) as an RFC 2217 port, as a Telnet port without RFC 2217, or as a
+// plain TCP port.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -55,7 +56,7 @@ inline std::string simulatorDevice(const std::string& firstLine) {
 
 class Ser2netProcess {
  public:
-  enum class Kind { Rfc2217, PlainTcp };
+  enum class Kind { Rfc2217, TelnetOnly, PlainTcp };
 
   Ser2netProcess(std::string device, Kind kind = Kind::Rfc2217, int port = freeLocalPort())
       : device_(std::move(device)), kind_(kind), port_(port) {
@@ -72,7 +73,8 @@ class Ser2netProcess {
   pid_t pid() const { return pid_; }
 
   void start() {
-    const std::string accepter = kind_ == Kind::Rfc2217 ? "telnet(rfc2217),tcp" : "tcp";
+    const char* const accepters[] = {"telnet(rfc2217),tcp", "telnet,tcp", "tcp"};
+    const std::string accepter = accepters[static_cast<int>(kind_)];
     folder_.write("ser2net.yaml", "connection: &switcher\n  accepter: " + accepter + ",127.0.0.1," +
                                       std::to_string(port_) + "\n  connector: serialdev," + device_ +
                                       ",115200n81,local\n");

@@ -412,3 +412,33 @@ TEST_F(AnnouncedChangeTest, AFailedListingAfterAChangeStopsTheTimerQuietly) {
 
 }  // namespace
 }  // namespace lumtor
+
+namespace lumtor {
+namespace {
+
+// The network port declared as COM5 takes the name of this machine's COM5: the window's log says
+// so once, however often the list is looked at, and again for another device under that name.
+TEST(HiddenPortTest, TheLogSaysOnceWhichLocalPortADeclaredNetworkPortHides) {
+  doubles::TestRig rig;
+  SerialPortEntry declared = network("COM5", "cabine-3:2001");
+  declared.hiddenDevice = "/dev/ttyUSB0";
+  rig.ports.entries = {plain("COM1"), declared};
+  Lumtor& app = rig.start();
+  rig.loop.advance(3000);
+  const Bytes said = "A porta de rede cabine-3:2001, declarada como COM5 no Lumtor.ini, esconde a porta COM5 deste computador "
+                     "(/dev/ttyUSB0): COM5 abre a porta de rede.";
+  auto times = [&](const Bytes& text) {
+    const Bytes& log = app.form().mmLog.text();
+    int count = 0;
+    for (std::size_t at = log.find(text); at != Bytes::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+  };
+  EXPECT_EQ(times(said), 1) << app.form().mmLog.text();
+  rig.ports.entries[1].hiddenDevice = "/dev/ttyUSB1";
+  rig.loop.advance(1000);
+  EXPECT_EQ(times(said), 1);
+  EXPECT_EQ(times("deste computador (/dev/ttyUSB1)"), 1) << app.form().mmLog.text();
+}
+
+}  // namespace
+}  // namespace lumtor

@@ -184,13 +184,15 @@ class WineCommandLine(unittest.TestCase):
         os.mkdir(os.path.dirname(program))
         shutil.copy(PROGRAM, program)
         with open(os.path.join(self.work, "exe", "Lumtor.ini"), "w", newline="\r\n") as settings:
-            settings.write("[PortasRede]\nCOM20=%s\nCOM21=no address\n" % address)
+            refused = "rfc2217://127.0.0.1:%d" % free_local_port()
+            settings.write("[PortasRede]\nCOM20=%s\nCOM21=no address\nCOM22=%s\n" % (address, refused))
         listed = subprocess.run([WINE, program, "list", "--json"], capture_output=True, text=True, env=self.environment,
                                 timeout=120)
         self.assertEqual(listed.returncode, 0, listed.stderr)
-        network = [entry for entry in json.loads(listed.stdout) if entry["port"] in ("COM20", "COM21")]
-        self.assertEqual([(entry["port"], entry["device"], entry["usb"]) for entry in network],
-                         [("COM20", address, False)])
+        network = [entry for entry in json.loads(listed.stdout) if entry["port"] in ("COM20", "COM21", "COM22")]
+        self.assertEqual([(entry["port"], entry["device"], entry["usb"], entry["openable"]) for entry in network],
+                         [("COM20", address, False, True), ("COM22", refused, False, False)])
+        self.assertEqual(network[1]["whyNotOpenable"], "its server %s refused the connection" % refused[10:])
         found = subprocess.run([WINE, program, "find", "--port", "com20", "--no-record"], capture_output=True,
                                text=True, env=self.environment, timeout=120)
         self.assertEqual((found.returncode, found.stdout),
@@ -252,7 +254,9 @@ class WineCommandLine(unittest.TestCase):
         self.assertEqual([entry["port"] for entry in listed if entry["offered"]], [first_usb])
         code, out, err = self.lumtor("list")
         self.assertEqual(code, 0, err)
-        self.assertIn("COM12  \\Device\\Serial11\n", out)
+        # Listed in the registry with no device behind the name: each says it cannot be opened now.
+        self.assertIn("COM12  \\Device\\Serial11  (not openable: no device behind it now)\n", out)
+        self.assertEqual([entry["whyNotOpenable"] for entry in listed], ["no device behind it now"] * 4)
         self.assertIn(first_usb + "  ", out)
         self.assertEqual(out.count("(offered)"), 1)
 
