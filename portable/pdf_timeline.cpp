@@ -15,7 +15,7 @@ constexpr double kRowHeight = 13.5;
 constexpr int kAxisTicks = 4;
 
 PdfColour shown(TerminalState state) {
-  const StateColour colour = colourOf(state);
+  const StateColour colour = stateColour(state);
   return {colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0};
 }
 

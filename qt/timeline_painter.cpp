@@ -13,7 +13,7 @@ namespace {
 constexpr int kAxisTicks = 4;
 
 QColor shown(TerminalState state) {
-  const StateColour colour = colourOf(state);
+  const StateColour colour = stateColour(state);
   return {colour.red, colour.green, colour.blue};
 }
 

@@ -30,7 +30,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> Timeline::spansOf(std::size_t
   return spans;
 }
 
-StateColour colourOf(TerminalState state) {
+StateColour stateColour(TerminalState state) {
   switch (state) {
     case TerminalState::OnLine: return {30, 150, 60};
     case TerminalState::OffLine: return {205, 40, 40};

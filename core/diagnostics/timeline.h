@@ -24,7 +24,7 @@ struct Timeline {
 struct StateColour {
   int red = 0, green = 0, blue = 0;
 };
-StateColour colourOf(TerminalState state);
+StateColour stateColour(TerminalState state);
 
 // From test mode's first start up to now; empty rows before any start.
 Timeline timelineOf(const BusStatistics& statistics);
