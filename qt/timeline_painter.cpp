@@ -10,37 +10,11 @@
 namespace lumtor::qt_ui {
 namespace {
 
-const QColor kOnLine(30, 150, 60);
-const QColor kOffLine(205, 40, 40);
-const QColor kUnknown(215, 215, 215);
 constexpr int kAxisTicks = 4;
 
-QColor colourOf(TerminalState state) {
-  switch (state) {
-    case TerminalState::OnLine: return kOnLine;
-    case TerminalState::OffLine: return kOffLine;
-    case TerminalState::Unknown: break;
-  }
-  return kUnknown;
-}
-
-// The spans of one state in a row, as [from, to) pairs on the timeline's clock.
-std::vector<std::pair<std::int64_t, std::int64_t>> spansOf(const Timeline& timeline, std::size_t row,
-                                                            TerminalState wanted) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-  TerminalState state = TerminalState::Unknown;
-  std::int64_t since = timeline.fromMs;
-  auto close = [&](std::int64_t until) {
-    if (state == wanted && until > since) spans.emplace_back(since, until);
-  };
-  for (const StateSince& change : timeline.rows[row]) {
-    const std::int64_t at = std::clamp(change.atMs, timeline.fromMs, timeline.toMs);
-    close(at);
-    state = change.state;
-    since = at;
-  }
-  close(timeline.toMs);
-  return spans;
+QColor shown(TerminalState state) {
+  const StateColour colour = stateColour(state);
+  return {colour.red, colour.green, colour.blue};
 }
 
 }  // namespace
@@ -69,7 +43,7 @@ void paintTimeline(QPainter& painter, const QRectF& area, const Timeline& timeli
   for (auto [state, text] : {std::pair{TerminalState::OnLine, "ON"}, std::pair{TerminalState::OffLine, "OFF"},
                              std::pair{TerminalState::Unknown, "desconhecido"}}) {
     const QString label = QString::fromUtf8(text);
-    painter.fillRect(QRectF(x, area.top() + 3, 12, metrics.height() - 4), colourOf(state));
+    painter.fillRect(QRectF(x, area.top() + 3, 12, metrics.height() - 4), shown(state));
     painter.drawText(QPointF(x + 16, area.top() + metrics.ascent()), label);
     x += 16 + metrics.horizontalAdvance(label) + 14;
   }
@@ -78,13 +52,13 @@ void paintTimeline(QPainter& painter, const QRectF& area, const Timeline& timeli
   for (std::size_t row = 0; row < rows; ++row) {
     const QRectF bar(bars.left(), bars.top() + rowHeight * static_cast<qreal>(row) + 1, bars.width(),
                      std::max<qreal>(rowHeight - 2, 1));
-    painter.fillRect(bar, kUnknown);
+    painter.fillRect(bar, shown(TerminalState::Unknown));
     // Off line over on line, and never thinner than a line: a short drop must still show.
     for (TerminalState state : {TerminalState::OnLine, TerminalState::OffLine}) {
-      for (auto [from, to] : spansOf(timeline, row, state)) {
+      for (auto [from, to] : timeline.spansOf(row, state)) {
         const qreal left = xOf(from);
         const qreal width = std::max<qreal>(xOf(to) - left, state == TerminalState::OffLine ? 1.5 : 0.5);
-        painter.fillRect(QRectF(left, bar.top(), width, bar.height()), colourOf(state));
+        painter.fillRect(QRectF(left, bar.top(), width, bar.height()), shown(state));
       }
     }
   }

@@ -14,6 +14,7 @@
 #include "core/app/command_line.h"
 #include "core/settings/network_ports_setting.h"
 #include "portable/network_port_source.h"
+#include "portable/pdf_report_printer.h"
 #include "portable/session_files_on_disk.h"
 #include "win32/window_program.h"
 #include "windows/any_port_device.h"
@@ -66,7 +67,7 @@ class WindowsHost : public cli::SubcommandHost {
   std::string localPortProblem(const SerialPortEntry& entry) override {
     return windows_platform::localPortProblem(entry.portName);
   }
-  ReportPrinter* reportPrinter() override { return nullptr; }
+  ReportPrinter* reportPrinter() override { return &reports_; }
 
  private:
   Win32EventLoop loop_;
@@ -77,6 +78,7 @@ class WindowsHost : public cli::SubcommandHost {
   const std::string recordFolder_ = sessionRecordFolder();
   std::vector<std::unique_ptr<portable::SessionFilesOnDisk>> records_;
   std::unique_ptr<ConsoleEndWatch> ending_;
+  portable::PdfReportPrinter reports_;
 };
 
 int runProgram(const std::vector<std::string>& arguments) {

@@ -97,6 +97,27 @@ class WineCommandLine(unittest.TestCase):
         self.assertTrue(record.endswith(".gz"), record)
         self.assertIn("COM4", subprocess.run(["zcat", record], capture_output=True, text=True, check=True).stdout)
 
+    def test_commission_writes_the_report_as_pdf(self):
+        if not shutil.which("pdftotext"):
+            self.skipTest("poppler-utils (pdftotext) is not installed")
+        self.simulator(7, "--online", "1")
+        report = os.path.join(self.work, "relatório.pdf")  # an accent in the name, which Windows takes in UTF-16
+        code, out, err = self.lumtor("commission", "--port", "COM7", "--seconds", "2", "--expect", "01", "--no-record",
+                                     "--report", "Z:" + report.replace("/", "\\"))
+        self.assertEqual(code, 0, err)
+        self.assertTrue(out.endswith("COM7: report Z:" + report.replace("/", "\\") + "\n"), out)
+        text = subprocess.run(["pdftotext", "-layout", report, "-"], capture_output=True, text=True, check=True).stdout
+        for part in ("Relatório de instalação", "COM7", "Comutadora Morvane CM-485 v3.0", "Terminais", "Linha do tempo",
+                     "Observações", "Últimas linhas do log", "página 1 de "):
+            self.assertIn(part, text)
+        # A folder that is not there: the run fails, and says which file it could not write.
+        missing = "Z:" + os.path.join(self.work, "missing", "x.pdf").replace("/", "\\")
+        code, [result], err = self.json_of("commission", "--port", "COM7", "--seconds", "1", "--no-record",
+                                           "--report", missing)
+        self.assertEqual((code, result["exitCode"], result["verdict"]), (1, 1, "failed"), err)
+        self.assertIn("the report was not written: Não foi possível gravar o relatório em " + missing + ": ",
+                      result["reasons"][-1])
+
     def test_commission_gives_the_json_of_the_linux_program(self):
         options = ("--baud", "57600", "--online", "1,3", "--keys", "3:ab")
         self.simulator(7, *options)
