@@ -8,6 +8,7 @@ Usage: window_under_wine_test.py LUMTOR_EXE DRIVER_EXE SIMULATOR [TEST...]
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -209,14 +210,19 @@ class WindowUnderWine(unittest.TestCase):
         self.assertIsNotNone(w.until(lambda a: a is not None, "box"))
         target = os.path.join(self.work, "CSerial.ini")
         w.do("save", "Z:" + target.replace("/", "\\"))
+        # Written key by key: whole once its last terminal is there.
+        text = ""
         deadline = time.monotonic() + PATIENCE
-        while not os.path.exists(target) and time.monotonic() < deadline:
+        while time.monotonic() < deadline:
+            if os.path.exists(target):
+                with open(target, newline="") as generated:
+                    text = generated.read()
+                count = re.search(r"NTerminais=(\d+)\r\n", text)
+                if count and "%d=%02d\r\n" % (int(count[1]) - 1, int(count[1]) - 1) in text:
+                    break
             time.sleep(0.2)
-        time.sleep(0.5)
-        with open(target, newline="") as generated:
-            text = generated.read()
-        self.assertTrue(text.startswith("[Configuracao]\r\nBaud=57600\r\nTMChar=15\r\n"), text)
-        self.assertIn("[ListaTerminal]\r\nNTerminais=", text)
+        self.assertTrue(text.startswith("[Configuracao]\r\nBaud=57600\r\nTMChar=15\r\nTmClear=15\r\n"), text)
+        self.assertIn("[ListaTerminal]\r\nNTerminais=5\r\n0=00\r\n", text)
 
     def test_a_missing_port_and_a_busy_port_are_told_in_a_box(self):
         self.simulator(6, "--baud", "115200")
