@@ -226,6 +226,18 @@ class WindowUnderWine(unittest.TestCase):
         # The main window takes clicks again once the dialog is gone.
         self.assertEqual(w.ask("click", "Iniciar"), "ok")
 
+    def test_the_picture_window_opens_fresh_from_its_tool_button_and_the_main_window_waits_for_it(self):
+        w = self.start()
+        for showing in range(2):
+            with self.subTest(showing=showing):
+                w.do("tool", "Ver imagem da Comutadora USB")
+                self.assertIn("Comutadora USB", w.until(lambda a: "Comutadora USB" in a, "windows"))
+                # Modal: the main window takes no clicks while it is shown.
+                self.assertEqual(w.ask("click", "Iniciar"), "missing")
+                w.do("close", "Comutadora USB")
+                self.assertNotIn("Comutadora USB", w.until(lambda a: "Comutadora USB" not in a, "windows"))
+        self.assertEqual(w.until(lambda a: a == "ok", "click", "Cancela Busca"), "ok")
+
     def test_the_terminal_network_file_is_generated_where_the_save_dialog_says(self):
         self.simulator(5, "--baud", "57600")
         w = self.start()
