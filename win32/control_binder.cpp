@@ -296,12 +296,26 @@ void ControlBinder::bind(HWND memo, Memo& model) {
     quietly([&] {
       if (edits->whole) {
         ::SetWindowTextW(memo, memoShown(model.text()).c_str());
+        ::SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(::GetWindowTextLengthW(memo)), -1);
+        ::SendMessageW(memo, EM_SCROLLCARET, 0, 0);
       } else if (!edits->appended.empty()) {
+        // The text follows what comes in while it shows its end; a reader further up stays there.
+        SCROLLINFO bar{};
+        bar.cbSize = sizeof bar;
+        bar.fMask = SIF_ALL;
+        const bool atEnd = !::GetScrollInfo(memo, SB_VERT, &bar) ||
+                           bar.nPos + static_cast<int>(bar.nPage) >= bar.nMax;
+        const int firstShown = static_cast<int>(::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
         const auto end = static_cast<WPARAM>(::GetWindowTextLengthW(memo));
         ::SendMessageW(memo, EM_SETSEL, end, static_cast<LPARAM>(end));
         ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(memoShown(edits->appended).c_str()));
+        if (atEnd) {
+          ::SendMessageW(memo, EM_SCROLLCARET, 0, 0);
+        } else {
+          const int nowShown = static_cast<int>(::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+          ::SendMessageW(memo, EM_LINESCROLL, 0, firstShown - nowShown);
+        }
       }
-      ::SendMessageW(memo, EM_SCROLLCARET, 0, 0);
     });
     *edits = Edits();
   };

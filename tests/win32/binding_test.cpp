@@ -272,6 +272,27 @@ TEST_F(Binding, AMemoShowsEachKindOfEditOfItsTextByTheNextFrame) {
   EXPECT_EQ(windowText(memo), std::wstring(100, L'x'));
 }
 
+TEST_F(Binding, AMemoFollowsNewLinesWhileItShowsItsEndAndKeepsAReaderWhereHeIs) {
+  Memo model("mmComunicacao");
+  HWND memo = make(WC_EDITW, ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL, 300, 80);
+  binder.bind(memo, model);
+  auto firstShown = [&] { return static_cast<int>(::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0)); };
+  for (int line = 0; line < 100; ++line) model.addLine("Linha " + zeroPadded(line, 3));
+  binder.flush();
+  const int atTheEnd = firstShown();
+  EXPECT_GT(atTheEnd, 80);
+  model.addLine("Linha 100");
+  binder.flush();
+  EXPECT_EQ(firstShown(), atTheEnd + 1);
+
+  ::SendMessageW(memo, WM_VSCROLL, SB_TOP, 0);
+  ASSERT_EQ(firstShown(), 0);
+  model.addLine("Linha 101");
+  binder.flush();
+  EXPECT_EQ(firstShown(), 0);
+  EXPECT_EQ(static_cast<int>(::SendMessageW(memo, EM_GETLINECOUNT, 0, 0)), 103);  // the last one empty
+}
+
 TEST_F(Binding, TheGridShowsItsCellsAndEachSelectionOfARowRunsTheClickHandlerOnce) {
   Grid model("sgMonitor", 3, 12);
   model.setCell(0, 0, "ID");
