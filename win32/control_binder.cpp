@@ -106,11 +106,6 @@ void ControlBinder::describe(HWND control, const Control& model) {
     if (accessibilityTrouble_.empty()) accessibilityTrouble_ = std::move(trouble);
   }
   if (model.hint().empty()) return;
-  if (!tooltips_) {
-    tooltips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, ::GetAncestor(control, GA_ROOT), nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
-  }
   std::wstring hint = shown(model.hint());
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
@@ -118,7 +113,24 @@ void ControlBinder::describe(HWND control, const Control& model) {
   tool.hwnd = ::GetParent(control);
   tool.uId = reinterpret_cast<UINT_PTR>(control);
   tool.lpszText = hint.data();
-  ::SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  ::SendMessageW(tooltipsFor(control), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+HWND ControlBinder::tooltipsFor(HWND control) {
+  if (tooltips_) return tooltips_;
+  tooltips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, ::GetAncestor(control, GA_ROOT), nullptr,
+                                ::GetModuleHandleW(nullptr), nullptr);
+  // A tip whose text changes with the mouse asks for it as it shows.
+  notifications_[tooltips_] = [this](const NMHDR& header) {
+    if (header.code != TTN_GETDISPINFOW) return;
+    auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
+    auto text = tipTexts_.find(reinterpret_cast<HWND>(info.hdr.idFrom));
+    if (text == tipTexts_.end()) return;
+    tipShown_ = text->second();
+    info.lpszText = tipShown_.data();
+  };
+  return tooltips_;
 }
 
 void ControlBinder::bind(HWND button, Button& model) {
@@ -245,8 +257,40 @@ void ControlBinder::bind(HWND listBox, ListBox& model) {
     }
     ::InvalidateRect(listBox, nullptr, TRUE);
   });
+  // Over an item its own hint (its device, or why it cannot be used), elsewhere the list's.
+  HWND tips = tooltipsFor(listBox);
+  auto itemUnderMouse = [listBox] {
+    POINT at;
+    ::GetCursorPos(&at);
+    ::ScreenToClient(listBox, &at);
+    const auto found = static_cast<DWORD>(::SendMessageW(listBox, LB_ITEMFROMPOINT, 0, MAKELPARAM(at.x, at.y)));
+    return HIWORD(found) == 0 ? static_cast<int>(LOWORD(found)) : -1;
+  };
+  tipTexts_[listBox] = [&model, itemUnderMouse] {
+    const int item = itemUnderMouse();
+    if (item >= 0 && item < static_cast<int>(model.itemHints().size()) &&
+        !model.itemHints()[static_cast<std::size_t>(item)].empty()) {
+      return windows_platform::widened(model.itemHints()[static_cast<std::size_t>(item)]);
+    }
+    return shown(model.hint());
+  };
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = ::GetParent(listBox);
+  tool.uId = reinterpret_cast<UINT_PTR>(listBox);
+  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  ::SendMessageW(tips, model.hint().empty() ? TTM_ADDTOOLW : TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  auto hovered = std::make_shared<int>(-1);
   // An empty list draws why it is empty in its free space.
-  filterMessages(listBox, [listBox, &model](UINT message, WPARAM, LPARAM, LRESULT& result) {
+  filterMessages(listBox, [listBox, &model, tips, hovered, itemUnderMouse](UINT message, WPARAM, LPARAM, LRESULT& result) {
+    if (message == WM_MOUSEMOVE) {
+      if (const int item = itemUnderMouse(); item != *hovered) {
+        *hovered = item;
+        ::SendMessageW(tips, TTM_UPDATE, 0, 0);
+      }
+      return false;
+    }
     if (message != WM_PAINT || ::SendMessageW(listBox, LB_GETCOUNT, 0, 0) > 0 || model.placeholderText().empty()) {
       return false;
     }

@@ -66,6 +66,7 @@ class ControlBinder {
   std::function<void()> follow(Control& model, HWND control, std::function<void()> refresh);
   void applyCommon(HWND control, const Control& model, int& focusSeen);
   void describe(HWND control, const Control& model);
+  HWND tooltipsFor(HWND control);
   bool command(WPARAM wParam, LPARAM lParam);
   bool notify(const NMHDR& header);
   bool contextMenu(HWND control, LPARAM at);
@@ -86,6 +87,9 @@ class ControlBinder {
   bool frameDue_ = false;
   std::int64_t lastFrameMs_ = -kFrameMs;
   HWND tooltips_ = nullptr;
+  // The tips that change with the place of the mouse: each control's text of the moment.
+  std::map<HWND, std::function<std::wstring()>> tipTexts_;
+  std::wstring tipShown_;
   std::string accessibilityTrouble_;
 };
 

@@ -239,6 +239,46 @@ TEST_F(Binding, AListShowsItsItemsAndEveryClickRunsTheClickHandlerOnce) {
   EXPECT_EQ(clicks, 3);
 }
 
+// The tip over a list shows the hint of the item under the mouse, else the list's own.
+TEST_F(Binding, AListsTipIsTheHintOfTheItemUnderTheMouse) {
+  ListBox model("lbListaCOM");
+  model.setHint("Portas COM");
+  HWND list = make(WC_LISTBOXW, LBS_NOTIFY | WS_VSCROLL, 200, 120);
+  binder.bind(list, model);
+  model.setItems({"Porta Comunicação (COM1)"_cp, "USB Serial Port (COM3)"}, {"", "\\Device\\VCP0: FTDI FT232R"});
+  HWND tips = nullptr;
+  ::EnumWindows(
+      [](HWND window, LPARAM found) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(window, name, 64);
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(window, &process);
+        if (process == ::GetCurrentProcessId() && std::wstring(name) == TOOLTIPS_CLASSW) *reinterpret_cast<HWND*>(found) = window;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&tips));
+  ASSERT_NE(tips, nullptr);
+  auto tipWithMouseOn = [&](int index) {
+    RECT item;
+    ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    if (index < 0) at = {5, 110};  // below the items
+    ::ClientToScreen(list, &at);
+    ::SetCursorPos(at.x, at.y);
+    wchar_t text[256] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = ::GetParent(list);
+    tool.uId = reinterpret_cast<UINT_PTR>(list);
+    tool.lpszText = text;
+    ::SendMessageW(tips, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    return std::wstring(tool.lpszText ? tool.lpszText : L"");
+  };
+  EXPECT_EQ(tipWithMouseOn(1), L"\\Device\\VCP0: FTDI FT232R");
+  EXPECT_EQ(tipWithMouseOn(0), L"Portas COM");
+  EXPECT_EQ(tipWithMouseOn(-1), L"Portas COM");
+}
+
 TEST_F(Binding, AMemoShowsEachKindOfEditOfItsTextByTheNextFrame) {
   Memo model("mmLog");
   HWND memo = make(WC_EDITW, ES_MULTILINE | ES_READONLY | WS_VSCROLL, 300, 120);
