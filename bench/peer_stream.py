@@ -36,6 +36,37 @@ def traffic_block():
     return bytes(out)
 
 
+def stream_traffic(master, seconds, sample=None):
+    """Writes the traffic into the pseudo-terminal `master` at line speed for `seconds`, reading
+    back what the program sends; `sample(elapsed)` every ten seconds. Returns the bytes left
+    unread."""
+    block = traffic_block()
+    at, sent, unread = 0, 0, 0
+    t0 = time.monotonic()
+    next_sample = t0
+    while time.monotonic() - t0 < seconds:
+        due = int((time.monotonic() - t0) * RATE) - sent - unread
+        while due > 0:
+            piece = block[at:at + due]
+            try:
+                n = os.write(master, piece)
+            except BlockingIOError:
+                # The program does not keep up: what does not fit is never sent.
+                unread += due
+                break
+            at, sent, due = (at + n) % len(block), sent + n, due - n
+        if sample and time.monotonic() >= next_sample:
+            sample(time.monotonic() - t0)
+            next_sample += 10
+        time.sleep(0.005)
+        try:
+            while os.read(master, 65536):
+                pass
+        except (BlockingIOError, OSError):
+            pass
+    return unread
+
+
 def cpu_seconds(pid):
     fields = open('/proc/%d/stat' % pid).read().rsplit(')', 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
@@ -171,30 +202,8 @@ class Run:
 
     def stream(self, seconds, sample=None):
         """Writes at line speed for `seconds`; returns (cpu seconds, bytes left unread)."""
-        block = traffic_block()
-        at, sent, unread = 0, 0, 0
         cpu0, t0 = cpu_seconds(self.proc.pid), time.monotonic()
-        next_sample = t0
-        while time.monotonic() - t0 < seconds:
-            due = int((time.monotonic() - t0) * RATE) - sent - unread
-            while due > 0:
-                piece = block[at:at + due]
-                try:
-                    n = os.write(self.master, piece)
-                except BlockingIOError:
-                    # The program does not keep up: what does not fit is never sent.
-                    unread += due
-                    break
-                at, sent, due = (at + n) % len(block), sent + n, due - n
-            if sample and time.monotonic() >= next_sample:
-                sample(time.monotonic() - t0)
-                next_sample += 10
-            time.sleep(0.005)
-            try:
-                while os.read(self.master, 65536):
-                    pass
-            except (BlockingIOError, OSError):
-                pass
+        unread = stream_traffic(self.master, seconds, sample)
         self.window = (t0 + 1, time.monotonic())  # the first second holds the start of the stream
         time.sleep(1.0)
         return cpu_seconds(self.proc.pid) - cpu0, unread

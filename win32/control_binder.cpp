@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "win32/accessible_names.h"
 #include "win32/shown_text.h"
 #include "windows/wide_text.h"
 
@@ -80,8 +81,13 @@ std::function<void()> ControlBinder::follow(Control& model, HWND control, std::f
 }
 
 void ControlBinder::applyCommon(HWND control, const Control& model, int& focusSeen) {
-  if ((::IsWindowEnabled(control) != FALSE) != model.enabled()) ::EnableWindow(control, model.enabled());
   const bool shownNow = (::GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+  // A control that can no longer be used hands the keyboard on to the next one, so that it never
+  // gets lost.
+  if ((!model.enabled() || !model.visible()) && ::GetFocus() == control) {
+    ::SetFocus(::GetNextDlgTabItem(::GetAncestor(control, GA_ROOT), control, FALSE));
+  }
+  if ((::IsWindowEnabled(control) != FALSE) != model.enabled()) ::EnableWindow(control, model.enabled());
   if (shownNow != model.visible()) ::ShowWindow(control, model.visible() ? SW_SHOWNA : SW_HIDE);
   if (model.focusRequests() != focusSeen) {
     focusSeen = model.focusRequests();
@@ -91,6 +97,14 @@ void ControlBinder::applyCommon(HWND control, const Control& model, int& focusSe
 
 void ControlBinder::describe(HWND control, const Control& model) {
   nameWindow(control, model.name());
+  // A control is called by its caption, else its spoken name, else its hint, as in the Qt window;
+  // the hint is its description where it is not its name.
+  if (!model.spokenName().empty() || !model.description().empty()) {
+    const Bytes& description = !model.description().empty() || model.hint() == model.spokenName() ? model.description()
+                                                                                                     : model.hint();
+    std::string trouble = annotate(control, model.spokenName(), description);
+    if (accessibilityTrouble_.empty()) accessibilityTrouble_ = std::move(trouble);
+  }
   if (model.hint().empty()) return;
   if (!tooltips_) {
     tooltips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
@@ -479,6 +493,15 @@ bool ControlBinder::contextMenu(HWND control, LPARAM at) {
     });
   }
   return true;
+}
+
+bool ControlBinder::handles(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: return command(wParam, lParam);
+    case WM_NOTIFY: return notify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CONTEXTMENU: return contextMenu(reinterpret_cast<HWND>(wParam), lParam);
+    default: return false;
+  }
 }
 
 bool ControlBinder::command(WPARAM wParam, LPARAM lParam) {

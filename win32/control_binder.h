@@ -41,11 +41,9 @@ class ControlBinder {
   // The pop-up menu that a right click (or the menu key) on `owner` opens.
   void bindMenu(HWND owner, std::vector<MenuItem*> items);
 
-  // What the controls told their window: WM_COMMAND, WM_NOTIFY, WM_CONTEXTMENU. True when it
-  // was one of the bound controls'.
-  bool command(WPARAM wParam, LPARAM lParam);
-  bool notify(const NMHDR& header);
-  bool contextMenu(HWND control, LPARAM at);
+  // What the controls told their window (WM_COMMAND, WM_NOTIFY, WM_CONTEXTMENU): true when it
+  // was one of the bound controls' and is handled.
+  bool handles(UINT message, WPARAM wParam, LPARAM lParam);
 
   // Runs a user action through the dispatcher, which reports what it throws.
   void userAction(const std::function<void()>& action) { dispatcher_.run(action); }
@@ -56,6 +54,8 @@ class ControlBinder {
   // Five pictures a second: text that streams in faster cannot be read anyway. A change after a
   // quiet spell shows at once.
   static constexpr int kFrameMs = 200;
+  // Why screen readers could not be given the controls' names; empty when they were.
+  const std::string& accessibilityTrouble() const { return accessibilityTrouble_; }
 
  private:
   struct Pending {
@@ -66,6 +66,9 @@ class ControlBinder {
   std::function<void()> follow(Control& model, HWND control, std::function<void()> refresh);
   void applyCommon(HWND control, const Control& model, int& focusSeen);
   void describe(HWND control, const Control& model);
+  bool command(WPARAM wParam, LPARAM lParam);
+  bool notify(const NMHDR& header);
+  bool contextMenu(HWND control, LPARAM at);
   void request(const std::shared_ptr<Pending>& pending);
   void frame();
   // Runs `update` with the control's notifications taken as the program's own.
@@ -83,6 +86,7 @@ class ControlBinder {
   bool frameDue_ = false;
   std::int64_t lastFrameMs_ = -kFrameMs;
   HWND tooltips_ = nullptr;
+  std::string accessibilityTrouble_;
 };
 
 // The name a control is known by to automation and tests: the model's name, kept as a property

@@ -149,6 +149,7 @@ void DiagnosticsWindow::layOut() {
 }
 
 LRESULT DiagnosticsWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (binder_.handles(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lParam) == notes_ && HIWORD(wParam) == EN_CHANGE) {
@@ -158,10 +159,6 @@ LRESULT DiagnosticsWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         });
         return 0;
       }
-      if (binder_.command(wParam, lParam)) return 0;
-      break;
-    case WM_NOTIFY:
-      if (binder_.notify(*reinterpret_cast<const NMHDR*>(lParam))) return 0;
       break;
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lParam) == silence_) {

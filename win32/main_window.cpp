@@ -78,7 +78,7 @@ void MainWindow::buildToolBar() {
   ::SendMessageW(toolBar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&gap));
   binder_.bind(toolBar_, ToolImage::Settings, f.tbConfiguracaoPrograma);
   binder_.bind(toolBar_, ToolImage::Help, f.tbAjuda);
-  binder_.bind(toolBar_, ToolImage::SwitcherPicture, f.tbImagemComutadora);
+  binder_.bind(toolBar_, addSwitcherThumbnail(toolBar_), f.tbImagemComutadora);
   ::SendMessageW(toolBar_, TB_AUTOSIZE, 0, 0);
 }
 
@@ -107,12 +107,12 @@ void MainWindow::buildUpperPanel() {
 
 void MainWindow::buildPortPage(HWND page) {
   MainForm& f = app_.form();
-  HWND edPorta = createControl(page, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, 8, 8, 250, 22, WS_EX_CLIENTEDGE);
+  HWND edPorta = createControl(page, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, 8, 8, 268, 22, WS_EX_CLIENTEDGE);
   HWND btnIniciar = createControl(page, WC_BUTTONW, L"", kButton, 8, 38, 80, 26);
   HWND btnParar = createControl(page, WC_BUTTONW, L"", kButton, 92, 38, 80, 26);
-  HWND btnCancelar = createControl(page, WC_BUTTONW, L"", kButton, 176, 38, 82, 26);
-  HWND list = createControl(page, WC_LISTBOXW, L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 266, 4,
-                            262, 118, WS_EX_CLIENTEDGE);
+  HWND btnCancelar = createControl(page, WC_BUTTONW, L"", kButton, 176, 38, 100, 26);
+  HWND list = createControl(page, WC_LISTBOXW, L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 284, 4,
+                            244, 118, WS_EX_CLIENTEDGE);
   ::SetClassLongPtrW(list, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_HAND)));
   binder_.bind(edPorta, f.edPorta);
   binder_.bind(btnIniciar, f.btnIniciar);
@@ -248,6 +248,7 @@ bool MainWindow::preTranslate(MSG& message) {
 }
 
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (binder_.handles(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_COMMAND:
       // Esc is the cancel key of the window: it clicks "Cancela Busca" while that can be used.
@@ -255,13 +256,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         binder_.userAction([this] { app_.form().btnCancelar.userClick(); });
         return 0;
       }
-      if (binder_.command(wParam, lParam)) return 0;
-      break;
-    case WM_NOTIFY:
-      if (binder_.notify(*reinterpret_cast<const NMHDR*>(lParam))) return 0;
-      break;
-    case WM_CONTEXTMENU:
-      if (binder_.contextMenu(reinterpret_cast<HWND>(wParam), lParam)) return 0;
       break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT: {

@@ -23,6 +23,7 @@ class MainWindow : public Window {
   std::function<void()> onClosed;
   bool preTranslate(MSG& message) override;
   void showPendingChanges() { binder_.flush(); }
+  const std::string& accessibilityTrouble() const { return binder_.accessibilityTrouble(); }
 
  protected:
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;

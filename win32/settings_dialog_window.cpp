@@ -37,8 +37,7 @@ SettingsDialogWindow::SettingsDialogWindow(SettingsForm& form, Dispatcher& dispa
 }
 
 LRESULT SettingsDialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND && binder_.command(wParam, lParam)) return 0;
-  if (message == WM_NOTIFY && binder_.notify(*reinterpret_cast<const NMHDR*>(lParam))) return 0;
+  if (binder_.handles(message, wParam, lParam)) return 0;
   return ModalWindow::handle(message, wParam, lParam);
 }
 

@@ -13,12 +13,13 @@ enum : int {
   GenerateFile = 8,     // "save"
   Settings = 10,        // "properties"
   Help = 11,
-  SwitcherPicture = 15,  // the view images follow the 15 standard ones: "large icons"
-  DeviceManager = 15 + 3,  // "details": the list of devices
+  DeviceManager = 15 + 3,  // the view images follow the 15 standard ones: "details", a device list
 };
 }
 
 // Gives `toolBar` the standard images, then the view images, in the order above.
 void loadToolImages(HWND toolBar);
+// Adds the switcher's picture, made small, to the tool bar's images; its index.
+int addSwitcherThumbnail(HWND toolBar);
 
 }  // namespace lumtor::win32_ui

@@ -9,6 +9,7 @@
 #include "core/app/lumtor.h"
 #include "core/settings/network_ports_setting.h"
 #include "portable/network_port_source.h"
+#include "portable/pdf_report_printer.h"
 #include "portable/session_files_on_disk.h"
 #include "win32/main_window.h"
 #include "win32/win32_dialogs.h"
@@ -90,6 +91,8 @@ int runWindowProgram(const CommandLine& options) {
     records = std::make_unique<portable::SessionFilesOnDisk>(folder);
     platform.sessionFiles = records.get();
   }
+  portable::PdfReportPrinter reports;
+  platform.reportPrinter = &reports;
   Lumtor app(platform);
   MainWindow window(app, loop);
   dialogs.setOwner(window.hwnd());
@@ -104,8 +107,13 @@ int runWindowProgram(const CommandLine& options) {
     loop.quit(0);
   };
 
+  if (!window.accessibilityTrouble().empty()) {
+    dialogs.quietFailure("screen readers read the fields without their names: " + window.accessibilityTrouble());
+  }
   app.start(options);
   ::ShowWindow(window.hwnd(), SW_SHOW);
+  // The keyboard starts at the window's first control.
+  ::SetFocus(::GetNextDlgTabItem(window.hwnd(), nullptr, FALSE));
   ::UpdateWindow(window.hwnd());
   // Over the window, once it is there.
   loop.post(0, [&app] { app.warnIfSettingsCannotBeKept(); });

@@ -15,6 +15,7 @@
 #include "core/settings/network_ports_setting.h"
 #include "portable/network_port_source.h"
 #include "portable/pdf_report_printer.h"
+#include "portable/report_of_record.h"
 #include "portable/session_files_on_disk.h"
 #include "win32/window_program.h"
 #include "windows/any_port_device.h"
@@ -102,8 +103,10 @@ int runProgram(const std::vector<std::string>& arguments) {
     return 0;
   }
   if (options.report) {
-    std::fputs("lumtor: --report: esta versão para Windows ainda não escreve o relatório em PDF\n", stderr);
-    return 1;
+    const std::optional<InstallationReport> report = portable::reportOfRecord(*options.report, {computerName(), userName()});
+    if (!report) return 1;
+    portable::PdfReportPrinter printer;
+    return portable::writeReport(*report, *options.report, options.reportFile, printer);
   }
   return win32_ui::runWindowProgram(options);
 }

@@ -22,6 +22,7 @@ target_link_libraries(lumtor_windows PUBLIC lumtor_core lumtor_portable shell32 
 # the windows shown on demand. No behaviour of its own: see tools/check_win32_includes.cmake.
 enable_language(RC)
 add_library(lumtor_win32 STATIC
+  win32/accessible_names.cpp
   win32/beside_system_loop.cpp
   win32/control_binder.cpp
   win32/diagnostics_window.cpp
@@ -35,7 +36,7 @@ add_library(lumtor_win32 STATIC
   win32/win32_windows.cpp
   win32/window.cpp
   win32/window_program.cpp)
-target_link_libraries(lumtor_win32 PUBLIC lumtor_windows comctl32 comdlg32 ole32 oleacc windowscodecs uuid gdi32)
+target_link_libraries(lumtor_win32 PUBLIC lumtor_windows comctl32 comdlg32 ole32 oleacc windowscodecs gdi32)
 lumtor_require_listed(lumtor_win32 win32 *.cpp)
 
 # lumtor.exe: the window without a subcommand, the command line with one. The same app/cli
@@ -116,16 +117,19 @@ endforeach()
 # the JSON; each case makes a Wine prefix of its own. One test a case, so that they run side by side.
 set(LUMTOR_LINUX_BUILD ${CMAKE_CURRENT_SOURCE_DIR}/build CACHE PATH
     "The Linux build whose lumtor-sim and lumtor the Wine tests run beside lumtor.exe")
-set(LUMTOR_WINE_CLI_TEST ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/command_line_under_wine_test.py)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUMTOR_WINE_CLI_TEST})
-file(STRINGS ${LUMTOR_WINE_CLI_TEST} wine_cli_cases REGEX "^    def test_")
-foreach(line IN LISTS wine_cli_cases)
-  string(REGEX REPLACE "^    def test_([a-z0-9_]+).*" "\\1" case "${line}")
-  add_test(NAME WineCommandLine.${case}
-           COMMAND ${LUMTOR_SYSTEM_PYTHON} ${LUMTOR_WINE_CLI_TEST} $<TARGET_FILE:lumtor>
-                   ${LUMTOR_LINUX_BUILD}/lumtor-sim ${LUMTOR_LINUX_BUILD}/lumtor WineCommandLine.test_${case})
-  set_tests_properties(WineCommandLine.${case} PROPERTIES TIMEOUT 200)
-endforeach()
+# One CTest test for each case (a "def test_" line) of the unittest script `script`, whose class
+# is `suite`: the script is run with `ARGN`, then the case's name.
+function(lumtor_add_python_cases suite script)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
+  file(STRINGS ${script} cases REGEX "^    def test_")
+  foreach(line IN LISTS cases)
+    string(REGEX REPLACE "^    def test_([a-z0-9_]+).*" "\\1" case "${line}")
+    add_test(NAME ${suite}.${case} COMMAND ${LUMTOR_SYSTEM_PYTHON} ${script} ${ARGN} ${suite}.test_${case})
+    set_tests_properties(${suite}.${case} PROPERTIES TIMEOUT 200)
+  endforeach()
+endfunction()
+lumtor_add_python_cases(WineCommandLine ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/command_line_under_wine_test.py
+                        $<TARGET_FILE:lumtor> ${LUMTOR_LINUX_BUILD}/lumtor-sim ${LUMTOR_LINUX_BUILD}/lumtor)
 
 # The Win32 layer's own tests, under Wine in the run's shared prefix: the registry's map of ports
 # and ComDB as written by the tests, the Windows error codes through a stand-in of the calls.
@@ -151,15 +155,7 @@ gtest_discover_tests(test_win32 DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO
 # and X server, so that they run side by side.
 add_executable(window_driver tests/win32_e2e/window_driver.cpp)
 target_link_libraries(window_driver PRIVATE lumtor_windows comctl32)
-set(LUMTOR_WINE_WINDOW_TEST ${CMAKE_CURRENT_SOURCE_DIR}/tests/win32_e2e/window_under_wine_test.py)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUMTOR_WINE_WINDOW_TEST})
-file(STRINGS ${LUMTOR_WINE_WINDOW_TEST} wine_window_cases REGEX "^    def test_")
-foreach(line IN LISTS wine_window_cases)
-  string(REGEX REPLACE "^    def test_([a-z0-9_]+).*" "\\1" case "${line}")
-  add_test(NAME WineWindow.${case}
-           COMMAND ${LUMTOR_SYSTEM_PYTHON} ${LUMTOR_WINE_WINDOW_TEST} $<TARGET_FILE:lumtor> $<TARGET_FILE:window_driver>
-                   ${LUMTOR_LINUX_BUILD}/lumtor-sim WindowUnderWine.test_${case})
-  set_tests_properties(WineWindow.${case} PROPERTIES TIMEOUT 200)
-endforeach()
+lumtor_add_python_cases(WindowUnderWine ${CMAKE_CURRENT_SOURCE_DIR}/tests/win32_e2e/window_under_wine_test.py
+                        $<TARGET_FILE:lumtor> $<TARGET_FILE:window_driver> ${LUMTOR_LINUX_BUILD}/lumtor-sim)
 
 include(packaging/windows/package.cmake)

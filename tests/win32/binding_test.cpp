@@ -5,6 +5,7 @@
 // disabled control.
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,7 @@ class BoundWindow : public win32_ui::Window {
 
  protected:
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND && binder_.command(wParam, lParam)) return 0;
-    if (message == WM_NOTIFY && binder_.notify(*reinterpret_cast<const NMHDR*>(lParam))) return 0;
+    if (binder_.handles(message, wParam, lParam)) return 0;
     return Window::handle(message, wParam, lParam);
   }
 
@@ -413,6 +413,57 @@ TEST_F(Binding, WhatAHandlerThrowsOnAUsersClickIsTheErrorReport) {
   ::SendMessageW(button, BM_CLICK, 0, 0);
   ASSERT_EQ(dialogs.errorReports.size(), 1u);
   EXPECT_EQ(dialogs.errorReports[0], "Porta COM fechada!");
+}
+
+// What a screen reader (MSAA, and UI Automation over it) says of each control: a button and a
+// check box by their captions, a field by its spoken name, given through the system's annotation.
+// Wine has no annotation (E_NOTIMPL): there the binder must say why the names are missing instead.
+TEST_F(Binding, ScreenReadersCallEachControlByItsCaptionItsLabelOrItsSpokenName) {
+  Edit field("edPorta");
+  field.describeAs("Porta", "Nome da porta serial da Comutadora, por exemplo COM3");
+  Button button("btnGravar", "Gravar", "Grava configuração"_cp);
+  CheckBox box("cbAdd", "Add", true);
+  const HWND fieldControl = make(WC_EDITW, ES_AUTOHSCROLL);
+  const HWND buttonControl = make(WC_BUTTONW, BS_PUSHBUTTON);
+  const HWND boxControl = make(WC_BUTTONW, BS_CHECKBOX);
+  binder.bind(fieldControl, field);
+  binder.bind(buttonControl, button);
+  binder.bind(boxControl, box);
+  auto spoken = [](HWND control, HRESULT (STDMETHODCALLTYPE IAccessible::*property)(VARIANT, BSTR*)) {
+    IAccessible* accessible = nullptr;
+    if (FAILED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&accessible)))) {
+      return std::wstring(L"(no accessible object)");
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    (accessible->*property)(self, &text);
+    std::wstring said = text ? std::wstring(text) : L"";
+    ::SysFreeString(text);
+    accessible->Release();
+    return said;
+  };
+  struct Case {
+    const char* name;
+    HWND control;
+    std::wstring spokenName;
+  };
+  const Case cases[] = {
+      {"button", buttonControl, L"Gravar"},
+      {"check box", boxControl, L"Add"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(spoken(c.control, &IAccessible::get_accName), c.spokenName);
+  }
+  if (binder.accessibilityTrouble().empty()) {
+    EXPECT_EQ(spoken(fieldControl, &IAccessible::get_accName), L"Porta");
+    EXPECT_EQ(spoken(fieldControl, &IAccessible::get_accDescription), L"Nome da porta serial da Comutadora, por exemplo COM3");
+  } else {
+    EXPECT_EQ(binder.accessibilityTrouble(), "a control's accessible name cannot be given (0x80004001)");
+  }
 }
 
 // The picture the program carries decodes to the switcher's photograph: its size, and colours

@@ -4,7 +4,7 @@
 // input, one answer a line (JSON) on its output:
 //   click TEXT | tool HINT | tab CAPTION | page | type NAME TEXT | keys NAME TEXT | text NAME |
 //   cell NAME COLUMN ROW | status INDEX | checked TEXT | box | box-ok | save PATH | close CAPTION |
-//   windows
+//   press alt+LETTER|esc|tab | focus | windows
 #include <windows.h>
 #include <commctrl.h>
 
@@ -65,6 +65,12 @@ std::string nameOf(HWND window) {
   if (!atom) return {};
   wchar_t name[256] = {};
   return narrowed(std::wstring(name, ::GlobalGetAtomNameW(atom, name, 256)));
+}
+
+// A control's name, else its text: what the focus is on.
+std::wstring knownAs(HWND window) {
+  const std::string name = nameOf(window);
+  return name.empty() ? textOf(window) : widened(name);
 }
 
 // Memory in the program's process, for the controls whose messages carry pointers.
@@ -279,6 +285,32 @@ std::string saveAs(const std::wstring& path) {
   return "\"ok\"";
 }
 
+// The control of the program's window that has the keyboard.
+HWND focused() {
+  auto windows = programWindows();
+  if (windows.empty()) return nullptr;
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(windows.front(), nullptr), &thread);
+  return thread.hwndFocus;
+}
+
+// A key pressed where the keyboard is: a letter with Alt (as the menu key's character), or a key
+// by its name.
+std::string press(const std::string& key) {
+  HWND target = focused();
+  if (!target) return "\"no focus\"";
+  if (key.size() == 5 && key.rfind("alt+", 0) == 0) {
+    ::PostMessageW(target, WM_SYSCHAR, static_cast<WPARAM>(key[4]), 1 | (1u << 29));
+    return "\"ok\"";
+  }
+  const WPARAM virtualKey = key == "esc" ? VK_ESCAPE : key == "tab" ? VK_TAB : 0;
+  if (!virtualKey) return "\"unknown key\"";
+  ::PostMessageW(target, WM_KEYDOWN, virtualKey, 1);
+  ::PostMessageW(target, WM_KEYUP, virtualKey, 1 | (3u << 30));
+  return "\"ok\"";
+}
+
 std::string answer(const std::string& line) {
   const std::size_t blank = line.find(' ');
   const std::string command = line.substr(0, blank);
@@ -290,6 +322,11 @@ std::string answer(const std::string& line) {
   if (command == "tool") return clickTool(widened(rest));
   if (command == "tab") return turnToPage(widened(rest));
   if (command == "page") return pageShown();
+  if (command == "press") return press(rest);
+  if (command == "focus") {
+    HWND target = focused();
+    return target ? json(knownAs(target)) : "null";
+  }
   if (command == "type") return typeInto(named(first), after, true);
   if (command == "keys") return typeInto(named(first), after, false);
   if (command == "text") {

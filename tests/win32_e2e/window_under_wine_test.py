@@ -8,6 +8,7 @@ Usage: window_under_wine_test.py LUMTOR_EXE DRIVER_EXE SIMULATOR [TEST...]
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -153,6 +154,23 @@ class WindowUnderWine(unittest.TestCase):
         w.do("click", "Parar")
         self.assertEqual(w.until(lambda a: a == "ok", "click", "Iniciar"), "ok")
 
+    def test_the_keyboard_reaches_the_pages_main_buttons_and_esc_cancels_the_search(self):
+        # Alt and a letter clicks the button that carries it on the page shown; Esc is the window's
+        # cancel key; a button that turns disabled hands the keyboard on.
+        self.simulator(7, "--silent")
+        w = self.start()
+        # The keyboard starts at the port field; Tab goes on in the order of the page.
+        self.assertEqual(w.until(lambda a: a is not None, "focus"), "edPorta")
+        w.do("type", "edPorta", "COM7")
+        w.do("press", "tab")
+        self.assertEqual(w.until(lambda a: a != "edPorta", "focus"), "btnIniciar")
+        w.do("press", "alt+i")
+        self.assertEqual(w.until(lambda a: a and a.startswith("Conectado"), "status", 1), "Conectado...")
+        w.do("press", "esc")
+        self.assertIn("Busca Cancelada!", w.until(lambda a: "Busca Cancelada!" in a, "text", "mmLog"))
+        w.do("press", "alt+p")
+        self.assertEqual(w.until(lambda a: a == "Deconectado", "status", 1), "Deconectado")
+
     def test_the_communication_page_shows_the_switchers_banner(self):
         self.simulator(4, "--baud", "115200")
         w = self.start()
@@ -192,14 +210,19 @@ class WindowUnderWine(unittest.TestCase):
         self.assertIsNotNone(w.until(lambda a: a is not None, "box"))
         target = os.path.join(self.work, "CSerial.ini")
         w.do("save", "Z:" + target.replace("/", "\\"))
+        # Written key by key: whole once its last terminal is there.
+        text = ""
         deadline = time.monotonic() + PATIENCE
-        while not os.path.exists(target) and time.monotonic() < deadline:
+        while time.monotonic() < deadline:
+            if os.path.exists(target):
+                with open(target, newline="") as generated:
+                    text = generated.read()
+                count = re.search(r"NTerminais=(\d+)\r\n", text)
+                if count and "%d=%02d\r\n" % (int(count[1]) - 1, int(count[1]) - 1) in text:
+                    break
             time.sleep(0.2)
-        time.sleep(0.5)
-        with open(target, newline="") as generated:
-            text = generated.read()
-        self.assertTrue(text.startswith("[Configuracao]\r\nBaud=57600\r\nTMChar=15\r\n"), text)
-        self.assertIn("[ListaTerminal]\r\nNTerminais=", text)
+        self.assertTrue(text.startswith("[Configuracao]\r\nBaud=57600\r\nTMChar=15\r\nTmClear=15\r\n"), text)
+        self.assertIn("[ListaTerminal]\r\nNTerminais=5\r\n0=00\r\n", text)
 
     def test_a_missing_port_and_a_busy_port_are_told_in_a_box(self):
         self.simulator(6, "--baud", "115200")

@@ -118,6 +118,34 @@ class WineCommandLine(unittest.TestCase):
         self.assertIn("the report was not written: Não foi possível gravar o relatório em " + missing + ": ",
                       result["reasons"][-1])
 
+    def test_report_of_a_session_record_as_the_linux_program_makes_it(self):
+        if not shutil.which("pdftotext"):
+            self.skipTest("poppler-utils (pdftotext) is not installed")
+        self.simulator(7, "--online", "1")
+        code, out, err = self.lumtor("test", "--port", "COM7", "--seconds", "2")
+        self.assertEqual(code, 0, err)
+        [record] = self.records()
+        report = os.path.join(self.work, "relatório.pdf")
+        windows_report = "Z:" + report.replace("/", "\\")
+        code, out, err = self.lumtor("--report", "Z:" + record.replace("/", "\\"), windows_report)
+        self.assertEqual((code, out, err), (0, windows_report + "\n", ""))
+        linux_report = os.path.join(self.work, "linux.pdf")
+        linux = subprocess.run([LINUX_PROGRAM, "--report", record, linux_report], capture_output=True, text=True,
+                               timeout=60, env=dict(os.environ, HOME=self.work))
+        self.assertEqual(linux.returncode, 0, linux.stderr)
+        texts = [subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout
+                 for path in (report, linux_report)]
+        for part in ("Relatório de instalação", "COM7", "Terminais", "Linha do tempo", "página 2 de 2"):
+            with self.subTest(part=part):
+                self.assertIn(part, texts[0])
+                self.assertIn(part, texts[1])
+        # A record that is not there: told as the Linux program tells it, and nothing written.
+        missing = os.path.join(self.work, "none.log.gz")
+        code, out, err = self.lumtor("--report", "Z:" + missing.replace("/", "\\"), windows_report + ".2")
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("none.log.gz cannot be read", err)
+        self.assertFalse(os.path.exists(report + ".2"))
+
     def test_commission_gives_the_json_of_the_linux_program(self):
         options = ("--baud", "57600", "--online", "1,3", "--keys", "3:ab")
         self.simulator(7, *options)
