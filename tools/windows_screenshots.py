@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Under Wine and an X server of its own, saves a PNG of each page of lumtor.exe's window (after a
-run against lumtor-sim, so the pages show a switcher's values), of the settings dialog and of the
-picture window. Needs a built build-windows/ (lumtor.exe, window_driver.exe) and build/lumtor-sim.
+run against lumtor-sim, so the pages show a switcher's values), of the "Diagnóstico" window, of the
+settings dialog and of the picture window. Needs a built build-windows/ (lumtor.exe, window_driver.exe) and build/lumtor-sim.
 
 Usage: tools/windows_screenshots.py OUT [BUILD_WINDOWS] [LINUX_BUILD]
 """
@@ -68,6 +68,12 @@ def main():
         w.until(lambda a: a == "Modo Teste", "page")
         time.sleep(3)
         shot("modo_teste")
+        w.do("click", "Diagnóstico")
+        w.until(lambda a: "Diagnóstico" in a, "windows")
+        time.sleep(1.5)
+        shot("diagnostico")
+        w.do("close", "Diagnóstico")
+        w.until(lambda a: "Diagnóstico" not in a, "windows")
         w.do("tab", "Configuração")
         shot("configuracao")
         w.do("tab", "Comunicação")

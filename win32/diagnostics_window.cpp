@@ -33,7 +33,9 @@ LRESULT CALLBACK timelineProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     ::FillRect(dc, &area, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     auto* chart = reinterpret_cast<const TimelineChart*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     ::InflateRect(&area, -4, -4);
+    HGDIOBJ oldFont = ::SelectObject(dc, dialogFont());
     if (chart) paintTimeline(dc, area, chart->timeline());
+    ::SelectObject(dc, oldFont);
     ::EndPaint(hwnd, &painting);
     return 0;
   }
@@ -99,7 +101,7 @@ DiagnosticsWindow::DiagnosticsWindow(DiagnosticsForm& form, Dispatcher& dispatch
   nameWindow(hwnd(), "fmDiagnostico");
   const DWORD table = WS_TABSTOP | LVS_REPORT | LVS_NOSORTHEADER | LVS_SINGLESEL;
   terminals_ = createControl(hwnd(), WC_LISTVIEWW, L"", table, 0, 0, 10, 10, WS_EX_CLIENTEDGE);
-  binder_.bind(terminals_, form.sgTerminais, {60, 75, 55, 55, 60, 60, 115, 110});
+  binder_.bind(terminals_, form.sgTerminais, {70, 75, 55, 55, 60, 60, 115, 110});
   silence_ = createControl(hwnd(), WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0, 0, 10, 10);
   ::SendMessageW(silence_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont(8)), FALSE);
   binder_.bind(silence_, form.lbSilencio);
@@ -136,9 +138,16 @@ void DiagnosticsWindow::layOut() {
     ::MoveWindow(control, 8, y, width, height, TRUE);
     y += height + 4;
   };
-  place(terminals_, 12 * 19 + 28);
+  // The tables are as tall as their rows, so that they never scroll and the timeline gets the rest.
+  auto tallAsItsRows = [](HWND table) {
+    RECT heading{}, item{};
+    ::GetWindowRect(ListView_GetHeader(table), &heading);
+    ListView_GetItemRect(table, 0, &item, LVIR_BOUNDS);
+    return (heading.bottom - heading.top) + ListView_GetItemCount(table) * (item.bottom - item.top) + 6;
+  };
+  place(terminals_, tallAsItsRows(terminals_));
   place(silence_, 18);
-  place(line_, 8 * 19 + 28);
+  place(line_, tallAsItsRows(line_));
   place(timelineTitle_, 18);
   const int rest = client.bottom - y - (18 + 4) - (70 + 4) - (28 + 8);
   place(timeline_, std::max(40, rest));

@@ -157,7 +157,9 @@ void postClick(HWND window, POINT at) {
 
 std::string clickButton(const std::wstring& text) {
   auto found = controls([&](HWND window) {
-    return classOf(window) == L"Button" && ::IsWindowEnabled(window) && withoutAccessKey(textOf(window)) == text;
+    // A person clicks only what takes input: the button and its window (not under a modal one).
+    return classOf(window) == L"Button" && ::IsWindowEnabled(window) && ::IsWindowEnabled(::GetAncestor(window, GA_ROOT)) &&
+           withoutAccessKey(textOf(window)) == text;
   });
   if (found.empty()) return "\"missing\"";
   ::PostMessageW(found.front(), BM_CLICK, 0, 0);

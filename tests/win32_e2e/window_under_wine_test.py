@@ -154,6 +154,33 @@ class WindowUnderWine(unittest.TestCase):
         w.do("click", "Parar")
         self.assertEqual(w.until(lambda a: a == "ok", "click", "Iniciar"), "ok")
 
+    def test_the_diagnostics_window_counts_the_terminals_and_saves_the_installation_report(self):
+        self.settings("[Configuracao]\nAutoGravar=1\nAutoModoTeste=1\n")
+        self.simulator(3, "--baud", "115200", "--online", "1")
+        w = self.start()
+        w.do("click", "Iniciar")
+        self.assertEqual(w.until(lambda a: a == "ON", "cell", "sgMonitor", 1, 2), "ON")
+        w.do("click", "Diagnóstico")
+        self.assertIn("Diagnóstico", w.until(lambda a: "Diagnóstico" in a, "windows"))
+        self.assertEqual(w.ask("cell", "sgTerminais", 0, 2), "01")
+        answers_on = w.until(lambda a: a not in (None, "", "0"), "cell", "sgTerminais", 2, 2)
+        self.assertGreater(int(answers_on), 0)
+        self.assertEqual(w.ask("cell", "sgTerminais", 2, 1), "0")  # terminal 00 answers OFF
+        w.do("type", "mmObservacoes", "Cabo trocado")
+        w.do("click", "Salvar relatório...")
+        self.assertIsNotNone(w.until(lambda a: a is not None, "box"))
+        report = os.path.join(self.work, "relatorio.pdf")
+        w.do("save", "Z:" + report.replace("/", "\\"))
+        deadline = time.monotonic() + PATIENCE
+        while not os.path.exists(report) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        time.sleep(1.0)
+        text = subprocess.run(["pdftotext", "-layout", report, "-"], capture_output=True, text=True, check=True).stdout
+        for part in ("Relatório de instalação", "COM3", "Comutadora Morvane CM-485 v3.0", "Cabo trocado"):
+            with self.subTest(part=part):
+                self.assertIn(part, text)
+        self.assertIsNone(w.ask("box"))
+
     def test_the_keyboard_reaches_the_pages_main_buttons_and_esc_cancels_the_search(self):
         # Alt and a letter clicks the button that carries it on the page shown; Esc is the window's
         # cancel key; a button that turns disabled hands the keyboard on.
@@ -198,6 +225,18 @@ class WindowUnderWine(unittest.TestCase):
         self.assertIn("AutoModoTeste=1\r\n", text)
         # The main window takes clicks again once the dialog is gone.
         self.assertEqual(w.ask("click", "Iniciar"), "ok")
+
+    def test_the_picture_window_opens_fresh_from_its_tool_button_and_the_main_window_waits_for_it(self):
+        w = self.start()
+        for showing in range(2):
+            with self.subTest(showing=showing):
+                w.do("tool", "Ver imagem da Comutadora USB")
+                self.assertIn("Comutadora USB", w.until(lambda a: "Comutadora USB" in a, "windows"))
+                # Modal: the main window takes no clicks while it is shown.
+                self.assertEqual(w.ask("click", "Iniciar"), "missing")
+                w.do("close", "Comutadora USB")
+                self.assertNotIn("Comutadora USB", w.until(lambda a: "Comutadora USB" not in a, "windows"))
+        self.assertEqual(w.until(lambda a: a == "ok", "click", "Cancela Busca"), "ok")
 
     def test_the_terminal_network_file_is_generated_where_the_save_dialog_says(self):
         self.simulator(5, "--baud", "57600")
