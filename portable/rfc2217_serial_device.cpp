@@ -80,7 +80,9 @@ void Rfc2217SerialDevice::openAt(const std::string& portName, const NetworkAddre
   Bytes heard;
   heard_ = &heard;
   mode_ = Mode::Listening;
-  pullUntil([&heard] { return !heard.empty(); }, waits_.negotiation);
+  // Only Telnet ends the wait early: a plain port's first bytes may be a busy server's refusal,
+  // its close following.
+  pullUntil([this] { return client_.telnetHeard(); }, waits_.negotiation);
   // A server that lets the connection go at once serves another client (ser2net says "Port
   // already in use" first).
   if (gone_) failOpen(EBUSY);

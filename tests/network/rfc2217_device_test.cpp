@@ -519,3 +519,37 @@ TEST(NetworkPortServers, AServerThatAcceptsAndNeverSpeaksIsToldAsSilent) {
 
 }  // namespace
 }  // namespace lumtor::doubles
+
+namespace lumtor::doubles {
+namespace {
+
+// A plain TCP port that serves another client says so and closes, the close a moment after its
+// words (as over a network): the port is told as in use, not opened on the server's sentence.
+TEST(NetworkPortServers, APlainPortThatRefusesInWordsThenClosesIsInUse) {
+  sockaddr_in address{};
+  int port = 0;
+  const int listener = listenOnLoopback(1, port, address);
+  std::thread server([listener] {
+    const int client = ::accept(listener, nullptr, nullptr);
+    const Bytes busy = "Port already in use\r\n";
+    ::send(client, busy.data(), busy.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(150ms);
+    ::close(client);
+  });
+  PollEventLoop loop;
+  NetworkPortBook book({{"COM20", {"127.0.0.1", port}}});
+  Rfc2217SerialDevice device(loop, book, portable::NetworkWaits{1000ms, 500ms, 600ms});
+  try {
+    device.open("COM20");
+    device.applyLineSettings(57600);
+    ADD_FAILURE() << "opened a port its server said was in use";
+  } catch (const EComPort& error) {
+    EXPECT_EQ(error.linuxError(), EBUSY);
+  }
+  server.join();
+  device.close();
+  ::close(listener);
+}
+
+}  // namespace
+}  // namespace lumtor::doubles
