@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "portable/local_clock.h"
+
 namespace lumtor::portable {
 
 namespace fs = std::filesystem;
@@ -22,16 +24,6 @@ constexpr const char* kAppend = "ab";
 #else
 constexpr const char* kAppend = "abe";
 #endif
-
-std::tm localTime(std::time_t seconds) {
-  std::tm local{};
-#ifdef _WIN32
-  ::localtime_s(&local, &seconds);
-#else
-  ::localtime_r(&seconds, &local);
-#endif
-  return local;
-}
 
 std::int64_t epochMs(fs::file_time_type time) {
   using namespace std::chrono;
@@ -62,16 +54,7 @@ CalendarTime SessionFilesOnDisk::now() {
     local_ = localTime(second);
     localSecond_ = second;
   }
-  CalendarTime t;
-  t.epochMs = ms;
-  t.year = local_.tm_year + 1900;
-  t.month = local_.tm_mon + 1;
-  t.day = local_.tm_mday;
-  t.hour = local_.tm_hour;
-  t.minute = local_.tm_min;
-  t.second = local_.tm_sec;
-  t.millisecond = static_cast<int>(ms % 1000);
-  return t;
+  return calendarTime(ms, local_);
 }
 
 std::vector<StoredRecord> SessionFilesOnDisk::list() {

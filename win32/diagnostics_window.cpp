@@ -3,8 +3,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "core/diagnostics/timeline_drawing.h"
 #include "core/text/bytes.h"
 #include "win32/shown_text.h"
 #include "windows/wide_text.h"
@@ -14,15 +16,6 @@ namespace lumtor::win32_ui {
 namespace {
 
 constexpr wchar_t kTimelineClass[] = L"LumtorTimeline";
-
-COLORREF colourOf(TerminalState state) {
-  switch (state) {
-    case TerminalState::OnLine: return RGB(30, 150, 60);
-    case TerminalState::OffLine: return RGB(205, 40, 40);
-    case TerminalState::Unknown: break;
-  }
-  return RGB(215, 215, 215);
-}
 
 LRESULT CALLBACK timelineProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
@@ -65,33 +58,42 @@ HWND createTimeline(HWND parent, TimelineChart& chart) {
 }  // namespace
 
 void paintTimeline(HDC dc, RECT area, const Timeline& timeline) {
-  const std::size_t rows = timeline.rows.size();
-  if (rows == 0 || timeline.toMs <= timeline.fromMs) return;
-  ::SetBkMode(dc, TRANSPARENT);
-  SIZE labelSize;
-  ::GetTextExtentPoint32W(dc, L"00 ", 3, &labelSize);
-  const int left = area.left + labelSize.cx;
-  const int width = area.right - left;
-  const int rowHeight = (area.bottom - area.top) / static_cast<int>(rows);
-  if (width <= 0 || rowHeight <= 2) return;
-  for (std::size_t row = 0; row < rows; ++row) {
-    const int top = area.top + static_cast<int>(row) * rowHeight;
-    const std::wstring address = shown(zeroPadded(static_cast<long long>(row), 2));
-    ::TextOutW(dc, area.left, top + (rowHeight - labelSize.cy) / 2, address.c_str(), static_cast<int>(address.size()));
-    int spanStart = 0;
-    TerminalState spanState = timeline.stateAt(row, timeline.fromMs);
-    for (int x = 1; x <= width; ++x) {
-      const TerminalState state =
-          x < width ? timeline.stateAt(row, timeline.fromMs + (timeline.toMs - timeline.fromMs) * x / width) : spanState;
-      if (state == spanState && x < width) continue;
-      RECT span{left + spanStart, top + 1, left + x, top + rowHeight - 1};
-      HBRUSH brush = ::CreateSolidBrush(colourOf(spanState));
-      ::FillRect(dc, &span, brush);
-      ::DeleteObject(brush);
-      spanStart = x;
-      spanState = state;
-    }
+  TEXTMETRICW font{};
+  ::GetTextMetricsW(dc, &font);
+  const TimelineMetrics metrics{[dc](const std::string& text) {
+                                  const std::wstring wide = shown(text);
+                                  SIZE size{};
+                                  ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+                                  return static_cast<double>(size.cx);
+                                },
+                                static_cast<double>(font.tmHeight), static_cast<double>(font.tmAscent), 1.0};
+  const TimelineDrawing drawing =
+      timelineDrawing(timeline, area.right - area.left, area.bottom - area.top, metrics);
+  // Whole pixels, and never none: a short drop keeps its pixel.
+  const auto at = [](double value) { return static_cast<int>(std::lround(value)); };
+  for (const TimelineBox& box : drawing.boxes) {
+    const int left = area.left + at(box.left);
+    const int top = area.top + at(box.top);
+    const RECT shape{left, top, std::max(left + 1, area.left + at(box.left + box.width)),
+                     std::max(top + 1, area.top + at(box.top + box.height))};
+    HBRUSH brush = ::CreateSolidBrush(RGB(box.colour.red, box.colour.green, box.colour.blue));
+    ::FillRect(dc, &shape, brush);
+    ::DeleteObject(brush);
   }
+  HGDIOBJ pen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+  for (const TimelineLine& line : drawing.lines) {
+    ::MoveToEx(dc, area.left + at(line.x1), area.top + at(line.y1), nullptr);
+    // LineTo leaves out its last pixel.
+    ::LineTo(dc, area.left + at(line.x2) + (line.x1 == line.x2 ? 0 : 1), area.top + at(line.y2) + (line.x1 == line.x2 ? 1 : 0));
+  }
+  ::SelectObject(dc, pen);
+  ::SetBkMode(dc, TRANSPARENT);
+  const UINT alignment = ::SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+  for (const TimelineText& text : drawing.texts) {
+    const std::wstring wide = shown(text.text);
+    ::TextOutW(dc, area.left + at(text.left), area.top + at(text.baseline), wide.c_str(), static_cast<int>(wide.size()));
+  }
+  ::SetTextAlign(dc, alignment);
 }
 
 DiagnosticsWindow::DiagnosticsWindow(DiagnosticsForm& form, Dispatcher& dispatcher,

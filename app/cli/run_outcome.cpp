@@ -5,6 +5,8 @@
 
 #include "app/cli/run_json.h"
 #include "app/cli/run_text.h"
+#include "core/diagnostics/figures_text.h"
+#include "portable/local_clock.h"
 
 namespace lumtor::cli {
 
@@ -17,6 +19,8 @@ RunExit tellOutcome(const SubcommandLine& line, SubcommandHost& host, Commission
       SessionFacts facts;
       facts.computer = host.computerName();
       facts.user = host.userName();
+      // Made now: a run that keeps no record has no other clock to stamp it.
+      facts.madeAt = dateTimeText(portable::localCalendarNow());
       try {
         host.reportPrinter()->print(run.report(facts), reportPath);
         reportWritten = reportPath;

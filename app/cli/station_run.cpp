@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include "app/cli/run_outcome.h"
 #include "app/cli/terminal_progress.h"
 #include "core/events/timer.h"
+#include "portable/local_clock.h"
 
 namespace lumtor::cli {
 namespace {
@@ -28,9 +28,10 @@ std::string identityOf(const SerialPortEntry& entry) {
 
 // "20270103-213005": when a unit came, for its report's name.
 std::string stampNow() {
-  const std::time_t now = std::time(nullptr);
-  char text[32] = "";
-  if (const std::tm* local = std::localtime(&now)) std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", local);
+  const CalendarTime now = portable::localCalendarNow();
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour, now.minute,
+                now.second);
   return text;
 }
 

@@ -196,11 +196,12 @@ class CommandLine(ProgramCase):
         self.simulator(3, "--online", "1")
         report = os.path.join(self.work, "report.pdf")
         code, out, err = self.lumtor("commission", "--port", "COM3", "--seconds", "2", "--expect", "01",
-                                     "--report", report)
+                                     "--report", report, "--no-record")
         self.assertEqual(code, 0, err)
         self.assertTrue(out.endswith("COM3: passed\nCOM3: report " + report + "\n"), out)
-        with open(report, "rb") as pdf:
-            self.assertEqual(pdf.read(5), b"%PDF-")
+        # Dated by the computer's clock, though no record kept one.
+        text = subprocess.run(["pdftotext", report, "-"], capture_output=True, text=True, check=True).stdout
+        self.assertRegex(text, r"Data e hora\s+\d\d/\d\d/\d{4} \d\d:\d\d:\d\d")
         # A report that cannot be written fails the run, and its verdict says so.
         code, [result], err = self.json_of("commission", "--port", "COM3", "--seconds", "1", "--no-record",
                                            "--report", os.path.join(self.work, "missing", "report.pdf"))
