@@ -70,10 +70,10 @@ void paintTimeline(HDC dc, RECT area, const Timeline& timeline) {
   const TimelineDrawing drawing =
       timelineDrawing(timeline, area.right - area.left, area.bottom - area.top, metrics);
   // Whole pixels, and never none: a short drop keeps its pixel.
-  const auto at = [](double value) { return static_cast<int>(std::lround(value)); };
+  const auto at = [](double value) { return static_cast<LONG>(std::lround(value)); };
   for (const TimelineBox& box : drawing.boxes) {
-    const int left = area.left + at(box.left);
-    const int top = area.top + at(box.top);
+    const LONG left = area.left + at(box.left);
+    const LONG top = area.top + at(box.top);
     const RECT shape{left, top, std::max(left + 1, area.left + at(box.left + box.width)),
                      std::max(top + 1, area.top + at(box.top + box.height))};
     HBRUSH brush = ::CreateSolidBrush(RGB(box.colour.red, box.colour.green, box.colour.blue));
