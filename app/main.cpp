@@ -66,15 +66,8 @@ int main(int argc, char** argv) {
   if (cli::namesSubcommand(std::vector<std::string>(argv, argv + argc))) return cli::runSubcommand(argc, argv);
   // Everything that needs no window is settled before Qt looks for a display.
   const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "lumtor: %s\n", parsed.error.c_str());
-    return 2;
-  }
+  if (const std::optional<int> exit = answerByItself(parsed)) return *exit;
   const CommandLine& options = parsed.options;
-  if (options.help || options.version) {
-    std::fputs(options.help ? helpText("lumtor").c_str() : versionText().c_str(), stdout);
-    return 0;
-  }
   if (options.report) return writeReportOfRecord(*options.report, options.reportFile, argc, argv);
   if (std::optional<std::string> problem = missingDisplay(environmentVariable)) {
     std::fprintf(stderr, "%s\n", problem->c_str());

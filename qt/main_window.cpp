@@ -229,16 +229,8 @@ QWidget* MainWindow::buildPortPage() {
 void MainWindow::fillConfigurationPage(QWidget* page) {
   MainForm& f = app_.form();
   auto* grid = new QGridLayout(page);
-  struct Row {
-    Label& label;
-    ComboBox& box;
-    Button& button;
-  };
-  const Row rows[] = {{f.lbBaud, f.cbSTBAUD, f.btSTBAUD},
-                      {f.lbVelocidade, f.cbSTVEL485, f.btSTVEL485},
-                      {f.lbRetornoEsc, f.cbESC, f.btESC}};
   int r = 0;
-  for (const Row& row : rows) {
+  for (const SettingRow& row : f.settingRows()) {
     auto* label = new QLabel(page);
     auto* box = new QComboBox(page);
     box->setMinimumContentsLength(10);

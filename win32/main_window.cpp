@@ -124,16 +124,8 @@ void MainWindow::buildPortPage(HWND page) {
 
 void MainWindow::buildConfigurationPage(HWND page) {
   MainForm& f = app_.form();
-  struct Row {
-    Label& label;
-    ComboBox& box;
-    Button& button;
-  };
-  const Row rows[] = {{f.lbBaud, f.cbSTBAUD, f.btSTBAUD},
-                      {f.lbVelocidade, f.cbSTVEL485, f.btSTVEL485},
-                      {f.lbRetornoEsc, f.cbESC, f.btESC}};
   int y = 8;
-  for (const Row& row : rows) {
+  for (const SettingRow& row : f.settingRows()) {
     // The label comes just before its box: screen readers name the box by it.
     HWND label = createControl(page, WC_STATICW, L"", kLabel, 8, y + 4, 80, 18);
     HWND box = createControl(page, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 92, y, 130,

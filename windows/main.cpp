@@ -93,15 +93,8 @@ int runProgram(const std::vector<std::string>& arguments) {
     return cli::runSubcommandOn(*parsed.line, host);
   }
   const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "lumtor: %s\n", parsed.error.c_str());
-    return 2;
-  }
+  if (const std::optional<int> exit = answerByItself(parsed)) return *exit;
   const CommandLine& options = parsed.options;
-  if (options.help || options.version) {
-    std::fputs(options.help ? helpText("lumtor").c_str() : versionText().c_str(), stdout);
-    return 0;
-  }
   if (options.report) {
     const std::optional<InstallationReport> report = portable::reportOfRecord(*options.report, {computerName(), userName()});
     if (!report) return 1;

@@ -1,6 +1,7 @@
 #include "core/app/command_line.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 namespace lumtor {
@@ -125,5 +126,17 @@ std::string helpText(const std::string& programName) {
 }
 
 std::string versionText() { return "Lumtor 3.1.0.0\n"; }
+
+std::optional<int> answerByItself(const ParsedCommandLine& parsed) {
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "lumtor: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.options.help || parsed.options.version) {
+    std::fputs(parsed.options.help ? helpText("lumtor").c_str() : versionText().c_str(), stdout);
+    return 0;
+  }
+  return std::nullopt;
+}
 
 }  // namespace lumtor

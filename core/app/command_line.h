@@ -25,6 +25,10 @@ struct ParsedCommandLine {
 // `arguments` without the program's own name. Options take "--name VALUE" or "--name=VALUE".
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
+// Prints what a start answers by itself, a line not understood (exit 2) or the help or the
+// version (exit 0), and returns that exit; none when the program is to go on.
+std::optional<int> answerByItself(const ParsedCommandLine& parsed);
+
 std::string helpText(const std::string& programName);
 std::string versionText();
 

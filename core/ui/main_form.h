@@ -1,5 +1,6 @@
 #pragma once
 // The main window fmLumtor: every control a technician works with, in its initial state.
+#include <array>
 #include <vector>
 
 #include "core/ui/controls.h"
@@ -11,8 +12,20 @@ struct SettingChoices {
   std::vector<Bytes> serialSpeeds, rs485Speeds, escVersions;
 };
 
+// One of the "Configuração" page's rows: a setting's label, its box and its read button.
+struct SettingRow {
+  Label& label;
+  ComboBox& box;
+  Button& button;
+};
+
 struct MainForm {
   explicit MainForm(SettingChoices choices);
+
+  // The page's three rows, top to bottom, as each window lays them out.
+  std::array<SettingRow, 3> settingRows() {
+    return {{{lbBaud, cbSTBAUD, btSTBAUD}, {lbVelocidade, cbSTVEL485, btSTVEL485}, {lbRetornoEsc, cbESC, btESC}}};
+  }
 
   static constexpr int kPagePorta = 0;
   static constexpr int kPageConfiguracao = 1;
